@@ -1,0 +1,419 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/core/tween.h"
+#include "engine/input/pointer.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}
+
+World::World(std::unique_ptr<FrameClock> clock)
+    : clock_(clock ? std::move(clock) : std::make_unique<RealClock>()),
+      tweens_(std::make_unique<TweenManager>()),
+      pointer_(std::make_unique<Pointer>()) {
+  previous_ = g_current;
+  g_current = this;
+  slots_.reserve(256);
+  components_.reserve(512);
+}
+
+World::~World() {
+  World* const saved = g_current;
+  g_current = this;
+  // Everything goes, kept objects included; callbacks still see a whole world.
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) {
+    if (!r->destroying_) {
+      r->destroying_ = true;
+      pendingDestroy_.push_back(r);
+    }
+  }
+  ProcessDestroys();
+  tasks_.StopAll();
+  tweens_->KillAll(false);
+  g_current = saved == this ? previous_ : saved;
+}
+
+World& World::Current() { return *g_current; }
+World* World::CurrentOrNull() { return g_current; }
+void World::MakeCurrent() { g_current = this; }
+
+// --- objects ---------------------------------------------------------------------
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = std::uint32_t(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object.reset(new SceneObject(*this, std::move(name)));
+  SceneObject* o = slot.object.get();
+  o->handle_ = {index, slot.generation};
+  ++objectCount_;
+  roots_.push_back(o);
+  if (parent) o->SetParent(parent, false);
+  return o;
+}
+
+SceneObject* World::Resolve(ObjectHandle h) const {
+  if (h.generation == 0 || h.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[h.index];
+  return s.generation == h.generation ? s.object.get() : nullptr;
+}
+
+SceneObject* ObjectHandle::Get() const {
+  World* w = World::CurrentOrNull();
+  return w ? w->Resolve(*this) : nullptr;
+}
+
+Component* ResolveComponent(ObjectHandle object, std::uint64_t serial) {
+  SceneObject* o = object.Get();
+  if (!o) return nullptr;
+  for (const auto& c : o->Components()) {
+    if (c->Serial() == serial) return c->IsDestroyed() ? nullptr : c.get();
+  }
+  return nullptr;
+}
+
+void World::Destroy(SceneObject* o) {
+  if (!o || o->destroying_) return;
+  o->destroying_ = true;
+  pendingDestroy_.push_back(o);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyed_) return;
+  pendingComponentDestroy_.push_back(c);
+}
+
+SceneObject* World::FindIn(SceneObject* o, std::string_view name, bool byTag) const {
+  if (!o->activeInHierarchy_ || o->destroying_) return nullptr;
+  if ((byTag ? o->tag_ : o->name_) == name) return o;
+  for (SceneObject* c : o->children_) {
+    if (SceneObject* f = FindIn(c, name, byTag)) return f;
+  }
+  return nullptr;
+}
+
+SceneObject* World::Find(std::string_view name) const {
+  for (SceneObject* r : roots_) {
+    if (r->activeInHierarchy_ && !r->destroying_ && r->name_ == name) return r;
+  }
+  for (SceneObject* r : roots_) {
+    if (SceneObject* f = FindIn(r, name, false)) return f;
+  }
+  return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  for (SceneObject* r : roots_) {
+    if (SceneObject* f = FindIn(r, tag, true)) return f;
+  }
+  return nullptr;
+}
+
+// --- life cycle --------------------------------------------------------------------
+
+void World::RegisterComponent(Component* c) {
+  c->serial_ = nextSerial_++;
+  components_.push_back(c);
+  if (buildDepth_ > 0) {
+    c->pendingAwake_ = true;
+    pendingAwake_.push_back(c);
+    return;
+  }
+  if (c->object_->activeInHierarchy_) Awaken(c);
+}
+
+void World::Awaken(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->enabled_ && c->object_->activeInHierarchy_ && !c->destroyed_) SetLive(c, true);
+}
+
+void World::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  // Awake may build more; those join the queue.
+  for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+    Component* c = pendingAwake_[i];
+    c->pendingAwake_ = false;
+    if (c->object_->activeInHierarchy_) Awaken(c);
+  }
+  pendingAwake_.clear();
+}
+
+void World::SetLive(Component* c, bool live) {
+  if (c->live_ == live) return;
+  c->live_ = live;
+  if (live) {
+    if (!c->started_) startQueue_.push_back(c);
+    c->OnEnable();
+  } else {
+    c->OnDisable();
+  }
+}
+
+void World::RefreshActive(SceneObject* o, bool parentActive) {
+  const bool active = parentActive && o->activeSelf_;
+  if (active == o->activeInHierarchy_) return;
+  o->activeInHierarchy_ = active;
+  if (active) {
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->pendingAwake_ || c->destroyed_) continue;
+      Awaken(c);
+    }
+  } else {
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      tasks_.StopOwnedBy(c);
+      SetLive(c, false);
+    }
+  }
+  // Copy: callbacks may re-parent children.
+  const std::vector<SceneObject*> children = o->children_;
+  for (SceneObject* child : children) {
+    if (child->parent_ == o) RefreshActive(child, active);
+  }
+}
+
+void World::RunStarts() {
+  // Start may enable more components; they start in this pass too.
+  for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    if (c->started_ || c->destroyed_ || !c->live_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  startQueue_.clear();
+}
+
+// --- frame -------------------------------------------------------------------------
+
+void World::AddSystem(WorldSystem* system) {
+  if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
+
+void World::Step() {
+  World* const saved = g_current;
+  g_current = this;
+  stepping_ = true;
+
+  const Micros t = std::max(clock_->NextFrameTime(), now_);
+  delta_ = frame_ < 0 ? 0 : t - now_;
+  now_ = t;
+  ++frame_;
+
+  pointer_->BeginFrame();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate(*this);
+
+  RunStarts();
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_) c->Update();
+  }
+  tasks_.Resume(now_, frame_, false);
+  tweens_->Update(delta_);
+  RunStarts();
+  const std::size_t lateCount = components_.size();
+  for (std::size_t i = 0; i < lateCount; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_) c->LateUpdate();
+  }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame(*this);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
+  tasks_.Resume(now_, frame_, true);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
+
+  ProcessDestroys();
+  if (!pendingScene_.empty()) DoLoadScene();
+  if (componentsDirty_) CompactComponents();
+
+  stepping_ = false;
+  g_current = saved;
+}
+
+void World::CompactComponents() {
+  std::erase(components_, nullptr);
+  componentsDirty_ = false;
+}
+
+void World::ProcessDestroys() {
+  // Destroy callbacks may destroy more; loop until settled.
+  while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(pendingComponentDestroy_);
+    for (Component* c : comps) {
+      SceneObject* o = c->object_;
+      if (c->destroyed_) continue;
+      tasks_.StopOwnedBy(c);
+      SetLive(c, false);
+      c->destroyed_ = true;
+      if (c->awoken_) c->OnDestroy();
+      auto it = std::find(components_.begin(), components_.end(), c);
+      if (it != components_.end()) *it = nullptr;
+      componentsDirty_ = true;
+      std::erase_if(o->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::vector<SceneObject*> objs;
+    objs.swap(pendingDestroy_);
+    for (SceneObject* o : objs) DestroyNow(o);
+  }
+}
+
+void World::CallDestroyCallbacks(SceneObject* o) {
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyed_) continue;
+    tasks_.StopOwnedBy(c);
+    SetLive(c, false);
+  }
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    if (c->awoken_) c->OnDestroy();
+  }
+  const std::vector<SceneObject*> children = o->children_;
+  for (SceneObject* child : children) {
+    child->destroying_ = true;
+    CallDestroyCallbacks(child);
+  }
+}
+
+void World::DestroyNow(SceneObject* o) {
+  // An ancestor destroyed earlier in this pass may already have freed it.
+  if (Resolve(o->handle_) != o) return;
+  CallDestroyCallbacks(o);
+  if (o->parent_) {
+    o->parent_->DetachChild(o);
+    o->parent_ = nullptr;
+  } else {
+    std::erase(roots_, o);
+  }
+  FreeTree(o);
+}
+
+void World::FreeTree(SceneObject* o) {
+  for (SceneObject* child : o->children_) {
+    child->parent_ = nullptr;
+    FreeTree(child);
+  }
+  o->children_.clear();
+  for (auto& c : o->components_) {
+    auto it = std::find(components_.begin(), components_.end(), c.get());
+    if (it != components_.end()) *it = nullptr;
+    // Drop queued work for it.
+    std::erase(startQueue_, c.get());
+    std::erase(pendingAwake_, c.get());
+    std::erase(pendingComponentDestroy_, c.get());
+  }
+  componentsDirty_ = true;
+  std::erase(pendingDestroy_, o);
+  Slot& slot = slots_[o->handle_.index];
+  if (++slot.generation == 0) slot.generation = 1;
+  freeSlots_.push_back(o->handle_.index);
+  --objectCount_;
+  slot.object.reset();
+}
+
+// --- scenes ------------------------------------------------------------------------
+
+namespace {
+std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
+  static std::map<std::string, SceneBuilder, std::less<>> r;
+  return r;
+}
+std::map<std::string, TemplateBuilder, std::less<>>& TemplateRegistry() {
+  static std::map<std::string, TemplateBuilder, std::less<>> r;
+  return r;
+}
+}  // namespace
+
+void Scenes::Register(std::string name, SceneBuilder builder) { SceneRegistry()[std::move(name)] = std::move(builder); }
+bool Scenes::Has(std::string_view name) { return SceneRegistry().find(name) != SceneRegistry().end(); }
+const SceneBuilder* Scenes::Get(std::string_view name) {
+  auto it = SceneRegistry().find(name);
+  return it == SceneRegistry().end() ? nullptr : &it->second;
+}
+
+void Templates::Register(std::string path, TemplateBuilder builder) {
+  TemplateRegistry()[std::move(path)] = std::move(builder);
+}
+bool Templates::Has(std::string_view path) { return TemplateRegistry().find(path) != TemplateRegistry().end(); }
+
+SceneObject* Templates::Instantiate(std::string_view path, SceneObject* parent) {
+  auto it = TemplateRegistry().find(path);
+  if (it == TemplateRegistry().end()) {
+    LogError("Unknown template: " + std::string(path));
+    return nullptr;
+  }
+  World& w = World::Current();
+  World::BuildScope scope(w);
+  return it->second(w, parent);
+}
+
+Task<bool> LoadTemplateAsync(std::string path) {
+  co_await NextFrame();
+  co_return Templates::Has(path);
+}
+
+void World::LoadScene(std::string name) {
+  if (!Scenes::Has(name)) {
+    LogError("Unknown scene: " + name);
+    return;
+  }
+  pendingScene_ = std::move(name);
+  if (!stepping_) DoLoadScene();
+}
+
+void World::DoLoadScene() {
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) {
+    if (!r->keep_) Destroy(r);
+  }
+  ProcessDestroys();
+  tweens_->RemoveDeadTargets();
+  sceneName_ = name;
+  const SceneBuilder* builder = Scenes::Get(name);
+  {
+    BuildScope scope(*this);
+    (*builder)(*this);
+  }
+  sceneLoaded.Raise(sceneName_);
+}
+
+// --- application -------------------------------------------------------------------
+
+void World::NotifyPause(bool paused) {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_) c->OnApplicationPause(paused);
+  }
+}
+
+void World::NotifyQuit() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_) c->OnApplicationQuit();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+// World: owns every scene object, runs the frame, and holds the frame's services
+// (clock, tasks, tweens, pointer, systems). One world is current at a time; the
+// static helpers (Time, ObjectHandle::Get, Templates) resolve through it.
+//
+// Frame order (Step):
+//   time advances → systems' EarlyUpdate (input, UI routing, network polls)
+//   → Start of new components → Update → task pass → tweens → LateUpdate
+//   → systems' LateFrame (layout) and Render → end-of-frame tasks
+//   → systems' EndFrame (store flush) → deferred destroys → pending scene load.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class TweenManager;
+class Pointer;
+
+// A service stepped by the frame loop (renderer, UI events, audio, network...).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void EarlyUpdate(World&) {}
+  virtual void LateFrame(World&) {}
+  virtual void Render(World&) {}
+  virtual void EndFrame(World&) {}
+};
+
+class World {
+ public:
+  explicit World(std::unique_ptr<FrameClock> clock = nullptr);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  [[nodiscard]] static World& Current();
+  [[nodiscard]] static World* CurrentOrNull();
+  void MakeCurrent();
+
+  // --- objects -------------------------------------------------------------------
+  SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+  void Destroy(SceneObject* object);
+  void Destroy(Component* component);
+  [[nodiscard]] SceneObject* Resolve(ObjectHandle handle) const;
+  [[nodiscard]] const std::vector<SceneObject*>& Roots() const { return roots_; }
+  // First active object with this name, searching roots first, then depth first.
+  [[nodiscard]] SceneObject* Find(std::string_view name) const;
+  [[nodiscard]] SceneObject* FindWithTag(std::string_view tag) const;
+  template <typename T>
+  [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const;
+  [[nodiscard]] std::size_t ObjectCount() const { return objectCount_; }
+
+  // While a build scope is open, new components wait for Awake/OnEnable until the
+  // outermost scope closes, so builders can set fields first.
+  class BuildScope {
+   public:
+    explicit BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
+    ~BuildScope() { w_.EndBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+   private:
+    World& w_;
+  };
+
+  // --- frame ---------------------------------------------------------------------
+  void Step();
+  [[nodiscard]] Micros NowMicros() const { return now_; }
+  [[nodiscard]] Micros DeltaMicros() const { return delta_; }
+  [[nodiscard]] std::int64_t FrameCount() const { return frame_; }
+  [[nodiscard]] FrameClock& Clock() { return *clock_; }
+  [[nodiscard]] TaskScheduler& Tasks() { return tasks_; }
+  [[nodiscard]] TweenManager& Tweens() { return *tweens_; }
+  [[nodiscard]] Pointer& Input() { return *pointer_; }
+
+  // Systems are stepped in the order added; the world does not own them.
+  void AddSystem(WorldSystem* system);
+  void RemoveSystem(WorldSystem* system);
+
+  // --- scenes --------------------------------------------------------------------
+  // Replaces the current scene at the end of this frame; kept objects survive.
+  void LoadScene(std::string name);
+  [[nodiscard]] const std::string& ActiveSceneName() const { return sceneName_; }
+  Event<const std::string&> sceneLoaded;
+
+  // --- application ---------------------------------------------------------------
+  void NotifyPause(bool paused);
+  void NotifyQuit();
+  void RequestQuit() { quitRequested_ = true; }
+  [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+
+  void EndBuild();
+  void Awaken(Component* c);
+  void RefreshActive(SceneObject* o, bool parentActive);
+  void SetLive(Component* c, bool live);
+  void RunStarts();
+  void ProcessDestroys();
+  void DestroyNow(SceneObject* o);
+  void CallDestroyCallbacks(SceneObject* o);
+  void FreeTree(SceneObject* o);
+  void DoLoadScene();
+  void CompactComponents();
+  void RegisterComponent(Component* c);
+  SceneObject* FindIn(SceneObject* o, std::string_view name, bool byTag) const;
+
+  struct Slot {
+    std::unique_ptr<SceneObject> object;
+    std::uint32_t generation = 1;
+  };
+
+  std::unique_ptr<FrameClock> clock_;
+  TaskScheduler tasks_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<Pointer> pointer_;
+  std::vector<WorldSystem*> systems_;
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Component*> components_;  // creation order; nulls compacted each frame
+  std::vector<Component*> pendingAwake_;
+  std::vector<SceneObject*> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  std::vector<Component*> startQueue_;
+  std::size_t objectCount_ = 0;
+  std::uint64_t nextSerial_ = 1;
+  std::string sceneName_;
+  std::string pendingScene_;
+  Micros now_ = 0;
+  Micros delta_ = 0;
+  std::int64_t frame_ = -1;
+  int buildDepth_ = 0;
+  bool componentsDirty_ = false;
+  bool quitRequested_ = false;
+  bool stepping_ = false;
+  World* previous_ = nullptr;
+};
+
+template <typename T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (SceneObject* r : roots_) {
+    if (auto* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+// Scenes and templates are built by code registered under a name or resource path.
+using SceneBuilder = std::function<void(World&)>;
+using TemplateBuilder = std::function<SceneObject*(World&, SceneObject* parent)>;
+
+class Scenes {
+ public:
+  static void Register(std::string name, SceneBuilder builder);
+  [[nodiscard]] static bool Has(std::string_view name);
+  [[nodiscard]] static const SceneBuilder* Get(std::string_view name);
+};
+
+class Templates {
+ public:
+  static void Register(std::string path, TemplateBuilder builder);
+  [[nodiscard]] static bool Has(std::string_view path);
+  // Builds an instance under `parent` (nullptr: a root). Unknown paths log an
+  // error and give nullptr.
+  static SceneObject* Instantiate(std::string_view path, SceneObject* parent = nullptr);
+};
+
+// Awaitable template load that completes on a later frame, as a real asset load
+// would: `bool ok = co_await LoadTemplateAsync("Popups/WinPopup");` tells whether
+// the template is known; instantiate it afterwards.
+Task<bool> LoadTemplateAsync(std::string path);
+
+}  // namespace engine

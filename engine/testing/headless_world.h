@@ -1,0 +1,41 @@
+// A headless world for tests: manual clock at 60 frames per second, a seeded
+// global generator, a fresh temporary data folder, a scripted pointer.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/world.h"
+#include "engine/input/pointer.h"
+
+namespace engine::testing {
+
+class HeadlessWorld {
+ public:
+  explicit HeadlessWorld(int framesPerSecond = 60, std::uint64_t seed = 1234);
+  ~HeadlessWorld();
+  HeadlessWorld(const HeadlessWorld&) = delete;
+  HeadlessWorld& operator=(const HeadlessWorld&) = delete;
+
+  [[nodiscard]] World& world() { return *world_; }
+  [[nodiscard]] ManualClock& clock() { return *clock_; }
+  [[nodiscard]] const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  void RunFrames(int n);
+  // Runs whole frames until at least `seconds` of frame time have passed.
+  void RunFor(double seconds);
+  // Runs frames until the condition holds or `maxSeconds` pass; true if it held.
+  bool RunUntil(const std::function<bool()>& condition, double maxSeconds = 10.0);
+
+  // Scripted pointer, in screen pixels; each takes effect on the next frame.
+  void PointerDown(Vec2 screen) { world_->Input().FeedDown(screen); }
+  void PointerMove(Vec2 screen) { world_->Input().FeedMove(screen); }
+  void PointerUp(Vec2 screen) { world_->Input().FeedUp(screen); }
+
+ private:
+  ManualClock* clock_;
+  std::unique_ptr<World> world_;
+  std::filesystem::path dataDir_;
+};
+
+}  // namespace engine::testing
