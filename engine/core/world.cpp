@@ -228,7 +228,6 @@ void World::Step() {
   }
   tasks_.Resume(now_, frame_, false);
   tweens_->Update(delta_);
-  RunStarts();
   const std::size_t lateCount = components_.size();
   for (std::size_t i = 0; i < lateCount; ++i) {
     Component* c = components_[i];

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/testing/headless_world.h"
+
+namespace {
+
+using engine::Component;
+using engine::SceneObject;
+
+std::vector<std::string>* g_log = nullptr;
+
+void Note(const std::string& s) {
+  if (g_log) g_log->push_back(s);
+}
+
+class Probe : public Component {
+ public:
+  std::string id = "p";
+
+ protected:
+  void Awake() override { Note(id + ".Awake"); }
+  void OnEnable() override { Note(id + ".OnEnable"); }
+  void Start() override { Note(id + ".Start"); }
+  void Update() override { Note(id + ".Update"); }
+  void LateUpdate() override { Note(id + ".LateUpdate"); }
+  void OnDisable() override { Note(id + ".OnDisable"); }
+  void OnDestroy() override { Note(id + ".OnDestroy"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_log = &log; }
+  void TearDown() override { g_log = nullptr; }
+  std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
+
+  engine::testing::HeadlessWorld hw;
+  std::vector<std::string> log;
+};
+
+using Steps = std::vector<std::string>;
+
+struct LifecycleCase {
+  const char* name;
+  // Acts on a fresh object with one probe and returns after the scenario.
+  void (*act)(engine::testing::HeadlessWorld&, SceneObject*, Probe*);
+  Steps expected;
+};
+
+const LifecycleCase kCases[] = {
+    {"AddThenOneFrame",
+     [](auto& hw, auto*, auto*) { hw.RunFrames(1); },
+     {"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}},
+    {"StartRunsOnceOverFrames",
+     [](auto& hw, auto*, auto*) { hw.RunFrames(2); },
+     {"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "p.Update", "p.LateUpdate"}},
+    {"DeactivateBeforeFirstFrame",
+     [](auto& hw, auto* o, auto*) {
+       o->SetActive(false);
+       hw.RunFrames(1);
+     },
+     {"p.Awake", "p.OnEnable", "p.OnDisable"}},
+    {"ReactivateDoesNotStartAgain",
+     [](auto& hw, auto* o, auto*) {
+       hw.RunFrames(1);
+       o->SetActive(false);
+       o->SetActive(true);
+       hw.RunFrames(1);
+     },
+     {"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "p.OnDisable", "p.OnEnable", "p.Update",
+      "p.LateUpdate"}},
+    {"DisabledComponentSkipsUpdate",
+     [](auto& hw, auto*, auto* p) {
+       hw.RunFrames(1);
+       p->SetEnabled(false);
+       hw.RunFrames(1);
+     },
+     {"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "p.OnDisable"}},
+    {"DestroyIsDeferredToFrameEnd",
+     [](auto& hw, auto* o, auto*) {
+       hw.RunFrames(1);
+       o->Destroy();
+       Note("after Destroy");
+       hw.RunFrames(1);
+     },
+     {"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "after Destroy", "p.Update", "p.LateUpdate",
+      "p.OnDisable", "p.OnDestroy"}},
+    {"DestroyInactiveSkipsOnDisable",
+     [](auto& hw, auto* o, auto*) {
+       hw.RunFrames(1);
+       o->SetActive(false);
+       o->Destroy();
+       hw.RunFrames(1);
+     },
+     {"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}},
+};
+
+class LifecycleTable : public LifecycleTest, public ::testing::WithParamInterface<LifecycleCase> {};
+
+TEST_P(LifecycleTable, FollowsOrder) {
+  SceneObject* o = hw.world().CreateObject("o");
+  auto* p = o->AddComponent<Probe>();
+  GetParam().act(hw, o, p);
+  EXPECT_EQ(TakeLog(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LifecycleTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, BuildScopeDefersAwakeUntilFieldsAreSet) {
+  {
+    engine::World::BuildScope scope(hw.world());
+    SceneObject* o = hw.world().CreateObject("o");
+    auto* p = o->AddComponent<Probe>();
+    EXPECT_TRUE(log.empty());
+    p->id = "configured";
+  }
+  EXPECT_EQ(TakeLog(), (Steps{"configured.Awake", "configured.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakesOnFirstActivation) {
+  SceneObject* o = hw.world().CreateObject("o");
+  o->SetActive(false);
+  o->AddComponent<Probe>();
+  hw.RunFrames(1);
+  EXPECT_TRUE(TakeLog().empty());
+  o->SetActive(true);
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DeactivatingParentDisablesSubtree) {
+  SceneObject* parent = hw.world().CreateObject("parent");
+  SceneObject* child = hw.world().CreateObject("child", parent);
+  SceneObject* grandChild = hw.world().CreateObject("grand", child);
+  grandChild->AddComponent<Probe>()->id = "g";
+  hw.RunFrames(1);
+  TakeLog();
+  parent->SetActive(false);
+  EXPECT_FALSE(grandChild->ActiveInHierarchy());
+  EXPECT_TRUE(grandChild->ActiveSelf());
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"g.OnDisable"}));
+  // A child that was switched off itself stays off when the parent returns.
+  child->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_FALSE(grandChild->ActiveInHierarchy());
+  child->SetActive(true);
+  EXPECT_EQ(TakeLog(), (Steps{"g.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesChildrenAndHandlesReadAsGone) {
+  SceneObject* parent = hw.world().CreateObject("parent");
+  SceneObject* child = hw.world().CreateObject("child", parent);
+  auto* probe = child->AddComponent<Probe>();
+  const engine::ObjectHandle parentHandle = parent->Handle();
+  const engine::ObjectHandle childHandle = child->Handle();
+  const engine::Ref<Probe> ref(probe);
+  parent->Destroy();
+  EXPECT_TRUE(childHandle.Alive()) << "destruction waits for the end of the frame";
+  hw.RunFrames(1);
+  EXPECT_FALSE(parentHandle.Alive());
+  EXPECT_FALSE(childHandle.Alive());
+  EXPECT_EQ(ref.Get(), nullptr);
+  // A new object reusing the slot does not revive old handles.
+  SceneObject* fresh = hw.world().CreateObject("fresh");
+  EXPECT_EQ(parentHandle.Get(), nullptr);
+  EXPECT_EQ(childHandle.Get(), nullptr);
+  EXPECT_TRUE(fresh->Handle().Alive());
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentAlone) {
+  SceneObject* o = hw.world().CreateObject("o");
+  auto* probe = o->AddComponent<Probe>();
+  const engine::Ref<Probe> ref(probe);
+  hw.RunFrames(1);
+  TakeLog();
+  hw.world().Destroy(probe);
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}));
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+  EXPECT_TRUE(o->Handle().Alive());
+}
+
+class Spawner : public Component {
+ protected:
+  void Update() override {
+    if (spawned_) return;
+    spawned_ = true;
+    engine::World::BuildScope scope(Object().GetWorld());
+    Object().GetWorld().CreateObject("spawned")->AddComponent<Probe>()->id = "s";
+  }
+
+ private:
+  bool spawned_ = false;
+};
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsBeforeItsFirstUpdate) {
+  hw.world().CreateObject("spawner")->AddComponent<Spawner>();
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"s.Awake", "s.OnEnable"}));
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"s.Start", "s.Update", "s.LateUpdate"}));
+}
+
+class Builder : public Component {
+ public:
+  int value = 0;
+};
+
+TEST_F(LifecycleTest, SceneLoadReplacesSceneAndKeepsMarkedObjects) {
+  engine::Scenes::Register("TestA", [](engine::World& w) { w.CreateObject("a-root")->AddComponent<Builder>()->value = 1; });
+  engine::Scenes::Register("TestB", [](engine::World& w) { w.CreateObject("b-root")->AddComponent<Builder>()->value = 2; });
+  hw.world().LoadScene("TestA");
+  SceneObject* kept = hw.world().CreateObject("kept");
+  kept->DontDestroyOnLoad();
+  const auto aHandle = hw.world().Find("a-root")->Handle();
+  hw.world().LoadScene("TestB");
+  EXPECT_EQ(hw.world().ActiveSceneName(), "TestB");
+  EXPECT_FALSE(aHandle.Alive());
+  ASSERT_NE(hw.world().Find("b-root"), nullptr);
+  EXPECT_EQ(hw.world().Find("b-root")->GetComponent<Builder>()->value, 2);
+  EXPECT_EQ(hw.world().Find("kept"), kept);
+}
+
+TEST_F(LifecycleTest, UnknownSceneAndTemplateAreRefused) {
+  hw.world().CreateObject("stays");
+  hw.world().LoadScene("NoSuchScene");
+  hw.RunFrames(1);
+  EXPECT_NE(hw.world().Find("stays"), nullptr);
+  EXPECT_EQ(engine::Templates::Instantiate("Popups/NoSuchPopup"), nullptr);
+}
+
+TEST_F(LifecycleTest, FindAndComponentQueries) {
+  SceneObject* root = hw.world().CreateObject("root");
+  SceneObject* panel = hw.world().CreateObject("Panel", root);
+  SceneObject* title = hw.world().CreateObject("Title", panel);
+  title->SetTag("Tile");
+  title->AddComponent<Builder>()->value = 7;
+  EXPECT_EQ(root->Find("Panel/Title"), title);
+  EXPECT_EQ(root->Find("Panel/Missing"), nullptr);
+  EXPECT_EQ(hw.world().Find("Title"), title);
+  EXPECT_EQ(hw.world().FindWithTag("Tile"), title);
+  EXPECT_EQ(root->GetComponentInChildren<Builder>()->value, 7);
+  EXPECT_EQ(title->GetComponentInParent<Builder>()->value, 7);
+  EXPECT_EQ(hw.world().FindObjectOfType<Builder>()->value, 7);
+  panel->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Builder>(), nullptr);
+  EXPECT_NE(root->GetComponentInChildren<Builder>(true), nullptr);
+  EXPECT_EQ(hw.world().Find("Title"), nullptr);
+}
+
+}  // namespace
