@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/core/random.h"
+#include "engine/storage/preference_store.h"
 
 namespace engine::testing {
 
@@ -16,10 +17,12 @@ HeadlessWorld::HeadlessWorld(int framesPerSecond, std::uint64_t seed) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "tessel-test-XXXXXX").string();
   if (char* made = ::mkdtemp(tmpl.data())) dataDir_ = made;
   ::setenv("TESSEL_DATA_DIR", dataDir_.c_str(), 1);
+  world_->AddSystem(&storage_);
 }
 
 HeadlessWorld::~HeadlessWorld() {
   world_.reset();
+  PreferenceStore::CloseInstance();
   std::error_code ec;
   if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ec);
   ::unsetenv("TESSEL_DATA_DIR");

@@ -1,5 +1,6 @@
 // A headless world for tests: manual clock at 60 frames per second, a seeded
-// global generator, a fresh temporary data folder, a scripted pointer.
+// global generator, a fresh temporary data folder (the preference store opens
+// there and is flushed every frame), a scripted pointer.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/pointer.h"
+#include "engine/storage/storage_system.h"
 
 namespace engine::testing {
 
@@ -35,6 +37,7 @@ class HeadlessWorld {
  private:
   ManualClock* clock_;
   std::unique_ptr<World> world_;
+  StorageSystem storage_;
   std::filesystem::path dataDir_;
 };
 
