@@ -9,8 +9,14 @@
 // ends silently (no callback). Callbacks run from the frame's tween pass, never from
 // inside the code that created or killed the tween (except Kill(complete=true),
 // which completes at once). Handles are cheap values; a stale one does nothing.
+//
+// Timing: a tween counts time from when it is made; start values are read when
+// its delay ends. OnKill runs in the tween pass after a kill or a completion.
+// A tween handed to a sequence belongs to it (give it its delay and loops first);
+// completing a sequence runs the rest of its steps and callbacks at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +111,8 @@ class Tweens {
   static TweenHandle LocalMove(SceneObject* target, Vec2 to, float duration);
   static TweenHandle MoveX(SceneObject* target, float to, float duration);
   static TweenHandle MoveY(SceneObject* target, float to, float duration);
+  static TweenHandle LocalMoveX(SceneObject* target, float to, float duration);
+  static TweenHandle LocalMoveY(SceneObject* target, float to, float duration);
   static TweenHandle Scale(SceneObject* target, Vec2 to, float duration);
   static TweenHandle Scale(SceneObject* target, float to, float duration);
   static TweenHandle Rotate(SceneObject* target, float toDegrees, float duration);
@@ -133,7 +141,9 @@ class Tweens {
   static void KillAll(bool complete = false);
   [[nodiscard]] static bool IsTweening(std::string_view id);
   [[nodiscard]] static bool IsTweening(const SceneObject* target);
-  [[nodiscard]] static int ActiveCount();
+  [[nodiscard]] static int ActiveCount();  // top-level tweens and sequences
+  // Prepares storage for this many simultaneous tweens, so none is allocated later.
+  static void SetCapacity(int tweens);
 };
 
 // Storage and stepping of every tween of a world (private to the engine).
@@ -147,6 +157,7 @@ class TweenManager {
   void Update(Micros delta);
   void KillAll(bool complete);
   void RemoveDeadTargets();
+  void Reserve(std::size_t tweens);
 
   struct Impl;
   [[nodiscard]] Impl& Data() { return *impl_; }
