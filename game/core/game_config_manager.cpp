@@ -1,0 +1,86 @@
+#include "game/core/game_config_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/json/json.h"
+#include "engine/storage/prefs.h"
+
+namespace Game {
+namespace {
+
+using Tessel::Game::Common::GameConfiguration;
+
+std::unique_ptr<GameConfigManager>& Slot() {
+  static std::unique_ptr<GameConfigManager> manager;
+  return manager;
+}
+
+ConfigurationPtr Parse(std::string_view text, std::string_view source) {
+  try {
+    return std::make_shared<const GameConfiguration>(engine::json::Read<GameConfiguration>(text, source));
+  } catch (const engine::json::JsonError& e) {
+    throw GameConfigError(e.what());
+  }
+}
+
+const std::string kStoredSource = "preference \"" + std::string(GameConfigManager::Identifier) + "\"";
+
+}  // namespace
+
+GameConfigManager& GameConfigManager::Instance() {
+  auto& slot = Slot();
+  if (!slot) {
+    // Stored only once loading succeeded, so a failure is retried next time.
+    std::unique_ptr<GameConfigManager> made(new GameConfigManager());
+    slot = std::move(made);
+  }
+  return *slot;
+}
+
+void GameConfigManager::ResetInstance() { Slot().reset(); }
+
+GameConfigManager::GameConfigManager() {
+  if (engine::Prefs::HasKey(Identifier)) {
+    try {
+      LoadConfigFromPreferences();
+      return;
+    } catch (const GameConfigError& e) {
+      // The stored text stays as it is: it may be a hand-tuned configuration
+      // worth fixing, and a later save replaces it anyway.
+      engine::LogError(std::string("GameConfigManager: the stored configuration cannot be read (") + e.what() +
+                       "); using the shipped configuration instead.");
+    }
+  }
+  LoadConfigFromFile();
+}
+
+void GameConfigManager::Set(ConfigurationPtr configuration) {
+  configuration_ = std::move(configuration);
+  ConfigurationChanged.Raise(configuration_);
+}
+
+void GameConfigManager::LoadConfigFromFile() {
+  const std::optional<std::string> text = engine::Resources::LoadText(Identifier);
+  if (!text) throw GameConfigError(std::string(Identifier) + ": the resource is missing or unreadable");
+  Set(Parse(*text, Identifier));
+}
+
+void GameConfigManager::LoadConfigFromPreferences() {
+  if (!engine::Prefs::HasKey(Identifier)) throw GameConfigError(kStoredSource + ": not stored");
+  Set(Parse(engine::Prefs::GetString(Identifier), kStoredSource));
+}
+
+void GameConfigManager::SaveConfigToPreferences(const GameConfiguration& configuration) {
+  std::string text;
+  try {
+    text = engine::json::Write(configuration, kStoredSource);
+  } catch (const engine::json::JsonError& e) {
+    throw GameConfigError(e.what());
+  }
+  configuration_ = std::make_shared<const GameConfiguration>(configuration);
+  engine::Prefs::SetString(Identifier, text);
+  engine::Prefs::Save();
+  ConfigurationChanged.Raise(configuration_);
+}
+
+}  // namespace Game

@@ -1,0 +1,33 @@
+#include "game/core/spins_system.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/storage/prefs.h"
+#include "game/core/pref_keys.h"
+#include "game/core/puzzle_match_manager.h"
+
+namespace SlotMachine::Spins {
+
+using Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins;
+
+void SpinsSystem::Start() {
+  if (engine::Prefs::HasKey(kNumSlotMachineSpins)) return;
+  engine::Prefs::SetInt(kNumSlotMachineSpins, Tessel::Game::Common::PuzzleMatchManager::Config().slotMachineMaxSpins);
+  engine::Prefs::Save();
+}
+
+int SpinsSystem::CurrentSpins() const { return engine::Prefs::GetInt(kNumSlotMachineSpins); }
+
+void SpinsSystem::BuySpins(int amount) { Store(static_cast<long long>(CurrentSpins()) + amount); }
+
+void SpinsSystem::SpendSpins(int amount) { Store(static_cast<long long>(CurrentSpins()) - amount); }
+
+void SpinsSystem::Store(long long balance) {
+  const int value = static_cast<int>(std::clamp<long long>(balance, 0, INT_MAX));
+  engine::Prefs::SetInt(kNumSlotMachineSpins, value);
+  engine::Prefs::Save();
+  onSpinsUpdated.Raise(value);
+}
+
+}  // namespace SlotMachine::Spins
