@@ -2,6 +2,10 @@
 // (sizes are bucketed so a scale tween does not rasterise every frame); PNG is
 // loaded as is. Cached per renderer; a missing file gives a visible placeholder
 // and one log line, never a crash.
+//
+// Lifetime: a Texture belongs to the painter that was current when it was made.
+// When that painter goes, its SDL renderer frees the pixels; a Texture still
+// referenced then stays a harmless empty shell (painters skip it).
 #pragma once
 
 #include <memory>
@@ -11,12 +15,16 @@
 #include "engine/render/painter.h"
 
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
 class Texture {
  public:
+  // Takes ownership of `texture`. `owner` is the painter whose renderer made it;
+  // without one, the current painter is assumed.
   Texture(SDL_Texture* texture, int width, int height, std::string name);
+  Texture(SDL_Texture* texture, int width, int height, std::string name, const Painter* owner);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -25,21 +33,48 @@ class Texture {
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }
   [[nodiscard]] const std::string& Name() const { return name_; }
+  // True while the painter that made it exists.
+  [[nodiscard]] bool Alive() const { return !hasOwner_ || !owner_.expired(); }
+  [[nodiscard]] bool BelongsTo(const Painter& painter) const;
+  // The magenta stand-in for art that could not be loaded.
+  [[nodiscard]] bool IsPlaceholder() const { return placeholder_; }
 
  private:
+  friend class Textures;
   SDL_Texture* texture_;
   int width_;
   int height_;
   std::string name_;
+  std::weak_ptr<const void> owner_;
+  bool hasOwner_ = false;
+  bool placeholder_ = false;
 };
 
 class Textures {
  public:
-  // "art/tiles/candy_red.svg" drawn about pixelWidth x pixelHeight on screen.
+  // "art/tiles/candy_red.svg" drawn about pixelWidth x pixelHeight on screen, for
+  // the current painter (nullptr when there is none).
   [[nodiscard]] static TextureRef Get(std::string_view artPath, int pixelWidth, int pixelHeight);
-  // The art's own aspect (width / height), read from the SVG's view box or PNG size.
+  [[nodiscard]] static TextureRef Get(Painter& painter, std::string_view artPath, int pixelWidth, int pixelHeight);
+  // The art's own aspect (width / height), read from the SVG's view box or PNG size;
+  // 1 for missing art.
   [[nodiscard]] static float Aspect(std::string_view artPath);
+  // The art's own size in its units (SVG user units or PNG pixels); {0, 0} when missing.
+  [[nodiscard]] static Vec2 NaturalSize(std::string_view artPath);
+  [[nodiscard]] static bool Exists(std::string_view artPath);
+  // A 1 x 1 white texture, for solid rectangles that rotate or fade like sprites.
+  [[nodiscard]] static TextureRef White(Painter& painter);
+  // A texture from pixels (an SDL surface; not taken), e.g. a downloaded picture.
+  [[nodiscard]] static TextureRef FromSurface(Painter& painter, SDL_Surface* surface, std::string name);
+
+  // Drops every cached texture (all painters).
   static void Clear();
+  // Drops the cache entries of one painter (it is going away).
+  static void Forget(const Painter& painter);
+  // Drops entries nobody else holds that were not asked for in a while.
+  static void Trim();
+  // Rasterisations since start, for tests and benchmarks.
+  [[nodiscard]] static int LoadCount();
 };
 
 }  // namespace engine
