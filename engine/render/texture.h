@@ -62,7 +62,7 @@ class Textures {
   // The art's own size in its units (SVG user units or PNG pixels); {0, 0} when missing.
   [[nodiscard]] static Vec2 NaturalSize(std::string_view artPath);
   [[nodiscard]] static bool Exists(std::string_view artPath);
-  // A 1 x 1 white texture, for solid rectangles that rotate or fade like sprites.
+  // A small white texture, for solid rectangles that rotate or fade like sprites.
   [[nodiscard]] static TextureRef White(Painter& painter);
   // A texture from pixels (an SDL surface; not taken), e.g. a downloaded picture.
   [[nodiscard]] static TextureRef FromSurface(Painter& painter, SDL_Surface* surface, std::string name);

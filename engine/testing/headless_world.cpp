@@ -18,6 +18,7 @@ HeadlessWorld::HeadlessWorld(int framesPerSecond, std::uint64_t seed) {
   if (char* made = ::mkdtemp(tmpl.data())) dataDir_ = made;
   ::setenv("TESSEL_DATA_DIR", dataDir_.c_str(), 1);
   world_->AddSystem(&storage_);
+  world_->AddSystem(&audio_);
 }
 
 HeadlessWorld::~HeadlessWorld() {

@@ -1,11 +1,13 @@
 // A headless world for tests: manual clock at 60 frames per second, a seeded
 // global generator, a fresh temporary data folder (the preference store opens
-// there and is flushed every frame), a scripted pointer.
+// there and is flushed every frame), a scripted pointer, and a headless mixer that
+// records what was played (engine::Audio::Headless()).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/input/pointer.h"
 #include "engine/storage/storage_system.h"
@@ -38,6 +40,7 @@ class HeadlessWorld {
   ManualClock* clock_;
   std::unique_ptr<World> world_;
   StorageSystem storage_;
+  AudioSystem audio_{AudioBackendKind::Headless};
   std::filesystem::path dataDir_;
 };
 

@@ -1,0 +1,339 @@
+#include "app/app.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "app/scenes.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/input/pointer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen.h"
+#include "engine/render/sdl_painter.h"
+
+namespace tessel_app {
+namespace {
+
+std::atomic<bool> g_signalled{false};
+
+extern "C" void OnSignal(int) { g_signalled = true; }
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+engine::Micros SteadyMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr double kIdleWarmUpSeconds = 1.0;
+
+}  // namespace
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+  // The world's components go first, then what draws them.
+  world_.reset();
+  render_.reset();
+  window_.reset();
+  offscreen_.reset();
+  // No SDL_Quit: the window and renderer are gone already, and quitting video
+  // unloads the GL driver, whose own small leaks then show up in the sanitizer
+  // build with no module name to suppress them by. The process ends here anyway.
+}
+
+std::string App::FirstScene() const {
+  if (!options_.scene.empty()) return options_.scene;
+  if (options_.gallery || options_.idleCpuTest) return kGalleryScene;  // the gallery stands still: a fair idle test
+  return kDemoScene;
+}
+
+engine::Micros App::FrameInterval() const {
+  int fps = engine::Screen::TargetFrameRate();
+  if (fps <= 0) {
+    SDL_DisplayMode mode{};
+    fps = 60;
+    if (window_ && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_->Window()), &mode) == 0 &&
+        mode.refresh_rate > 0) {
+      fps = mode.refresh_rate;
+    }
+  }
+  return 1'000'000 / std::clamp(fps, 1, 1000);
+}
+
+void App::ApplySafeArea() {
+  if (options_.safeArea) {
+    const auto& s = *options_.safeArea;
+    engine::Screen::SetSafeAreaInsets(s[0], s[1], s[2], s[3]);
+  }
+}
+
+bool App::Start() {
+  if (!options_.resources.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options_.resources, ec)) {
+      std::fprintf(stderr, "tessel: --resources: not a folder: %s\n", options_.resources.c_str());
+      exitCode_ = 2;
+      return false;
+    }
+    engine::Resources::SetRoot(options_.resources);
+  }
+  // The storage services read the data folder from here.
+  if (!options_.dataDir.empty()) ::setenv("TESSEL_DATA_DIR", options_.dataDir.c_str(), 1);
+  engine::Random::Seed(options_.seed ? *options_.seed : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+
+  RegisterAppScenes();
+  const std::string scene = FirstScene();
+  if (!engine::Scenes::Has(scene)) {
+    std::fprintf(stderr, "tessel: unknown scene: %s\n", scene.c_str());
+    exitCode_ = 2;
+    return false;
+  }
+  engine::Screen::SetTargetFrameRate(options_.fps);
+
+  if (options_.headless) {
+    engine::Screen::SetSize(options_.width, options_.height);
+    if (!options_.screenshot.empty()) {
+      offscreen_ = std::make_unique<engine::OffscreenPainter>(options_.width, options_.height);
+      if (!offscreen_->Ok()) {
+        exitCode_ = 1;
+        return false;
+      }
+    }
+    render_ = std::make_unique<engine::RenderSystem>(offscreen_.get());
+    const int fps = options_.fps > 0 ? options_.fps : 60;
+    world_ = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>(fps));
+  } else {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      std::fprintf(stderr, "tessel: SDL could not start: %s\n", SDL_GetError());
+      exitCode_ = 1;
+      return false;
+    }
+    engine::WindowOptions w;
+    w.width = options_.width;
+    w.height = options_.height;
+    w.forceSoftware = options_.software;
+    window_ = engine::WindowPainter::Create(w);
+    if (!window_) {
+      std::fprintf(stderr, "tessel: no window (is there a display? try --headless)\n");
+      exitCode_ = 1;
+      return false;
+    }
+    const engine::Vec2 px = window_->OutputSize();
+    engine::Screen::SetSize(int(px.x), int(px.y));
+    render_ = std::make_unique<engine::RenderSystem>(window_.get());
+    world_ = std::make_unique<engine::World>();
+  }
+  ApplySafeArea();
+  world_->AddSystem(render_.get());
+  world_->LoadScene(scene);
+  return true;
+}
+
+int App::Run() {
+  if (!Start()) return exitCode_;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  const int code = options_.headless ? RunHeadless() : RunWindow();
+  world_->NotifyQuit();
+  return code;
+}
+
+bool App::AfterReached() {
+  if (!options_.after && options_.screenshot.empty()) return false;
+  const double after = options_.after.value_or(0.0);
+  if (double(world_->NowMicros()) * 1e-6 + 1e-9 < after) return false;
+  if (!options_.screenshot.empty()) {
+    engine::SdlPainter* p = window_ ? static_cast<engine::SdlPainter*>(window_.get()) : offscreen_.get();
+    if (!p || !p->SavePng(options_.screenshot)) {
+      exitCode_ = 1;
+    } else {
+      engine::LogInfo("Screenshot written: " + options_.screenshot);
+    }
+  }
+  return true;
+}
+
+void App::FinishIdleTest() {
+  const double cpu = CpuSeconds() - idleStartCpu_;
+  const double wall = double(SteadyMicros()) * 1e-6 - idleStartWall_;
+  const long long frames = world_->FrameCount() - idleStartFrame_;
+  engine::SdlPainter* p = window_ ? static_cast<engine::SdlPainter*>(window_.get()) : offscreen_.get();
+  const long long played = p ? p->PlayedFrames() - idleStartPlayed_ : 0;
+  std::printf("idle-cpu: %.3f s CPU over %.3f s wall = %.2f %% of one core; %lld frames (%.1f fps), %lld drawn\n", cpu,
+              wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played);
+  std::fflush(stdout);
+}
+
+int App::RunHeadless() {
+  // A screenshot run goes as fast as it can; otherwise frames keep real time.
+  const bool paced = options_.screenshot.empty() && !options_.after;
+  engine::Micros deadline = SteadyMicros();
+  const engine::Micros start = deadline;
+  while (!quit_ && !g_signalled) {
+    world_->Step();
+    if (world_->QuitRequested() || AfterReached()) break;
+    if (!paced) continue;
+    if (options_.idleCpuTest) {
+      const double t = double(SteadyMicros() - start) * 1e-6;
+      if (!idleMeasuring_ && t >= kIdleWarmUpSeconds) {
+        idleMeasuring_ = true;
+        idleStartCpu_ = CpuSeconds();
+        idleStartWall_ = double(SteadyMicros()) * 1e-6;
+        idleStartFrame_ = world_->FrameCount();
+      } else if (idleMeasuring_ && t >= kIdleWarmUpSeconds + *options_.idleCpuTest) {
+        FinishIdleTest();
+        break;
+      }
+    }
+    deadline += FrameInterval();
+    const engine::Micros now = SteadyMicros();
+    if (deadline < now) deadline = now;  // late: do not try to catch up
+    std::this_thread::sleep_for(std::chrono::microseconds(deadline - now));
+  }
+  return exitCode_;
+}
+
+int App::RunWindow() {
+  engine::Micros deadline = SteadyMicros();
+  const engine::Micros start = deadline;
+  SDL_Event e;
+  while (!quit_) {
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (quit_ || g_signalled) break;
+
+    world_->Step();
+    if (world_->QuitRequested() || AfterReached()) break;
+
+    if (options_.idleCpuTest) {
+      const double t = double(SteadyMicros() - start) * 1e-6;
+      if (!idleMeasuring_ && t >= kIdleWarmUpSeconds) {
+        idleMeasuring_ = true;
+        idleStartCpu_ = CpuSeconds();
+        idleStartWall_ = double(SteadyMicros()) * 1e-6;
+        idleStartFrame_ = world_->FrameCount();
+        idleStartPlayed_ = window_->PlayedFrames();
+      } else if (idleMeasuring_ && t >= kIdleWarmUpSeconds + *options_.idleCpuTest) {
+        FinishIdleTest();
+        break;
+      }
+    }
+
+    // Sleep to the next frame's deadline, waking only to take input.
+    deadline += FrameInterval();
+    engine::Micros now = SteadyMicros();
+    if (deadline < now) deadline = now;  // late: do not try to catch up
+    while (!quit_ && now < deadline) {
+      const engine::Micros left = deadline - now;
+      if (left >= 2000) {
+        if (SDL_WaitEventTimeout(&e, int((left - 1000) / 1000))) {
+          HandleEvent(e);
+          while (SDL_PollEvent(&e)) HandleEvent(e);
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(left));
+      }
+      now = SteadyMicros();
+    }
+  }
+  return exitCode_;
+}
+
+void App::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  world_->NotifyPause(paused);
+}
+
+void App::HandleEvent(const SDL_Event& e) {
+  engine::Pointer& pointer = world_->Input();
+  const float ratio = window_ ? window_->PixelRatio() : 1.0f;
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+      if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0 && window_) window_->ToggleFullscreen();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) pointer.FeedDown({float(e.button.x) * ratio, float(e.button.y) * ratio});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) pointer.FeedUp({float(e.button.x) * ratio, float(e.button.y) * ratio});
+      break;
+    case SDL_MOUSEMOTION:
+      pointer.FeedMove({float(e.motion.x) * ratio, float(e.motion.y) * ratio});
+      break;
+    case SDL_MOUSEWHEEL: {
+      const float dy = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+      if (dy != 0.0f) pointer.FeedWheel(dy);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          if (window_) {
+            window_->OnResized();
+            const engine::Vec2 px = window_->OutputSize();
+            engine::Screen::SetSize(int(px.x), int(px.y));
+          }
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          if (window_) window_->Invalidate();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          if (window_) window_->Invalidate();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focusLost_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focusLost_ = false;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        default:
+          break;
+      }
+      SetPaused(minimised_ || focusLost_);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      minimised_ = true;
+      SetPaused(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      minimised_ = false;
+      SetPaused(focusLost_);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tessel_app

@@ -1,0 +1,70 @@
+// App: the game process. Owns the world, the window (or the offscreen target of a
+// headless run), the render system and the frame loop.
+//
+// The loop steps the world, shows the frame, then sleeps until the next frame's
+// deadline (SDL_WaitEventTimeout, waking for input), so an idle game uses next to
+// no CPU. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/time.h"
+
+union SDL_Event;
+
+namespace engine {
+class World;
+class RenderSystem;
+class WindowPainter;
+class OffscreenPainter;
+class SdlPainter;
+}  // namespace engine
+
+namespace tessel_app {
+
+class App {
+ public:
+  explicit App(AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Runs until quit; the process exit code.
+  int Run();
+
+  [[nodiscard]] engine::World* GetWorld() const { return world_.get(); }
+
+ private:
+  bool Start();
+  int RunWindow();
+  int RunHeadless();
+  void HandleEvent(const SDL_Event& e);
+  void SetPaused(bool paused);
+  void ApplySafeArea();
+  [[nodiscard]] std::string FirstScene() const;
+  [[nodiscard]] engine::Micros FrameInterval() const;
+  // True once --after has passed (screenshot written when asked).
+  bool AfterReached();
+  void FinishIdleTest();
+
+  AppOptions options_;
+  std::unique_ptr<engine::WindowPainter> window_;
+  std::unique_ptr<engine::OffscreenPainter> offscreen_;
+  std::unique_ptr<engine::RenderSystem> render_;
+  std::unique_ptr<engine::World> world_;
+  bool quit_ = false;
+  bool minimised_ = false;
+  bool focusLost_ = false;
+  bool paused_ = false;
+  int exitCode_ = 0;
+  // Idle measurement.
+  double idleStartCpu_ = 0.0;
+  double idleStartWall_ = 0.0;
+  std::int64_t idleStartFrame_ = 0;
+  std::int64_t idleStartPlayed_ = 0;
+  bool idleMeasuring_ = false;
+};
+
+}  // namespace tessel_app

@@ -1,0 +1,32 @@
+// Command-line flags of the game executable.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessel_app {
+
+struct AppOptions {
+  std::string resources;   // --resources DIR
+  std::string dataDir;     // --data-dir DIR
+  bool headless = false;   // --headless: no display, manual clock
+  std::string screenshot;  // --screenshot FILE
+  std::optional<double> after;  // --after SECONDS
+  int width = 540;         // --size WxH
+  int height = 960;
+  std::optional<std::vector<float>> safeArea;  // --safe-area L,T,R,B (pixels)
+  bool gallery = false;    // --gallery
+  std::string scene;       // --scene NAME
+  std::optional<unsigned long long> seed;  // --seed N
+  int fps = 60;            // --fps N (0: as the display refreshes)
+  std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
+  bool software = false;   // --software: no accelerated renderer
+  bool help = false;
+};
+
+// Parses argv; false with a message in `error` for bad input.
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+[[nodiscard]] const char* Usage();
+
+}  // namespace tessel_app

@@ -1,0 +1,63 @@
+// AudioClip: decoded sound in the mixer's format (32-bit float, stereo,
+// kMixRate), converted once when loaded so the audio thread only reads and adds.
+//
+// Lifetime: clips are shared and immutable. The mixer keeps a reference while a
+// voice plays one, so dropping the last game-side reference mid-play is safe.
+//
+// A clip that could not be loaded is an empty clip with its name: it plays
+// nothing, and the failure was logged once when it was loaded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+inline constexpr int kMixRate = 44100;
+inline constexpr int kMixChannels = 2;
+
+class AudioClip;
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioClip {
+ public:
+  // A WAV file held in memory (any format SDL reads). On failure: an empty clip
+  // and one log line naming `name`.
+  [[nodiscard]] static ClipRef FromWav(std::string name, const void* data, std::size_t size);
+  // Interleaved samples with 1 or 2 channels at any rate.
+  [[nodiscard]] static ClipRef FromSamples(std::string name, std::span<const float> samples, int channels,
+                                           int sampleRate);
+  [[nodiscard]] static ClipRef MakeEmpty(std::string name);
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  [[nodiscard]] std::int64_t Frames() const { return std::int64_t(samples_.size() / kMixChannels); }
+  [[nodiscard]] double Length() const { return double(Frames()) / kMixRate; }
+  [[nodiscard]] bool Empty() const { return samples_.empty(); }
+  // Frames() * kMixChannels interleaved samples.
+  [[nodiscard]] const float* Data() const { return samples_.data(); }
+
+  AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
+
+ private:
+  std::string name_;
+  std::vector<float> samples_;
+};
+
+// Clips by resource file, loaded once and cached (main thread).
+class AudioClips {
+ public:
+  // "sounds/Win.wav" → a clip named "Win". Missing or unreadable files log one
+  // line and give an empty clip (cached too, so the line is not repeated).
+  [[nodiscard]] static ClipRef Load(std::string_view file);
+  // The game's effect "Win" (sounds/Win.wav) and music "lobby" (music/lobby.wav).
+  [[nodiscard]] static ClipRef Sound(std::string_view name);
+  [[nodiscard]] static ClipRef Music(std::string_view name);
+  static void Clear();
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+#include "engine/render/camera.h"
+#include "engine/render/painter.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/screen.h"
+#include "engine/render/sorting.h"
+#include "engine/render/sprite_mask.h"
+
+namespace engine {
+
+namespace render_detail {
+std::vector<SortedRenderer*>& LiveRenderers() {
+  static std::vector<SortedRenderer*> list;
+  return list;
+}
+}  // namespace render_detail
+
+namespace {
+std::vector<RenderSystem*>& Systems() {
+  static std::vector<RenderSystem*> list;
+  return list;
+}
+}  // namespace
+
+RenderSystem::RenderSystem(Painter* painter) : painter_(painter) {
+  Systems().push_back(this);
+  queue_.reserve(1024);
+  SyncScreen();
+}
+
+RenderSystem::~RenderSystem() { std::erase(Systems(), this); }
+
+RenderSystem* RenderSystem::Current() { return Systems().empty() ? nullptr : Systems().back(); }
+
+void RenderSystem::SetPainter(Painter* painter) {
+  painter_ = painter;
+  framePending_ = false;
+  SyncScreen();
+}
+
+RenderSystem::OverlayId RenderSystem::AddOverlay(int order, std::function<void(Painter&)> draw) {
+  const OverlayId id = nextOverlay_++;
+  overlays_.emplace(id, Overlay{order, std::move(draw), false});
+  return id;
+}
+
+void RenderSystem::RemoveOverlay(OverlayId id) {
+  auto it = overlays_.find(id);
+  if (it == overlays_.end()) return;
+  // A pass may remove itself while it runs: erase it once the passes are done.
+  if (drawingOverlays_) it->second.removed = true;
+  else overlays_.erase(it);
+}
+
+void RenderSystem::SyncScreen() {
+  if (!painter_ || !syncScreenSize) return;
+  const Vec2 s = painter_->OutputSize();
+  if (s.x >= 1.0f && s.y >= 1.0f && (int(s.x) != Screen::Width() || int(s.y) != Screen::Height())) {
+    Screen::SetSize(int(s.x), int(s.y));
+  }
+}
+
+void RenderSystem::EarlyUpdate(World&) { SyncScreen(); }
+
+void RenderSystem::Render(World& world) {
+  // Sort keys first: physics picks by them even when nothing is drawn.
+  queue_.clear();
+  for (SortedRenderer* r : render_detail::LiveRenderers()) {
+    if (&r->Object().GetWorld() != &world) continue;
+    const std::int64_t key = r->SortKey();
+    r->Object().drawOrderKey = key;
+    queue_.emplace_back(key, r);
+  }
+  drawn_ = 0;
+  if (!painter_) return;
+
+  painter_->MakeCurrent();
+  painter_->BeginFrame();
+  framePending_ = true;
+  SyncScreen();
+  Camera* camera = Camera::Main();
+  painter_->Clear(camera ? camera->backgroundColor : Color::Black());
+
+  if (camera) {
+    std::sort(queue_.begin(), queue_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, r] : queue_) {
+      if (r->maskInteraction == SpriteMaskInteraction::VisibleInsideMask) {
+        SpriteMask* mask = SpriteMask::For(*r);
+        if (!mask) continue;
+        painter_->PushClip(camera->WorldToScreenRect(mask->WorldRect()));
+        r->Draw(*painter_, *camera);
+        painter_->PopClip();
+      } else {
+        r->Draw(*painter_, *camera);
+      }
+      ++drawn_;
+    }
+  }
+
+  // A snapshot, so passes may add or remove passes while drawing.
+  overlayOrder_.clear();
+  for (const auto& [id, o] : overlays_) overlayOrder_.emplace_back((std::int64_t(o.order) << 32) | id, id);
+  std::sort(overlayOrder_.begin(), overlayOrder_.end());
+  const std::size_t count = overlayOrder_.size();
+  drawingOverlays_ = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto it = overlays_.find(overlayOrder_[i].second);
+    if (it == overlays_.end() || it->second.removed || !it->second.draw) continue;
+    it->second.draw(*painter_);
+  }
+  drawingOverlays_ = false;
+  std::erase_if(overlays_, [](const auto& kv) { return kv.second.removed; });
+}
+
+void RenderSystem::EndFrame(World&) {
+  if (painter_ && framePending_) painter_->EndFrame();
+  framePending_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+// Painters over an SDL renderer: the window (accelerated, software fallback,
+// vsync, high-DPI, resizable, fullscreen toggle) and an offscreen surface drawn
+// by SDL's software renderer, for headless screenshots and tests.
+//
+// Draws are recorded during the frame and played at EndFrame, only when they
+// differ from the last played frame (or after Invalidate), so an unchanged
+// screen is neither redrawn nor presented again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/painter.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+class SdlPainter : public Painter {
+ public:
+  ~SdlPainter() override;
+
+  void DrawTexture(const TextureRef& texture, const Rect& dst, const DrawParams& params = {}) override;
+  void FillRect(const Rect& dst, Color color) override;
+  void PushClip(const Rect& screen) override;
+  void PopClip() override;
+  void Clear(Color color) override;
+
+  [[nodiscard]] Vec2 OutputSize() const override { return size_; }
+  [[nodiscard]] SDL_Renderer* Sdl() const override { return renderer_; }
+  [[nodiscard]] int DrawCalls() const override { return drawCalls_; }
+
+  void BeginFrame() override;
+  void EndFrame() override;
+  void Invalidate() override { invalid_ = true; }
+
+  // --- for tests, screenshots and benchmarks -------------------------------------
+  // Whether the last EndFrame played its draws (false: unchanged, skipped).
+  [[nodiscard]] bool LastFramePlayed() const { return lastPlayed_; }
+  [[nodiscard]] std::int64_t PlayedFrames() const { return playedFrames_; }
+  // Distinct textures the last ended frame drew.
+  [[nodiscard]] int DistinctTexturesDrawn() const;
+  // Names of the textures the last ended frame drew, in drawing order.
+  [[nodiscard]] std::vector<std::string> TexturesDrawn() const;
+  // The last ended frame as an ARGB8888 surface (the caller frees it), or nullptr.
+  [[nodiscard]] SDL_Surface* Capture();
+  // Writes the last ended frame as PNG; false (and a log line) on failure.
+  bool SavePng(const std::string& path);
+
+ protected:
+  SdlPainter() = default;
+  // Takes the renderer (freed by Shutdown).
+  void Attach(SDL_Renderer* renderer);
+  // Frees caches, then the renderer. Derived destructors call it first.
+  void Shutdown();
+  void RefreshSize();
+  // Plays the recorded frame on the renderer if needed; true when it did.
+  bool Play(bool force);
+  virtual void Show() {}
+
+ private:
+  struct Cmd;
+  void Push(const Cmd& c, const TextureRef* texture);
+  void Replay(const std::vector<Cmd>& cmds);
+
+  SDL_Renderer* renderer_ = nullptr;
+  Vec2 size_{};
+  std::vector<Cmd> cmds_;
+  std::vector<Cmd> played_;
+  std::vector<TextureRef> refs_;
+  std::vector<TextureRef> playedRefs_;
+  std::vector<Rect> clips_;
+  int drawCalls_ = 0;
+  std::int64_t playedFrames_ = 0;
+  bool invalid_ = true;
+  bool lastPlayed_ = false;
+  bool inFrame_ = false;
+};
+
+struct WindowOptions {
+  std::string title = "Tessel";
+  int width = 540;  // window points; the drawable may have more pixels (high-DPI)
+  int height = 960;
+  bool vsync = true;
+  bool forceSoftware = false;
+  bool fullscreen = false;
+};
+
+class WindowPainter final : public SdlPainter {
+ public:
+  // Opens the window; nullptr (and a log line) when no display or renderer works.
+  [[nodiscard]] static std::unique_ptr<WindowPainter> Create(const WindowOptions& options);
+  ~WindowPainter() override;
+
+  [[nodiscard]] SDL_Window* Window() const { return window_; }
+  void ToggleFullscreen();
+  [[nodiscard]] bool IsFullscreen() const;
+  // Drawable pixels per window point (2 on a typical high-DPI screen).
+  [[nodiscard]] float PixelRatio() const;
+  [[nodiscard]] bool IsSoftware() const { return software_; }
+  [[nodiscard]] bool HasVsync() const { return vsync_; }
+  [[nodiscard]] const std::string& RendererName() const { return rendererName_; }
+  // Call on resize and exposure events.
+  void OnResized();
+
+ protected:
+  void Show() override;
+
+ private:
+  WindowPainter() = default;
+  SDL_Window* window_ = nullptr;
+  std::string rendererName_;
+  bool software_ = false;
+  bool vsync_ = false;
+};
+
+class OffscreenPainter final : public SdlPainter {
+ public:
+  OffscreenPainter(int width, int height);
+  ~OffscreenPainter() override;
+
+  [[nodiscard]] bool Ok() const { return Sdl() != nullptr; }
+  // The target surface (ARGB8888) as last played.
+  [[nodiscard]] SDL_Surface* Surface() const { return surface_; }
+  // A pixel of the last played frame; transparent black outside.
+  [[nodiscard]] Color PixelAt(int x, int y) const;
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+};
+
+}  // namespace engine

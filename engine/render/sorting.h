@@ -1,0 +1,66 @@
+// Sorting layers and the base of everything drawn in the sorted world pass.
+//
+// The world draws in (layer order, sortingOrder, creation order): "Background"
+// (-100), "Default" (0) and "UI" (100) exist from the start; more can be added
+// by name. A renderer also writes its key to SceneObject::drawOrderKey, so a
+// physics point query picks the collider of what is drawn on top.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class Camera;
+class Painter;
+
+class SortingLayers {
+ public:
+  // Adds a layer, or moves an existing one to `order`.
+  static void Register(std::string name, int order);
+  [[nodiscard]] static bool Has(std::string_view name);
+  // The layer's order; an unknown name is drawn as "Default" (one log line).
+  [[nodiscard]] static int Order(std::string_view name);
+  // Bumped whenever a layer is added or moved.
+  [[nodiscard]] static int Version();
+};
+
+enum class SpriteMaskInteraction : std::uint8_t {
+  None,
+  // Drawn only inside the nearest enabled SpriteMask among the object and its
+  // ancestors; not drawn when there is none.
+  VisibleInsideMask,
+};
+
+// Derive to take part in the sorted world pass (sprites, world texts, particles).
+// Derived classes that override OnEnable/OnDisable must call these.
+class SortedRenderer : public Component {
+ public:
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+  SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+
+  // (layer order, sortingOrder, creation order) packed so that larger draws later.
+  [[nodiscard]] std::int64_t SortKey();
+  // Writes SortKey() to the object's drawOrderKey now (the render pass also
+  // does, every frame).
+  void RefreshDrawOrderKey();
+
+  // Draws with the camera's view; called in sorted order with any mask applied.
+  virtual void Draw(Painter& painter, const Camera& camera) = 0;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderSystem;
+  std::string cachedLayer_;
+  int cachedOrder_ = 0;
+  int cachedVersion_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// Image: a sprite (art path) stretched over the rectangle, or a plain colour when
+// no sprite is set. Filled images show only part of the art, for progress bars.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Filled };
+  enum class FillOrigin { Left, Right };
+
+  std::string sprite;  // art path, e.g. "art/ui/panel.svg"; empty: plain colour
+  Type type = Type::Simple;
+  // Filled: the part shown, 0..1, growing from fillOrigin (horizontal fill).
+  float fillAmount = 1.0f;
+  FillOrigin fillOrigin = FillOrigin::Left;
+  // Fit the art inside the rectangle keeping its aspect, centred.
+  bool preserveAspect = false;
+
+  // Sizes the rectangle to the art's own size (SVG units or PNG pixels) in canvas units.
+  void SetNativeSize();
+
+  void Draw(Painter& painter, const ui_detail::DrawState& state) override;
+};
+
+}  // namespace engine

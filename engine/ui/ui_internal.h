@@ -1,0 +1,63 @@
+// Shared by the engine/ui sources only: per-frame draw lists and transforms.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/ui/affine.h"
+
+namespace engine {
+class Canvas;
+class Graphic;
+class SceneObject;
+}  // namespace engine
+
+namespace engine::ui_detail {
+
+// Where a graphic lies on screen this frame.
+struct DrawState {
+  Affine world;              // graphic space (pivot origin, canvas units, y up) → world pixels (y up)
+  Rect rect;                 // the graphic's rectangle in its own space
+  float alpha = 1.0f;        // canvas groups above, multiplied
+  float screenHeight = 0.0f;
+  float scaleX = 1.0f;       // pixels per unit along the graphic's axes
+  float scaleY = 1.0f;
+  float rotation = 0.0f;     // degrees, counter-clockwise on screen
+  bool flipX = false;
+  bool flipY = false;
+
+  // Fills the derived fields from world.
+  void Finish();
+  // A rectangle of the graphic's own space as the painter wants it: the screen
+  // rectangle before rotation and the rotation pivot inside it (0..1 from the
+  // top left). False when it has no area.
+  bool LocalToDst(const Rect& local, Rect& dst, Vec2& pivot) const;
+};
+
+struct Item {
+  Graphic* graphic;
+  DrawState state;
+  int clip;  // index into CanvasList::clips, -1: none
+  bool blocksRaycasts;
+  bool interactable;
+};
+
+// One canvas's tree flattened in drawing order. Pointers are valid for the frame
+// phase that built it only.
+struct CanvasList {
+  Canvas* canvas = nullptr;
+  std::vector<Item> items;
+  std::vector<Rect> clips;  // screen pixels, y down
+  float screenHeight = 0.0f;
+};
+
+// The transform from an object's space to world pixels (y up), fresh from the
+// layout fields; a canvas is the root of its tree.
+[[nodiscard]] Affine WorldMatrix(const SceneObject& object);
+[[nodiscard]] Affine CanvasMatrix(const Canvas& canvas);
+
+// Axis-aligned screen bounds (y down) of a rectangle of some space.
+[[nodiscard]] Rect ScreenBounds(const Affine& world, const Rect& rect, float screenHeight);
+[[nodiscard]] Rect Intersect(const Rect& a, const Rect& b);
+
+}  // namespace engine::ui_detail

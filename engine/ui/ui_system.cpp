@@ -1,0 +1,425 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+#include "engine/input/pointer.h"
+#include "engine/render/painter.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_internal.h"
+
+namespace engine {
+
+using ui_detail::Affine;
+using ui_detail::CanvasList;
+using ui_detail::Item;
+
+namespace {
+
+std::vector<std::unique_ptr<UiSystem>>& Registry() {
+  static std::vector<std::unique_ptr<UiSystem>> r;
+  return r;
+}
+
+// A handler component that can still take events, or nullptr.
+template <typename T>
+T* As(const Ref<Component>& ref) {
+  Component* c = ref.Get();
+  if (!c || !c->IsActiveAndEnabled()) return nullptr;
+  return dynamic_cast<T*>(c);
+}
+
+// The first live component taking T on `o` or above it, up to its canvas.
+template <typename T>
+Ref<Component> FindHandler(SceneObject* o) {
+  for (; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      if (c->IsActiveAndEnabled() && dynamic_cast<T*>(c.get())) return Ref<Component>(c.get());
+    }
+    if (o->GetComponent<Canvas>()) break;
+  }
+  return {};
+}
+
+struct Walker {
+  CanvasList& out;
+  RectTransform::Attached scratch;  // for objects without a RectTransform
+
+  // The object's live UI components: cached on its RectTransform, else looked up.
+  const RectTransform::Attached& AttachedOf(SceneObject& o, RectTransform* rt) {
+    if (rt) return rt->AttachedComponents();
+    scratch.graphics.clear();
+    scratch.group = nullptr;
+    scratch.mask = nullptr;
+    scratch.canvas = nullptr;
+    for (const auto& c : o.Components()) {
+      Component* p = c.get();
+      if (!p->IsActiveAndEnabled()) continue;
+      if (auto* g = dynamic_cast<Graphic*>(p)) scratch.graphics.push_back(g);
+      if (auto* g = dynamic_cast<CanvasGroup*>(p); g && !scratch.group) scratch.group = g;
+      if (auto* m = dynamic_cast<RectMask*>(p); m && !scratch.mask) scratch.mask = m;
+      if (auto* k = dynamic_cast<Canvas*>(p); k && !scratch.canvas) scratch.canvas = k;
+    }
+    return scratch;
+  }
+
+  void Walk(SceneObject& o, RectTransform* rt, const Affine& world, const Rect& rect, float alpha, bool blocks,
+            bool interactable, int clip) {
+    const RectTransform::Attached& a = AttachedOf(o, rt);
+    if (const CanvasGroup* g = a.group) {
+      if (g->ignoreParentGroups) {
+        alpha = g->alpha;
+        blocks = g->blocksRaycasts;
+        interactable = g->interactable;
+      } else {
+        alpha *= g->alpha;
+        blocks = blocks && g->blocksRaycasts;
+        interactable = interactable && g->interactable;
+      }
+    }
+    for (Graphic* gr : a.graphics) {
+      Item item{gr, {}, clip, blocks, interactable};
+      item.state.world = world;
+      item.state.rect = rect;
+      item.state.alpha = alpha;
+      item.state.screenHeight = out.screenHeight;
+      item.state.Finish();
+      out.items.push_back(item);
+    }
+    if (a.mask) {
+      Rect r = ui_detail::ScreenBounds(world, rect, out.screenHeight);
+      if (clip >= 0) r = ui_detail::Intersect(r, out.clips[std::size_t(clip)]);
+      out.clips.push_back(r);
+      clip = int(out.clips.size()) - 1;
+    }
+    for (SceneObject* child : o.Children()) {
+      if (!child->ActiveInHierarchy()) continue;
+      RectTransform* crt = child->GetComponent<RectTransform>();
+      // A canvas of its own draws by itself.
+      if (crt ? crt->AttachedComponents().canvas != nullptr : child->GetComponent<Canvas>() != nullptr) continue;
+      Rect childRect{};
+      if (crt) childRect = crt->LayoutIn(rect);
+      const Affine m = world * Affine::Trs(child->LocalPosition(), child->LocalRotation(), child->LocalScale());
+      Walk(*child, crt, m, childRect, alpha, blocks, interactable, clip);
+    }
+  }
+};
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(&world), scratch_(std::make_unique<CanvasList>()) {}
+
+UiSystem::~UiSystem() {
+  // Only a render system that is still the current one is known to be alive;
+  // a pass left elsewhere finds no system for its world and draws nothing.
+  if (render_ && RenderSystem::Current() == render_) render_->RemoveOverlay(overlayId_);
+}
+
+UiSystem* UiSystem::For(const World& world) { return FindByPointer(&world); }
+
+UiSystem* UiSystem::FindByPointer(const World* world) {
+  for (auto& s : Registry()) {
+    if (s->world_ == world) return s.get();
+  }
+  return nullptr;
+}
+
+void UiSystem::AttachToRenderer() {
+  RenderSystem* current = RenderSystem::Current();
+  if (current == render_ || !current) return;
+  render_ = current;
+  const World* world = world_;
+  overlayId_ = current->AddOverlay(kOverlayOrder, [world](Painter& p) {
+    if (UiSystem* s = FindByPointer(world)) s->Draw(p);
+  });
+}
+
+UiSystem& UiSystem::Ensure(World& world) {
+  if (UiSystem* s = For(world)) return *s;
+  Registry().push_back(std::unique_ptr<UiSystem>(new UiSystem(world)));
+  UiSystem& s = *Registry().back();
+  world.AddSystem(&s);
+  s.AttachToRenderer();
+  return s;
+}
+
+void UiSystem::Register(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end()) return;
+  c->order_ = nextOrder_++;
+  canvases_.push_back(c);
+}
+
+void UiSystem::Unregister(Canvas* c) {
+  std::erase(canvases_, c);
+  for (auto& l : lists_) {
+    if (l->canvas == c) l->items.clear();
+  }
+  ReleaseIfEmpty();
+}
+
+void UiSystem::ReleaseIfEmpty() {
+  if (!canvases_.empty()) return;
+  if (busy_ > 0) {
+    releasePending_ = true;
+    return;
+  }
+  world_->RemoveSystem(this);
+  auto& reg = Registry();
+  auto it = std::find_if(reg.begin(), reg.end(), [this](const auto& p) { return p.get() == this; });
+  if (it == reg.end()) return;
+  std::unique_ptr<UiSystem> self = std::move(*it);
+  reg.erase(it);
+  // `self` deletes this system on return; nothing may follow.
+}
+
+void UiSystem::SortCanvases() {
+  // sortOrder is a plain field and may change any frame; order_ is unique, so a
+  // plain sort (which, unlike stable_sort, allocates nothing) gives one order.
+  std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return a->order_ < b->order_;
+  });
+}
+
+void UiSystem::Collect(Canvas& canvas, CanvasList& out) {
+  out.canvas = &canvas;
+  out.items.clear();
+  out.clips.clear();
+  const Vec2 screen = Canvas::ScreenSize();
+  out.screenHeight = screen.y;
+  SceneObject& root = canvas.Object();
+  const float s = canvas.ScaleFactor();
+  if (root.LocalPosition() != screen * 0.5f) root.SetLocalPosition(screen * 0.5f);
+  if (root.LocalScale() != Vec2{s, s}) root.SetLocalScale(s);
+  const Vec2 size = screen / s;
+  const Rect rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y};
+  Walker w{out, {}};
+  w.Walk(root, root.GetComponent<RectTransform>(), ui_detail::CanvasMatrix(canvas), rect, 1.0f, true, true, -1);
+}
+
+void UiSystem::Layout() {
+  SortCanvases();
+  while (lists_.size() < canvases_.size()) lists_.push_back(std::make_unique<CanvasList>());
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    if (i < canvases_.size()) {
+      Collect(*canvases_[i], *lists_[i]);
+    } else {
+      lists_[i]->canvas = nullptr;
+      lists_[i]->items.clear();
+    }
+  }
+}
+
+UiSystem::Hit UiSystem::RaycastHit(Vec2 screen) {
+  for (std::size_t li = std::min(lists_.size(), canvases_.size()); li-- > 0;) {
+    const CanvasList& list = *lists_[li];
+    const Vec2 world{screen.x, list.screenHeight - screen.y};
+    for (std::size_t i = list.items.size(); i-- > 0;) {
+      const Item& it = list.items[i];
+      if (!it.graphic->raycastTarget || !it.blocksRaycasts) continue;
+      if (it.clip >= 0 && !list.clips[std::size_t(it.clip)].Contains(screen)) continue;
+      Affine inv;
+      if (!it.state.world.Invert(inv)) continue;
+      if (it.state.rect.Contains(inv.Apply(world))) return {it.graphic, it.interactable};
+    }
+  }
+  return {};
+}
+
+Graphic* UiSystem::Raycast(Vec2 screen) {
+  Layout();
+  Graphic* g = RaycastHit(screen).graphic;
+  for (auto& l : lists_) l->items.clear();
+  return g;
+}
+
+void UiSystem::EarlyUpdate(World& world) {
+  ++busy_;
+  Layout();
+  RoutePointer(world);
+  for (auto& l : lists_) l->items.clear();  // their pointers are for this phase only
+  --busy_;
+  if (releasePending_ && busy_ == 0) {
+    releasePending_ = false;
+    ReleaseIfEmpty();  // may delete this system
+  }
+}
+
+void UiSystem::LateFrame(World&) {
+  AttachToRenderer();
+  ++busy_;
+  Layout();
+  for (auto& l : lists_) l->items.clear();
+  --busy_;
+}
+
+// --- pointer routing --------------------------------------------------------------
+
+void UiSystem::ResetGesture() {
+  gesture_ = false;
+  dragging_ = false;
+  pressCancelled_ = false;
+  pressTarget_ = {};
+  clickTarget_ = {};
+  dragTarget_ = {};
+}
+
+void UiSystem::BeginDrag(PointerEventData& e) {
+  auto* d = As<DragHandler>(dragTarget_);
+  if (!d) return;
+  dragging_ = true;
+  e.dragging = true;
+  // The press belongs to someone else (a button in a scroll view): it gets no click.
+  if (!(pressTarget_ == dragTarget_) && !pressCancelled_) {
+    pressCancelled_ = true;
+    if (auto* u = As<PointerUpHandler>(pressTarget_)) u->OnPointerUp(e);
+  }
+  if ((d = As<DragHandler>(dragTarget_))) d->OnBeginDrag(e);
+}
+
+void UiSystem::CancelGesture(const PointerEventData& e) {
+  if (dragging_) {
+    if (auto* d = As<DragHandler>(dragTarget_)) d->OnEndDrag(e);
+  }
+  if (!pressCancelled_) {
+    if (auto* u = As<PointerUpHandler>(pressTarget_)) u->OnPointerUp(e);
+  }
+  ResetGesture();
+}
+
+void UiSystem::UpdateHover(const PointerEventData& e, SceneObject* hit) {
+  hoverScratch_.clear();
+  for (SceneObject* o = hit; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      if (c->IsActiveAndEnabled() && dynamic_cast<PointerEnterExitHandler*>(c.get())) hoverScratch_.emplace_back(c.get());
+    }
+    if (o->GetComponent<Canvas>()) break;
+  }
+  for (const Ref<Component>& old : hovered_) {
+    if (std::find(hoverScratch_.begin(), hoverScratch_.end(), old) != hoverScratch_.end()) continue;
+    if (auto* h = As<PointerEnterExitHandler>(old)) h->OnPointerExit(e);
+  }
+  for (const Ref<Component>& now : hoverScratch_) {
+    if (std::find(hovered_.begin(), hovered_.end(), now) != hovered_.end()) continue;
+    if (auto* h = As<PointerEnterExitHandler>(now)) h->OnPointerEnter(e);
+  }
+  hovered_.swap(hoverScratch_);
+}
+
+void UiSystem::RoutePointer(World& world) {
+  Pointer& pointer = world.Input();
+  const Vec2 pos = pointer.Position();
+  const Hit hit = RaycastHit(pos);
+  SceneObject* hitObject = hit.graphic ? &hit.graphic->Object() : nullptr;
+  bool overUi = hitObject != nullptr || gesture_;
+
+  PointerEventData e;
+  e.position = pos;
+  e.pressPosition = pressPosition_;
+  e.delta = pos - lastPosition_;
+  e.hitObject = hitObject;
+  e.dragging = dragging_;
+
+  UpdateHover(e, hitObject);
+
+  if (pointer.WentDown()) {
+    if (gesture_) CancelGesture(e);  // the release was never seen
+    if (hitObject) {
+      ResetGesture();
+      gesture_ = true;
+      pressPosition_ = pos;
+      lastPosition_ = pos;
+      e.pressPosition = pos;
+      e.delta = {};
+      e.dragging = false;
+      // A non-interactable group keeps the pointer from what lies below, but acts on nothing.
+      if (hit.interactable) {
+        pressTarget_ = FindHandler<PointerDownHandler>(hitObject);
+        clickTarget_ = FindHandler<PointerClickHandler>(hitObject);
+        dragTarget_ = FindHandler<DragHandler>(hitObject);
+        if (auto* h = As<PointerDownHandler>(pressTarget_)) h->OnPointerDown(e);
+        if (auto* d = As<DragHandler>(dragTarget_)) {
+          d->OnInitializePotentialDrag(e);
+          if (!d->UsesDragThreshold()) BeginDrag(e);
+        }
+      }
+    }
+  }
+
+  if (gesture_ && pos != lastPosition_) {
+    e.delta = pos - lastPosition_;
+    if (!dragging_ && dragTarget_.Get() && Vec2::Distance(pos, pressPosition_) >= dragThresholdPx) BeginDrag(e);
+    if (dragging_) {
+      if (auto* d = As<DragHandler>(dragTarget_)) d->OnDrag(e);
+    }
+    lastPosition_ = pos;
+  }
+
+  if (pointer.WentUp() && gesture_) {
+    e.delta = {};
+    if (dragging_) {
+      if (auto* d = As<DragHandler>(dragTarget_)) d->OnEndDrag(e);
+    }
+    const bool clickable = !pressCancelled_ && hit.interactable;
+    if (!pressCancelled_) {
+      if (auto* u = As<PointerUpHandler>(pressTarget_)) u->OnPointerUp(e);
+    }
+    // A click is a release over the same handler that was pressed.
+    if (clickable && clickTarget_.Get() && FindHandler<PointerClickHandler>(hitObject) == clickTarget_) {
+      if (auto* c = As<PointerClickHandler>(clickTarget_)) c->OnPointerClick(e);
+    }
+    ResetGesture();
+  }
+
+  if (pointer.WheelDelta() != 0.0f && hitObject && hit.interactable) {
+    e.scrollDelta = pointer.WheelDelta();
+    if (auto* s = As<ScrollHandler>(FindHandler<ScrollHandler>(hitObject))) s->OnScroll(e);
+  }
+
+  if (overUi || gesture_) pointer.SetOverUi(true);
+}
+
+// --- drawing -------------------------------------------------------------------------
+
+namespace {
+
+void DrawList(const CanvasList& list, Painter& painter) {
+  int current = -1;
+  for (const Item& it : list.items) {
+    if (it.clip != current) {
+      if (current >= 0) painter.PopClip();
+      current = it.clip;
+      if (current >= 0) painter.PushClip(list.clips[std::size_t(current)]);
+    }
+    if (current >= 0 && !(list.clips[std::size_t(current)].width > 0.0f && list.clips[std::size_t(current)].height > 0.0f)) {
+      continue;
+    }
+    it.graphic->Draw(painter, it.state);
+  }
+  if (current >= 0) painter.PopClip();
+}
+
+}  // namespace
+
+void UiSystem::Draw(Painter& painter) {
+  ++busy_;
+  Layout();
+  for (std::size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) DrawList(*lists_[i], painter);
+  for (auto& l : lists_) l->items.clear();
+  --busy_;
+}
+
+void UiSystem::DrawCanvas(Canvas& canvas, Painter& painter) {
+  ++busy_;
+  Collect(canvas, *scratch_);
+  DrawList(*scratch_, painter);
+  scratch_->items.clear();
+  --busy_;
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+// UiSystem: lays out, routes the pointer to and draws every canvas of a world.
+//
+// It installs itself in a world when the first canvas there is enabled and goes
+// when the last one is disabled, so game code never creates it.
+//
+// Each frame, in EarlyUpdate (before components Update): lay out, find the topmost
+// raycast-target graphic under the pointer (highest canvas sortOrder first, then
+// the last drawn), and send press, release, click, drag and wheel events to its
+// handlers (pointer_events.h). While the pointer is over such a graphic, or a
+// gesture that began on the UI is under way, Pointer::OverUi() is true so the
+// board and anything under the UI ignore it. In LateFrame it lays out again so
+// positions read after the frame are current.
+//
+// Drawing: the system adds one overlay pass (order kOverlayOrder) to the newest
+// RenderSystem, so every canvas draws over the sprites; a render system made
+// later is picked up before the next frame is drawn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+#include "engine/ui/pointer_events.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Painter;
+class RenderSystem;
+
+namespace ui_detail {
+struct CanvasList;
+}
+
+class UiSystem final : public WorldSystem {
+ public:
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The system of a world, or nullptr while it has no enabled canvas.
+  [[nodiscard]] static UiSystem* For(const World& world);
+
+  static constexpr int kOverlayOrder = 100;
+
+  // Pixels the pointer must move before a press becomes a drag.
+  float dragThresholdPx = 10.0f;
+
+  void EarlyUpdate(World& world) override;
+  void LateFrame(World& world) override;
+
+  // Draws every canvas, lowest sortOrder first.
+  void Draw(Painter& painter);
+  void DrawCanvas(Canvas& canvas, Painter& painter);
+
+  // The topmost raycast-target graphic at a screen point (pixels, y down), or
+  // nullptr when the pointer would reach what lies under the UI there.
+  [[nodiscard]] Graphic* Raycast(Vec2 screen);
+  // Lays out every canvas now (fields → object positions).
+  void Layout();
+
+  [[nodiscard]] const std::vector<Canvas*>& Canvases() const { return canvases_; }
+  [[nodiscard]] bool IsDragging() const { return dragging_; }
+  [[nodiscard]] bool GestureOnUi() const { return gesture_; }
+
+ private:
+  friend class Canvas;
+  explicit UiSystem(World& world);
+  static UiSystem& Ensure(World& world);
+  static UiSystem* FindByPointer(const World* world);
+  void AttachToRenderer();
+  void Register(Canvas* c);
+  void Unregister(Canvas* c);
+  void SortCanvases();
+  void Collect(Canvas& canvas, ui_detail::CanvasList& out);
+  void RoutePointer(World& world);
+  void UpdateHover(const PointerEventData& e, SceneObject* hit);
+  void BeginDrag(PointerEventData& e);
+  void CancelGesture(const PointerEventData& e);
+  void ResetGesture();
+  void ReleaseIfEmpty();
+
+  struct Hit {
+    Graphic* graphic = nullptr;
+    bool interactable = true;
+  };
+  [[nodiscard]] Hit RaycastHit(Vec2 screen);
+
+  World* world_;
+  RenderSystem* render_ = nullptr;
+  int overlayId_ = 0;
+  std::vector<Canvas*> canvases_;
+  std::vector<std::unique_ptr<ui_detail::CanvasList>> lists_;
+  std::unique_ptr<ui_detail::CanvasList> scratch_;
+  std::uint64_t nextOrder_ = 1;
+  int busy_ = 0;  // inside our own callbacks: do not delete ourselves yet
+  bool releasePending_ = false;
+
+  // The gesture in progress.
+  bool gesture_ = false;
+  bool dragging_ = false;
+  bool pressCancelled_ = false;
+  Vec2 pressPosition_{};
+  Vec2 lastPosition_{};
+  Ref<Component> pressTarget_;  // PointerDown/Up handler
+  Ref<Component> clickTarget_;  // PointerClick handler at the press
+  Ref<Component> dragTarget_;   // DragHandler
+  std::vector<Ref<Component>> hovered_;
+  std::vector<Ref<Component>> hoverScratch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,399 @@
+// Offscreen screenshots of small scenes: known sprites at their places in their
+// colours, sorting, masks, placeholders, transforms; the camera's mapping; the
+// texture cache and the skipping of unchanged frames.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_mask.h"
+#include "engine/render/texture.h"
+#include "render_fixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+using render_test::ChannelDistance;
+using render_test::Hex;
+
+class SpriteTest : public render_test::RenderFixture {};
+
+TEST_F(SpriteTest, KnownCandiesAppearAtTheirPlacesInTheirColours) {
+  // Sampled a little below each candy's centre; expected: the middle stop of the
+  // art's body gradient.
+  struct Case {
+    const char* art;
+    Vec2 at;
+    Color expected;
+  };
+  const Case cases[] = {
+      {"art/tiles/candy_red.svg", {-1.5f, 2.0f}, Color::FromHex(0xFF3A4F)},
+      {"art/tiles/candy_blue.svg", {1.5f, 2.0f}, Color::FromHex(0x2F8CFF)},
+      {"art/tiles/candy_green.svg", {0.0f, -2.0f}, Color::FromHex(0x34C84A)},
+  };
+  for (const Case& c : cases) AddSprite(c.art, c.at, {1.5f, 1.5f});
+  hw.RunFrames(1);
+
+  for (const Case& c : cases) {
+    const Color got = PixelAtWorld(c.at + Vec2{0.0f, -0.25f});
+    EXPECT_LE(ChannelDistance(got, c.expected), 48) << c.art << " drew " << Hex(got) << ", expected about " << Hex(c.expected);
+  }
+  // Away from the sprites only the background shows.
+  EXPECT_EQ(PixelAtWorld({0.0f, 4.5f}), Color::Black());
+  EXPECT_EQ(painter.DistinctTexturesDrawn(), 3);
+}
+
+TEST_F(SpriteTest, DrawOrderFollowsLayerThenOrderThenCreation) {
+  // Two overlapping squares; `top` names the one that must show at the overlap.
+  struct Case {
+    const char* name;
+    const char* layerA;
+    int orderA;
+    const char* layerB;
+    int orderB;
+    char top;
+  };
+  const Case cases[] = {
+      {"higher order covers", "Default", 5, "Default", 1, 'A'},
+      {"higher order covers (other way)", "Default", 1, "Default", 5, 'B'},
+      {"equal order: created later covers", "Default", 0, "Default", 0, 'B'},
+      {"UI layer beats any Default order", "UI", -50, "Default", 3000, 'A'},
+      {"Background layer is below Default", "Background", 99, "Default", -99, 'B'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* a = AddSolid(Color(1, 0, 0), {-0.25f, 0.0f}, {1.0f, 1.0f});
+    a->sortingLayerName = c.layerA;
+    a->sortingOrder = c.orderA;
+    auto* b = AddSolid(Color(0, 0, 1), {0.25f, 0.0f}, {1.0f, 1.0f});
+    b->sortingLayerName = c.layerB;
+    b->sortingOrder = c.orderB;
+    a->Object().AddComponent<engine::BoxCollider2D>();
+    b->Object().AddComponent<engine::BoxCollider2D>();
+    hw.RunFrames(1);
+
+    const Color overlap = PixelAtWorld({0.0f, 0.0f});
+    EXPECT_EQ(overlap, c.top == 'A' ? Color(1, 0, 0) : Color(0, 0, 1)) << Hex(overlap);
+    // Physics picks what is drawn on top.
+    engine::BoxCollider2D* hit = engine::Physics2D::OverlapPoint({0.0f, 0.0f});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(&hit->Object(), &(c.top == 'A' ? a : b)->Object());
+    a->Object().Destroy();
+    b->Object().Destroy();
+    hw.RunFrames(1);
+  }
+}
+
+TEST_F(SpriteTest, ChangingTheOrderAtRunTimeReordersAndRepicks) {
+  // As the tutorial lifts a tile onto the "UI" layer and puts it back.
+  auto* low = AddSolid(Color(0, 1, 0), {0.0f, 0.0f}, {1.0f, 1.0f}, 0);
+  auto* high = AddSolid(Color(1, 0, 0), {0.0f, 0.0f}, {1.0f, 1.0f}, 1);
+  low->Object().AddComponent<engine::BoxCollider2D>();
+  high->Object().AddComponent<engine::BoxCollider2D>();
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({0, 0}), Color(1, 0, 0));
+
+  low->sortingLayerName = "UI";
+  low->sortingOrder = 10;
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({0, 0}), Color(0, 1, 0));
+  EXPECT_EQ(&engine::Physics2D::OverlapPoint({0, 0})->Object(), &low->Object());
+
+  low->sortingLayerName = "Default";
+  low->sortingOrder = 0;
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({0, 0}), Color(1, 0, 0));
+  EXPECT_EQ(&engine::Physics2D::OverlapPoint({0, 0})->Object(), &high->Object());
+}
+
+TEST_F(SpriteTest, MaskShowsChildrenOnlyInsideItsRectangle) {
+  engine::SceneObject* reel = world().CreateObject("Reel");
+  reel->SetPosition({1.0f, 0.0f});
+  auto* mask = reel->AddComponent<engine::SpriteMask>();
+  mask->size = {1.0f, 2.0f};
+
+  engine::SceneObject* tile = world().CreateObject("Tile", reel);
+  tile->SetLocalPosition({0.0f, 0.0f});
+  engine::SceneObject* art = world().CreateObject("Art", tile);  // a grandchild still finds the mask
+  auto* inside = art->AddComponent<engine::SpriteRenderer>();
+  inside->size = {3.0f, 3.0f};
+  inside->color = Color(1, 0, 0);
+  inside->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
+
+  auto* unmasked = AddSprite("", {-2.0f, 0.0f}, {1.0f, 4.0f}, reel);  // same parent, no interaction
+  unmasked->color = Color(0, 1, 0);
+  hw.RunFrames(1);
+
+  EXPECT_EQ(PixelAtWorld({1.0f, 0.0f}), Color(1, 0, 0));
+  EXPECT_EQ(PixelAtWorld({1.4f, 0.9f}), Color(1, 0, 0));
+  EXPECT_EQ(PixelAtWorld({1.6f, 0.0f}), Color::Black()) << "drawn right of the mask";
+  EXPECT_EQ(PixelAtWorld({1.0f, 1.2f}), Color::Black()) << "drawn above the mask";
+  EXPECT_EQ(PixelAtWorld({0.3f, 0.0f}), Color::Black()) << "drawn left of the mask";
+  EXPECT_EQ(PixelAtWorld({-2.0f, 1.8f}), Color(0, 1, 0)) << "a sprite without mask interaction was clipped";
+
+  // Art is clipped the same way.
+  inside->sprite = "art/board/cell_light.svg";
+  inside->color = Color::White();
+  hw.RunFrames(1);
+  EXPECT_GT(PixelAtWorld({1.0f, 0.0f}).g, 0.5f);
+  EXPECT_GT(PixelAtWorld({0.55f, 0.95f}).g, 0.5f) << "clipped inside the mask's corner";
+  EXPECT_EQ(PixelAtWorld({1.6f, 0.0f}), Color::Black());
+  EXPECT_EQ(PixelAtWorld({1.0f, 1.1f}), Color::Black());
+  inside->sprite.clear();
+  inside->color = Color(1, 0, 0);
+
+  // The mask moves with its object and scales with it.
+  reel->SetPosition({-1.0f, 0.0f});
+  reel->SetLocalScale({2.0f, 1.0f});
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({-1.9f, 0.0f}), Color(1, 0, 0));
+  EXPECT_EQ(PixelAtWorld({1.0f, 0.0f}), Color::Black());
+
+  // No enabled mask: a sprite meant to show inside one shows nowhere.
+  mask->SetEnabled(false);
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({-1.0f, 0.0f}), Color::Black());
+}
+
+TEST_F(SpriteTest, PivotScaleRotationAndFlipPlaceTheSprite) {
+  struct Case {
+    const char* name;
+    Vec2 pivot;
+    Vec2 scale;
+    float rotation;
+    Vec2 covered;     // world points relative to the object that must be drawn
+    Vec2 uncovered;   // and one that must not
+  };
+  // A 2 x 0.5 bar at the origin.
+  const Case cases[] = {
+      {"centred", {0.5f, 0.5f}, {1, 1}, 0, {0.9f, 0.0f}, {0.0f, 0.4f}},
+      {"lower-left pivot grows right and up", {0, 0}, {1, 1}, 0, {1.9f, 0.4f}, {-0.1f, 0.2f}},
+      {"scale doubles it", {0.5f, 0.5f}, {2, 2}, 0, {1.9f, 0.45f}, {2.1f, 0.0f}},
+      {"negative scale mirrors about the pivot", {0, 0}, {-1, 1}, 0, {-1.9f, 0.25f}, {0.5f, 0.25f}},
+      {"90 degrees stands it up", {0.5f, 0.5f}, {1, 1}, 90, {0.0f, 0.9f}, {0.9f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* r = AddSolid(Color(1, 1, 0), {0, 0}, {2.0f, 0.5f});
+    r->pivot = c.pivot;
+    r->Object().SetLocalScale(c.scale);
+    r->Object().SetLocalRotation(c.rotation);
+    hw.RunFrames(1);
+    EXPECT_EQ(PixelAtWorld(c.covered), Color(1, 1, 0));
+    EXPECT_EQ(PixelAtWorld(c.uncovered), Color::Black());
+    r->Object().Destroy();
+    hw.RunFrames(1);
+  }
+}
+
+TEST_F(SpriteTest, DefaultSizeIsOneUnitTallKeepingTheArtsAspect) {
+  auto* square = AddSprite("art/tiles/candy_red.svg", {0, 0});
+  auto* wide = AddSprite("art/ui/button_green.svg", {0, 0});
+  EXPECT_EQ(square->DrawnSize(), Vec2(1.0f, 1.0f));
+  const Vec2 natural = engine::Textures::NaturalSize("art/ui/button_green.svg");
+  ASSERT_GT(natural.y, 0.0f);
+  EXPECT_FLOAT_EQ(wide->DrawnSize().x, natural.x / natural.y);
+  EXPECT_FLOAT_EQ(wide->DrawnSize().y, 1.0f);
+  wide->size = {3.0f, 0.0f};  // one side given: the other follows the aspect
+  EXPECT_FLOAT_EQ(wide->DrawnSize().y, 3.0f * natural.y / natural.x);
+}
+
+TEST_F(SpriteTest, AlphaBlendsOverWhatIsBelow) {
+  AddSolid(Color(0, 0, 1), {0, 0}, {2, 2}, 0);
+  auto* top = AddSolid(Color(1, 0, 0), {0, 0}, {2, 2}, 1);
+  engine::AlphaTarget* fade = top;
+  fade->SetAlpha(0.5f);
+  hw.RunFrames(1);
+  EXPECT_LE(ChannelDistance(PixelAtWorld({0, 0}), Color(0.5f, 0.0f, 0.5f)), 3) << Hex(PixelAtWorld({0, 0}));
+  fade->SetAlpha(0.0f);
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({0, 0}), Color(0, 0, 1));
+}
+
+TEST_F(SpriteTest, MissingArtDrawsThePlaceholderAndLogsOnce) {
+  std::vector<std::string> lines;
+  auto previous = engine::SetLogSink([&](engine::LogLevel, std::string_view m) { lines.emplace_back(m); });
+  auto* r = AddSprite("art/tiles/no_such_candy.svg", {0, 0}, {2, 2});
+  AddSprite("art/tiles/no_such_candy.svg", {2, 3}, {1, 1});
+  hw.RunFrames(3);
+  engine::SetLogSink(previous);
+
+  // Magenta and dark squares of a checker: the placeholder, in the sprite's place.
+  std::set<std::string> seen;
+  for (float x = -0.9f; x <= 0.9f; x += 0.1f) seen.insert(Hex(PixelAtWorld({x, x})));
+  EXPECT_TRUE(seen.count("#FF00FF")) << "no magenta in the sprite's place";
+  EXPECT_EQ(PixelAtWorld({-1.2f, 0.0f}), Color::Black());
+  int mentions = 0;
+  for (const auto& l : lines) mentions += l.find("no_such_candy") != std::string::npos;
+  EXPECT_EQ(mentions, 1);
+  EXPECT_EQ(r->DrawnSize(), Vec2(2.0f, 2.0f));
+  EXPECT_TRUE(engine::Textures::Get(painter, "art/tiles/no_such_candy.svg", 10, 10)->IsPlaceholder());
+}
+
+TEST(CameraTest, WorldAndScreenMapBothWays) {
+  engine::testing::HeadlessWorld hw;
+  engine::SceneObject* o = hw.world().CreateObject("Camera");
+  auto* cam = o->AddComponent<engine::Camera>();
+  struct Case {
+    int w, h;
+    float ortho;
+    Vec2 position;
+  };
+  const Case cases[] = {{540, 960, 5.0f, {0, 0}}, {1080, 1920, 7.5f, {3.5f, -2.0f}}, {800, 600, 2.0f, {-10, 4}}};
+  for (const Case& c : cases) {
+    engine::Screen::SetSize(c.w, c.h);
+    cam->orthographicSize = c.ortho;
+    o->SetPosition(c.position);
+    // The camera's position is the screen's centre; world y goes up, screen y down.
+    const Vec2 centre = cam->WorldToScreen(c.position);
+    EXPECT_FLOAT_EQ(centre.x, c.w / 2.0f);
+    EXPECT_FLOAT_EQ(centre.y, c.h / 2.0f);
+    const Vec2 top = cam->WorldToScreen(c.position + Vec2{0.0f, c.ortho});
+    EXPECT_NEAR(top.y, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(cam->PixelsPerUnit(), c.h / (2.0f * c.ortho));
+    for (Vec2 p : {Vec2{0, 0}, Vec2{13.25f, 7.5f}, Vec2{c.w * 1.0f, c.h * 1.0f}, Vec2{-40.0f, 3.0f}}) {
+      const Vec2 back = cam->WorldToScreen(cam->ScreenToWorld(p));
+      EXPECT_NEAR(back.x, p.x, 1e-2f);
+      EXPECT_NEAR(back.y, p.y, 1e-2f);
+    }
+    const engine::Rect view = cam->WorldRect();
+    EXPECT_NEAR(view.height, 2 * c.ortho, 1e-4f);
+    EXPECT_NEAR(view.width, 2 * c.ortho * c.w / c.h, 1e-4f);
+  }
+  EXPECT_EQ(engine::Camera::Main(), cam);
+  engine::Screen::SetSize(540, 960);
+}
+
+TEST(CameraTest, MainPrefersTheTaggedCameraAndIgnoresDisabledOnes) {
+  engine::testing::HeadlessWorld hw;
+  auto* first = hw.world().CreateObject("A")->AddComponent<engine::Camera>();
+  auto* tagged = hw.world().CreateObject("B");
+  tagged->SetTag("MainCamera");
+  auto* main = tagged->AddComponent<engine::Camera>();
+  EXPECT_EQ(engine::Camera::Main(), main);
+  main->SetEnabled(false);
+  EXPECT_EQ(engine::Camera::Main(), first);
+  first->Object().SetActive(false);
+  EXPECT_EQ(engine::Camera::Main(), nullptr);
+}
+
+class CacheTest : public render_test::RenderFixture {};
+
+TEST_F(CacheTest, SvgIsRasterisedAtTheDrawnSizeAndReusedNearIt) {
+  auto* r = AddSprite("art/tiles/candy_purple.svg", {0, 0}, {1.0f, 1.0f});  // 96 pixels
+  hw.RunFrames(1);
+  const int loads = engine::Textures::LoadCount();
+  auto t96 = engine::Textures::Get(painter, "art/tiles/candy_purple.svg", 96, 96);
+  EXPECT_GE(t96->Width(), 96);
+  EXPECT_LE(t96->Width(), 96 * 110 / 100) << "rasterised much larger than drawn";
+
+  r->Object().SetLocalScale(1.02f);  // a small scale tween stays in the bucket
+  hw.RunFrames(1);
+  EXPECT_EQ(engine::Textures::LoadCount(), loads);
+
+  r->Object().SetLocalScale(3.0f);  // a big one rasterises sharp art at the new size
+  hw.RunFrames(1);
+  EXPECT_EQ(engine::Textures::LoadCount(), loads + 1);
+  auto t288 = engine::Textures::Get(painter, "art/tiles/candy_purple.svg", 288, 288);
+  EXPECT_GE(t288->Width(), 288);
+  EXPECT_NE(t288, t96);
+}
+
+TEST_F(CacheTest, UnchangedFramesAreNotDrawnAgain) {
+  auto* r = AddSprite("art/tiles/candy_yellow.svg", {0, 0});
+  hw.RunFrames(1);
+  EXPECT_TRUE(painter.LastFramePlayed());
+  hw.RunFrames(1);
+  EXPECT_FALSE(painter.LastFramePlayed());
+  r->Object().SetPosition({0.01f, 0.0f});
+  hw.RunFrames(1);
+  EXPECT_TRUE(painter.LastFramePlayed());
+  r->color = Color(1, 1, 1, 0.9f);
+  hw.RunFrames(1);
+  EXPECT_TRUE(painter.LastFramePlayed());
+  painter.Invalidate();
+  hw.RunFrames(1);
+  EXPECT_TRUE(painter.LastFramePlayed());
+  hw.RunFrames(1);
+  EXPECT_FALSE(painter.LastFramePlayed());
+}
+
+TEST(PainterLifetimeTest, TexturesOutlivingTheirPainterAreHarmless) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  engine::TextureRef kept;
+  {
+    engine::OffscreenPainter p(64, 64);
+    kept = engine::Textures::Get(p, "art/tiles/candy_red.svg", 32, 32);
+    ASSERT_TRUE(kept && kept->Alive());
+  }
+  EXPECT_FALSE(kept->Alive());
+  engine::OffscreenPainter other(64, 64);
+  other.BeginFrame();
+  other.Clear(Color::Black());
+  other.DrawTexture(kept, {0, 0, 64, 64});  // belongs to the old painter: skipped
+  other.EndFrame();
+  EXPECT_EQ(other.DrawCalls(), 0);
+  EXPECT_EQ(other.PixelAt(32, 32), Color::Black());
+  kept.reset();  // frees nothing twice (the sanitizer build checks)
+}
+
+TEST(PainterClipTest, NestedClipsIntersectAndPopRestores) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  engine::OffscreenPainter p(100, 100);
+  p.BeginFrame();
+  p.Clear(Color::Black());
+  p.PushClip({10, 10, 50, 50});
+  p.PushClip({40, 40, 50, 50});
+  p.FillRect({0, 0, 100, 100}, Color(1, 0, 0));
+  p.PopClip();
+  p.FillRect({0, 0, 30, 30}, Color(0, 1, 0));
+  p.PopClip();
+  p.FillRect({90, 90, 10, 10}, Color(0, 0, 1));
+  p.PopClip();  // one too many: ignored
+  p.EndFrame();
+  EXPECT_EQ(p.PixelAt(45, 45), Color(1, 0, 0));   // inside both
+  EXPECT_EQ(p.PixelAt(65, 65), Color::Black());   // inside the second only
+  EXPECT_EQ(p.PixelAt(20, 20), Color(0, 1, 0));   // the first again
+  EXPECT_EQ(p.PixelAt(5, 5), Color::Black());     // outside the first
+  EXPECT_EQ(p.PixelAt(95, 95), Color(0, 0, 1));   // no clip left
+}
+
+class OverlayTest : public render_test::RenderFixture {};
+
+TEST_F(OverlayTest, OverlaysDrawOverTheWorldInTheirOrder) {
+  AddSolid(Color(1, 0, 0), {0, 0}, {2, 2}, 30000);
+  std::vector<int> calls;
+  const Color green(0, 1, 0), blue(0, 0, 1);
+  render->AddOverlay(20, [&](engine::Painter& p) {
+    calls.push_back(20);
+    p.FillRect({260, 470, 20, 20}, blue);
+  });
+  const auto first = render->AddOverlay(10, [&](engine::Painter& p) {
+    calls.push_back(10);
+    p.FillRect({250, 450, 40, 60}, green);
+  });
+  hw.RunFrames(1);
+  EXPECT_EQ(calls, (std::vector<int>{10, 20}));
+  EXPECT_EQ(painter.PixelAt(270, 480), blue);
+  EXPECT_EQ(painter.PixelAt(255, 455), green);
+
+  // A pass may remove itself while drawing; it is gone from the next frame on.
+  calls.clear();
+  engine::RenderSystem::OverlayId self = 0;
+  self = render->AddOverlay(5, [&](engine::Painter&) {
+    calls.push_back(5);
+    render->RemoveOverlay(self);
+  });
+  render->RemoveOverlay(first);
+  hw.RunFrames(2);
+  EXPECT_EQ(calls, (std::vector<int>{5, 20, 20}));
+  EXPECT_EQ(painter.PixelAt(255, 455), Color(1, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// What the canvas hands the painter: order, places, alphas and clips.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/tween.h"
+#include "engine/render/painter.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/ui_system.h"
+#include "ui_fixture.h"
+
+namespace engine::uitest {
+namespace {
+
+// Records plain-colour draws (images without art draw as filled rectangles).
+struct Recorded {
+  struct Fill {
+    Rect rect;
+    Color color;
+    int clipDepth;
+  };
+  std::vector<Fill> fills;
+  std::vector<Rect> clips;  // pushed and not popped
+  int textures = 0;
+};
+
+class RecordingPainter final : public Painter {
+ public:
+  void DrawTexture(const TextureRef&, const Rect&, const DrawParams&) override { ++r.textures; }
+  void FillRect(const Rect& dst, Color color) override { r.fills.push_back({dst, color, int(r.clips.size())}); }
+  void PushClip(const Rect& c) override { r.clips.push_back(c); }
+  void PopClip() override { r.clips.pop_back(); }
+  [[nodiscard]] Vec2 OutputSize() const override { return {1080, 1920}; }
+  [[nodiscard]] SDL_Renderer* Sdl() const override { return nullptr; }
+  [[nodiscard]] int DrawCalls() const override { return int(r.fills.size()) + r.textures; }
+
+  Recorded r;
+};
+
+class DrawTest : public UiTest {
+ protected:
+  Recorded Draw() {
+    RecordingPainter p;
+    if (UiSystem* ui = UiSystem::For(hw.world())) ui->Draw(p);
+    return p.r;
+  }
+  static Image* Colour(Image* image, Color c) {
+    image->color = c;
+    return image;
+  }
+};
+
+TEST_F(DrawTest, CanvasGroupAlphaMultipliesDownTheTree) {
+  RectTransform* outer = Box(Root(), "Outer", {0, 0, 1080, 1920});
+  outer->Object().AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Colour(Panel(&outer->Object(), "A", {0, 0, 100, 100}), {1, 0, 0, 0.8f});
+  RectTransform* inner = Box(&outer->Object(), "Inner", {0, 0, 1080, 1920});
+  inner->Object().AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Panel(&inner->Object(), "B", {0, 0, 100, 100});
+  RectTransform* alone = Box(&inner->Object(), "Alone", {0, 0, 1080, 1920});
+  CanvasGroup* own = alone->Object().AddComponent<CanvasGroup>();
+  own->alpha = 0.9f;
+  own->ignoreParentGroups = true;
+  Panel(&alone->Object(), "C", {0, 0, 100, 100});
+
+  Recorded p = Draw();
+  ASSERT_EQ(p.fills.size(), 3u);
+  EXPECT_FLOAT_EQ(p.fills[0].color.a, 0.4f);
+  EXPECT_FLOAT_EQ(p.fills[0].color.r, 1.0f);
+  EXPECT_FLOAT_EQ(p.fills[1].color.a, 0.25f);
+  EXPECT_FLOAT_EQ(p.fills[2].color.a, 0.9f);
+  EXPECT_FLOAT_EQ(CanvasGroup::AlphaAt(Root()->Find("Outer/Inner/B")->GetComponent<Image>()->Object()), 0.25f);
+
+  // Fading a group is a tween on it.
+  Tweens::Fade(inner->Object().GetComponent<CanvasGroup>(), &inner->Object(), 0.0f, 0.5f);
+  hw.RunFor(0.6);
+  p = Draw();
+  ASSERT_EQ(p.fills.size(), 2u) << "a fully faded graphic is not drawn";
+  EXPECT_FLOAT_EQ(p.fills[0].color.a, 0.4f);
+  EXPECT_FLOAT_EQ(p.fills[1].color.a, 0.9f);
+}
+
+TEST_F(DrawTest, DrawOrderIsCanvasOrderThenHierarchyOrder) {
+  Canvas* over = CreateCanvas("Over", 1);
+  Colour(Panel(&over->Object(), "Top", {0, 0, 10, 10}), {0, 0, 1, 1});
+  Colour(Panel(Root(), "First", {0, 0, 10, 10}), {1, 0, 0, 1});
+  RectTransform* second = Box(Root(), "Second", {20, 0, 10, 10});
+  Colour(second->Object().AddComponent<Image>(), {0, 1, 0, 1});
+  Colour(Panel(&second->Object(), "Child", {0, 0, 5, 5}), {1, 1, 0, 1});
+  Panel(Root(), "Hidden", {0, 0, 10, 10})->Object().SetActive(false);
+  Panel(Root(), "Disabled", {0, 0, 10, 10})->SetEnabled(false);
+
+  std::vector<std::string> order;
+  Recorded p = Draw();
+  for (const auto& f : p.fills) {
+    order.push_back(f.color == Color{1, 0, 0, 1}   ? "First"
+                    : f.color == Color{0, 1, 0, 1} ? "Second"
+                    : f.color == Color{1, 1, 0, 1} ? "Child"
+                    : f.color == Color{0, 0, 1, 1} ? "Top"
+                                                   : "?");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"First", "Second", "Child", "Top"}));
+  ExpectRectNear(p.fills[2].rect, {20, 0, 5, 5});
+
+  second->Object().SetAsFirstSibling();
+  p = Draw();
+  EXPECT_EQ(p.fills[0].color, (Color{0, 1, 0, 1}));
+}
+
+TEST_F(DrawTest, MasksClipTheirChildren) {
+  RectTransform* view = Box(Root(), "View", {100, 100, 500, 500});
+  view->Object().AddComponent<RectMask>();
+  Panel(&view->Object(), "Inside", {0, 0, 1000, 50});
+  Panel(Root(), "Outside", {0, 0, 10, 10});
+  Recorded p = Draw();
+  ASSERT_EQ(p.fills.size(), 2u);
+  EXPECT_EQ(p.fills[0].clipDepth, 1);
+  EXPECT_EQ(p.fills[1].clipDepth, 0);
+  EXPECT_TRUE(p.clips.empty()) << "every push has its pop";
+
+  // A button scrolled out of its mask cannot be clicked there.
+  int clicks = 0;
+  MakeButton(&view->Object(), "Hidden", {0, 600, 100, 100}, clicks);
+  Tap({150, 750});
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(DrawTest, PressedTintAndColourCombine) {
+  int clicks = 0;
+  Button* b = MakeButton(Root(), "Button", {0, 0, 100, 100}, clicks);
+  b->targetGraphic.Get()->color = {1, 0.5f, 1, 1};
+  Down({50, 50});
+  Recorded p = Draw();
+  ASSERT_EQ(p.fills.size(), 1u);
+  EXPECT_NEAR(p.fills[0].color.g, 0.5f * b->pressedColor.g, 1e-6f);
+  Up({50, 50});
+  p = Draw();
+  EXPECT_NEAR(p.fills[0].color.g, 0.5f, 1e-6f);
+}
+
+TEST_F(DrawTest, FilledImagesShowTheirFraction) {
+  Image* bar = Panel(Root(), "Bar", {100, 100, 400, 40});
+  bar->type = Image::Type::Filled;
+  bar->fillAmount = 0.25f;
+  Recorded p = Draw();
+  ASSERT_EQ(p.fills.size(), 1u);
+  ExpectRectNear(p.fills[0].rect, {100, 100, 100, 40});
+  bar->fillOrigin = Image::FillOrigin::Right;
+  p = Draw();
+  ExpectRectNear(p.fills[0].rect, {400, 100, 100, 40});
+  bar->fillAmount = 0.0f;
+  p = Draw();
+  EXPECT_TRUE(p.fills.empty());
+}
+
+}  // namespace
+}  // namespace engine::uitest
