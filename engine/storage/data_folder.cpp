@@ -1,5 +1,7 @@
 #include "engine/storage/data_folder.h"
 
+#include <atomic>
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -51,7 +53,14 @@ const std::filesystem::path& DefaultFolder() {
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> g_setCount{0};
+}
+
+std::uint64_t DataFolder::SetCount() { return g_setCount.load(std::memory_order_relaxed); }
+
 void DataFolder::Set(std::filesystem::path path) {
+  g_setCount.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard lock(Mutex());
   Override() = path.empty() ? std::filesystem::path() : Clean(std::move(path));
 }

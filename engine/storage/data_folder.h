@@ -7,6 +7,7 @@
 // fresh folder get a fresh folder. Safe to call from any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace engine {
@@ -20,6 +21,8 @@ class DataFolder {
   [[nodiscard]] static std::filesystem::path Get();
   // The folder as Get() would return it, without touching the file system.
   [[nodiscard]] static std::filesystem::path Resolve();
+  // Changes whenever Set() is called, so callers can skip resolving again.
+  [[nodiscard]] static std::uint64_t SetCount();
 };
 
 }  // namespace engine

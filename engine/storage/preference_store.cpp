@@ -1,5 +1,7 @@
 #include "engine/storage/preference_store.h"
 
+#include <cstdlib>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -538,6 +540,19 @@ std::unique_ptr<PreferenceStore>& Global() {
 
 PreferenceStore& PreferenceStore::Instance() {
   auto& global = Global();
+  // Resolving the folder allocates, and the game reads settings on every sound it
+  // plays: only resolve again when the folder's inputs changed.
+  static std::string lastEnv;
+  static bool lastEnvSet = false;
+  static std::uint64_t lastSetCount = 0;
+  const char* env = std::getenv("TESSEL_DATA_DIR");
+  const bool envSet = env && *env;
+  const bool sameInputs = envSet == lastEnvSet && (!envSet || lastEnv == env) &&
+                          DataFolder::SetCount() == lastSetCount;
+  if (global && sameInputs) return *global;
+  lastEnvSet = envSet;
+  lastEnv = envSet ? env : "";
+  lastSetCount = DataFolder::SetCount();
   if (global) {
     const std::filesystem::path folder = DataFolder::Resolve();
     if (global->Folder() != folder) {
