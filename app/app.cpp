@@ -240,15 +240,13 @@ int App::RunWindow() {
     deadline += FrameInterval();
     engine::Micros now = SteadyMicros();
     if (deadline < now) deadline = now;  // late: do not try to catch up
+    // Whole milliseconds, rounded up: one wake-up a frame, at most a millisecond
+    // late, and the next deadline stays where it was, so the rate holds.
     while (!quit_ && now < deadline) {
-      const engine::Micros left = deadline - now;
-      if (left >= 2000) {
-        if (SDL_WaitEventTimeout(&e, int((left - 1000) / 1000))) {
-          HandleEvent(e);
-          while (SDL_PollEvent(&e)) HandleEvent(e);
-        }
-      } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(left));
+      const int ms = int((deadline - now + 999) / 1000);
+      if (SDL_WaitEventTimeout(&e, ms)) {
+        HandleEvent(e);
+        while (SDL_PollEvent(&e)) HandleEvent(e);
       }
       now = SteadyMicros();
     }

@@ -36,6 +36,10 @@ RenderSystem::~RenderSystem() { std::erase(Systems(), this); }
 
 RenderSystem* RenderSystem::Current() { return Systems().empty() ? nullptr : Systems().back(); }
 
+bool RenderSystem::Exists(const RenderSystem* system) {
+  return system && std::find(Systems().begin(), Systems().end(), system) != Systems().end();
+}
+
 void RenderSystem::SetPainter(Painter* painter) {
   painter_ = painter;
   framePending_ = false;
@@ -70,7 +74,7 @@ void RenderSystem::Render(World& world) {
   // Sort keys first: physics picks by them even when nothing is drawn.
   queue_.clear();
   for (SortedRenderer* r : render_detail::LiveRenderers()) {
-    if (&r->Object().GetWorld() != &world) continue;
+    if (r->world_ != &world) continue;
     const std::int64_t key = r->SortKey();
     r->Object().drawOrderKey = key;
     queue_.emplace_back(key, r);
@@ -86,7 +90,9 @@ void RenderSystem::Render(World& world) {
   painter_->Clear(camera ? camera->backgroundColor : Color::Black());
 
   if (camera) {
-    std::sort(queue_.begin(), queue_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Usually still sorted from the last frame.
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(queue_.begin(), queue_.end(), byKey)) std::sort(queue_.begin(), queue_.end(), byKey);
     for (const auto& [key, r] : queue_) {
       if (r->maskInteraction == SpriteMaskInteraction::VisibleInsideMask) {
         SpriteMask* mask = SpriteMask::For(*r);

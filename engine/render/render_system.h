@@ -35,6 +35,8 @@ class RenderSystem final : public WorldSystem {
 
   // The newest render system alive; nullptr when none.
   [[nodiscard]] static RenderSystem* Current();
+  // Whether this pointer is a render system that still exists.
+  [[nodiscard]] static bool Exists(const RenderSystem* system);
 
   void SetPainter(Painter* painter);
   [[nodiscard]] Painter* GetPainter() const { return painter_; }

@@ -311,6 +311,9 @@ std::unique_ptr<WindowPainter> WindowPainter::Create(const WindowOptions& option
   }
   if (!renderer) {
     software = true;
+    // Straight to the window system's surface, not through a GL texture: drawing in
+    // software usually means GL is missing or slow.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
   }
   if (!renderer) {

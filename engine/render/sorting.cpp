@@ -57,6 +57,7 @@ std::int64_t SortedRenderer::SortKey() {
 void SortedRenderer::RefreshDrawOrderKey() { Object().drawOrderKey = SortKey(); }
 
 void SortedRenderer::OnEnable() {
+  world_ = &Object().GetWorld();
   render_detail::LiveRenderers().push_back(this);
   RefreshDrawOrderKey();
 }

@@ -16,6 +16,7 @@ namespace engine {
 
 class Camera;
 class Painter;
+class World;
 
 class SortingLayers {
  public:
@@ -58,6 +59,7 @@ class SortedRenderer : public Component {
 
  private:
   friend class RenderSystem;
+  World* world_ = nullptr;  // of the object, kept so the pass need not visit it to filter
   std::string cachedLayer_;
   int cachedOrder_ = 0;
   int cachedVersion_ = -1;

@@ -12,7 +12,12 @@ namespace engine {
 
 Vec2 SpriteRenderer::DrawnSize() const {
   if (size.x > 0.0f && size.y > 0.0f) return size;
-  const float aspect = sprite.empty() ? 1.0f : Textures::Aspect(sprite);
+  if (aspectPath_ != sprite || aspect_ <= 0.0f) {
+    // A lookup by path is a string-keyed search: once per art change, not per frame.
+    aspectPath_ = sprite;
+    aspect_ = sprite.empty() ? 1.0f : Textures::Aspect(sprite);
+  }
+  const float aspect = aspect_;
   if (size.y > 0.0f) return {size.y * aspect, size.y};
   if (size.x > 0.0f) return {size.x, size.x / aspect};
   return {aspect, 1.0f};
@@ -44,13 +49,17 @@ void SpriteRenderer::Draw(Painter& painter, const Camera& camera) {
   const float ppu = camera.PixelsPerUnit();
   const float pw = s.x * std::fabs(scale.x) * ppu, ph = s.y * std::fabs(scale.y) * ppu;
   if (pw < 0.01f || ph < 0.01f) return;
+  // Off screen whatever the pivot and rotation: skip the rest early.
+  const Vec2 at = camera.WorldToScreen(o.Position());
+  const float reach = pw + ph;
+  const Vec2 out = painter.OutputSize();
+  if (at.x + reach < 0.0f || at.y + reach < 0.0f || at.x - reach > out.x || at.y - reach > out.y) return;
 
   const float rotation = o.Rotation();
   if (sprite.empty() && std::fmod(rotation, 360.0f) == 0.0f) {
     // A plain rectangle: a fill clips exactly where a stretched texel would not.
     const float px = scale.x < 0.0f ? 1.0f - pivot.x : pivot.x;
     const float py = scale.y < 0.0f ? 1.0f - pivot.y : pivot.y;
-    const Vec2 at = camera.WorldToScreen(o.Position());
     painter.FillRect({at.x - px * pw, at.y - (1.0f - py) * ph, pw, ph}, color);
     return;
   }
@@ -71,7 +80,6 @@ void SpriteRenderer::Draw(Painter& painter, const Camera& camera) {
   // rectangle mirrors with it.
   const float px = scale.x < 0.0f ? 1.0f - pivot.x : pivot.x;
   const float py = scale.y < 0.0f ? 1.0f - pivot.y : pivot.y;
-  const Vec2 at = camera.WorldToScreen(o.Position());
   DrawParams p;
   p.tint = color;
   p.rotation = rotation;

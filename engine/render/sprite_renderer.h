@@ -43,6 +43,8 @@ class SpriteRenderer : public SortedRenderer, public AlphaTarget {
   const Painter* texturePainter_ = nullptr;
   int textureW_ = 0;
   int textureH_ = 0;
+  mutable std::string aspectPath_;
+  mutable float aspect_ = 0.0f;
 };
 
 }  // namespace engine

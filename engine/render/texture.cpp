@@ -27,6 +27,7 @@ Texture::Texture(SDL_Texture* texture, int width, int height, std::string name, 
     : texture_(texture), width_(width), height_(height), name_(std::move(name)) {
   if (owner) {
     owner_ = owner->Life();
+    ownerPainter_ = owner;
     hasOwner_ = true;
   }
 }
@@ -38,9 +39,8 @@ Texture::~Texture() {
 }
 
 bool Texture::BelongsTo(const Painter& painter) const {
-  if (!hasOwner_) return true;
-  const std::weak_ptr<const void> life = painter.Life();
-  return !owner_.expired() && !owner_.owner_before(life) && !life.owner_before(owner_);
+  // A new painter may reuse a dead one's address: the expired life tells them apart.
+  return !hasOwner_ || (ownerPainter_ == &painter && !owner_.expired());
 }
 
 // --- art information -------------------------------------------------------------

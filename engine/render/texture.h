@@ -46,6 +46,7 @@ class Texture {
   int height_;
   std::string name_;
   std::weak_ptr<const void> owner_;
+  const Painter* ownerPainter_ = nullptr;  // compared only while owner_ lives
   bool hasOwner_ = false;
   bool placeholder_ = false;
 };

@@ -27,14 +27,39 @@ void WorldText::Draw(Painter& painter, const Camera& camera) {
   const Vec2 scale = o.LossyScale();
   const float ppu = camera.PixelsPerUnit() * std::fabs(scale.y);
   if (ppu * fontSize < 1.0f) return;
-  TextureRef t = TextRenderer::Render(painter, text, StyleAt(ppu));
+  const Vec2 at = camera.WorldToScreen(o.Position());
+  // Compared field by field against the last texture's style, so a still text
+  // builds no style and copies no string.
+  const TextStyle& last = textureStyle_;
+  const bool same = texture_ && texturePainter_ == &painter && last.sizePx == std::max(1, int(std::lround(fontSize * ppu))) &&
+                    last.bold == bold && last.align == alignment && last.color == color.WithAlpha(1.0f) &&
+                    last.outlineColor == outlineColor &&
+                    last.wrapWidthPx == (wrapWidth > 0.0f ? std::max(1, int(std::lround(wrapWidth * ppu))) : 0) &&
+                    last.outlinePx == (outlineWidth > 0.0f ? std::max(1, int(std::lround(outlineWidth * ppu))) : 0) &&
+                    last.font == font && textureText_ == text;
+  if (same) {
+    // Off screen with the size it had: nothing to do this frame.
+    // (The size is kept here: reading it from the texture costs a cache miss per text.)
+    const float reach = float(textureW_ + textureH_) * std::max(1.0f, std::fabs(scale.x / scale.y));
+    const Vec2 out = painter.OutputSize();
+    if (at.x + reach < 0.0f || at.y + reach < 0.0f || at.x - reach > out.x || at.y - reach > out.y) return;
+  }
+  if (!same || !texture_->BelongsTo(painter)) {
+    const TextStyle style = StyleAt(ppu);
+    texture_ = TextRenderer::Render(painter, text, style);
+    texturePainter_ = &painter;
+    textureText_ = text;
+    textureStyle_ = style;
+    textureW_ = texture_ ? texture_->Width() : 0;
+    textureH_ = texture_ ? texture_->Height() : 0;
+  }
+  const TextureRef& t = texture_;
   if (!t) return;
   // Drawn at its own pixel size (crisp); a non-uniform scale stretches it across.
   const float w = float(t->Width()) * (scale.y != 0.0f ? std::fabs(scale.x / scale.y) : 1.0f);
   const float h = float(t->Height());
   const float px = scale.x < 0.0f ? 1.0f - pivot.x : pivot.x;
   const float py = scale.y < 0.0f ? 1.0f - pivot.y : pivot.y;
-  const Vec2 at = camera.WorldToScreen(o.Position());
   DrawParams p;
   p.tint = Color::White().WithAlpha(color.a);
   p.rotation = o.Rotation();

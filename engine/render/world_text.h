@@ -32,6 +32,15 @@ class WorldText : public SortedRenderer, public AlphaTarget {
   [[nodiscard]] TextStyle StyleAt(float pixelsPerUnit) const;
 
   void Draw(Painter& painter, const Camera& camera) override;
+
+ private:
+  // The last texture and what it was made from, so a still text costs no lookup.
+  TextureRef texture_;
+  std::string textureText_;
+  TextStyle textureStyle_;
+  const Painter* texturePainter_ = nullptr;
+  int textureW_ = 0;
+  int textureH_ = 0;
 };
 
 }  // namespace engine

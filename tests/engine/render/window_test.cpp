@@ -67,30 +67,38 @@ double MeanDifference(const Picture& a, const Picture& b) {
 
 TEST(GameWindowTest, OpensAWindowDrawsTheGalleryAndMatchesTheHeadlessPicture) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test runs this under Xvfb)";
-  const auto windowed = TempPng("window.png");
   const auto headless = TempPng("headless.png");
-  const auto log = TempPng("window.log");
-  // A real display driver, whatever this process was told.
-  ASSERT_EQ(RunGame("--gallery --after 1 --screenshot '" + windowed.string() + "'", "env -u SDL_VIDEODRIVER", log.string()), 0)
-      << ReadFile(log);
-  const std::string text = ReadFile(log);
-  EXPECT_NE(text.find("Window 540x960 on "), std::string::npos) << text;
-  EXPECT_EQ(text.find(" on dummy"), std::string::npos) << text;
-  EXPECT_EQ(text.find(" on offscreen"), std::string::npos) << text;
-  std::filesystem::remove(log);
   ASSERT_EQ(RunGame("--headless --gallery --after 1 --screenshot '" + headless.string() + "'", "env -u DISPLAY"), 0);
-
-  const Picture w(windowed), h(headless);
-  ASSERT_NE(w.s, nullptr);
+  const Picture h(headless);
   ASSERT_NE(h.s, nullptr);
-  EXPECT_EQ(w.s->w, 540);
-  EXPECT_EQ(w.s->h, 960);
-  EXPECT_GT(w.DistinctColours(), 200) << "the window's picture looks blank";
-  ASSERT_EQ(h.s->w, w.s->w);
-  ASSERT_EQ(h.s->h, w.s->h);
-  // The window may filter differently (GL or software), but it shows the same.
-  EXPECT_LT(MeanDifference(w, h), 6.0);
-  std::filesystem::remove(windowed);
+
+  // The accelerated renderer (GL), then the software fallback.
+  for (const char* renderer : {"", " --software"}) {
+    SCOPED_TRACE(*renderer ? renderer : "default renderer");
+    const auto windowed = TempPng("window.png");
+    const auto log = TempPng("window.log");
+    // A real display driver, whatever this process was told.
+    ASSERT_EQ(RunGame("--gallery --after 1 --screenshot '" + windowed.string() + "'" + renderer,
+                      "env -u SDL_VIDEODRIVER", log.string()),
+              0)
+        << ReadFile(log);
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("Window 540x960 on "), std::string::npos) << text;
+    EXPECT_EQ(text.find(" on dummy"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" on offscreen"), std::string::npos) << text;
+
+    const Picture w(windowed);
+    ASSERT_NE(w.s, nullptr);
+    EXPECT_EQ(w.s->w, 540);
+    EXPECT_EQ(w.s->h, 960);
+    EXPECT_GT(w.DistinctColours(), 200) << "the window's picture looks blank";
+    ASSERT_EQ(h.s->w, w.s->w);
+    ASSERT_EQ(h.s->h, w.s->h);
+    // The window may filter differently, but it shows the same.
+    EXPECT_LT(MeanDifference(w, h), 6.0);
+    std::filesystem::remove(windowed);
+    std::filesystem::remove(log);
+  }
   std::filesystem::remove(headless);
 }
 
