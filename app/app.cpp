@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include "app/services.h"
+#include "engine/storage/data_folder.h"
+
 #include <SDL.h>
 #include <sys/resource.h>
 
@@ -49,7 +52,9 @@ App::App(AppOptions options) : options_(std::move(options)) {}
 
 App::~App() {
   // The world's components go first, then what draws them.
+  if (services_) services_->Detach();
   world_.reset();
+  services_.reset();
   render_.reset();
   window_.reset();
   offscreen_.reset();
@@ -95,7 +100,10 @@ bool App::Start() {
     engine::Resources::SetRoot(options_.resources);
   }
   // The storage services read the data folder from here.
-  if (!options_.dataDir.empty()) ::setenv("TESSEL_DATA_DIR", options_.dataDir.c_str(), 1);
+  if (!options_.dataDir.empty()) {
+    ::setenv("TESSEL_DATA_DIR", options_.dataDir.c_str(), 1);
+    engine::DataFolder::Set(options_.dataDir);
+  }
   engine::Random::Seed(options_.seed ? *options_.seed : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
 
   RegisterAppScenes();
@@ -142,6 +150,14 @@ bool App::Start() {
     world_ = std::make_unique<engine::World>();
   }
   ApplySafeArea();
+  ServiceOptions services;
+  services.headless = options_.headless;
+  services.window = window_ ? window_->Window() : nullptr;
+  services.analyticsUrl = options_.analyticsUrl;
+  if (services.analyticsUrl.empty()) {
+    if (const char* env = std::getenv("TESSEL_ANALYTICS_URL")) services.analyticsUrl = env;
+  }
+  services_ = std::make_unique<AppServices>(*world_, services);
   world_->AddSystem(render_.get());
   world_->LoadScene(scene);
   return true;

@@ -24,6 +24,8 @@ class SdlPainter;
 
 namespace tessel_app {
 
+class AppServices;
+
 class App {
  public:
   explicit App(AppOptions options);
@@ -54,6 +56,7 @@ class App {
   std::unique_ptr<engine::OffscreenPainter> offscreen_;
   std::unique_ptr<engine::RenderSystem> render_;
   std::unique_ptr<engine::World> world_;
+  std::unique_ptr<AppServices> services_;
   bool quit_ = false;
   bool minimised_ = false;
   bool focusLost_ = false;

@@ -34,6 +34,8 @@ const char* Usage() {
          "  --safe-area L,T,R,B   pixel insets of a notched screen\n"
          "  --gallery             show every sprite of resources/art\n"
          "  --scene NAME          start in this scene\n"
+         "  --level N             start straight into level N\n"
+         "  --analytics-url URL   send analytics events there (also TESSEL_ANALYTICS_URL)\n"
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
@@ -68,6 +70,16 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       if (!value(o.screenshot)) return false;
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;
+    } else if (a == "--analytics-url") {
+      if (!value(o.analyticsUrl)) return false;
+    } else if (a == "--level") {
+      if (!value(v)) return false;
+      long long n = 0;
+      if (!ToInt(v, 1, 100000, n)) {
+        error = "--level: expected a level number, got " + v;
+        return false;
+      }
+      o.level = int(n);
     } else if (a == "--after" || a == "--idle-cpu-test") {
       if (!value(v)) return false;
       double d = 0;

@@ -18,6 +18,8 @@ struct AppOptions {
   std::optional<std::vector<float>> safeArea;  // --safe-area L,T,R,B (pixels)
   bool gallery = false;    // --gallery
   std::string scene;       // --scene NAME
+  std::optional<int> level;  // --level N
+  std::string analyticsUrl;  // --analytics-url URL
   std::optional<unsigned long long> seed;  // --seed N
   int fps = 60;            // --fps N (0: as the display refreshes)
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
