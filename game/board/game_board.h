@@ -1,0 +1,272 @@
+// GameBoard: the playing field of one level. It owns the grid of tile objects,
+// the element layers lying on the cells, the cells' world positions and the
+// per-level counters, builds all of it from a Level, and finds matches.
+//
+// Index
+//   1. Nested types     Swap, SwapDirection
+//   2. Events           GameStarted, SuccessMovePerformed, ErrorMovePerformed,
+//                       InputLockedChanged
+//   3. Configured       scene references set by the scene builder
+//   4. State            level, grid, element layers, positions, move state
+//   5. Building         InitializeObjectPools, LoadLevel, StartGame, ResetLevelData
+//                       (game_board_construction.cpp)
+//   6. Tiles            GetTile / SetTile, tile creation (game_board_tiles.cpp)
+//   7. Queries          kinds of tiles, random colour
+//   8. Detection        HasMatch and its halves, DetectPossibleSwaps
+//                       (game_board_detection.cpp; the detectors in match.h)
+//
+// Cells: column x from the left (0 .. width - 1), row y from the top; every
+// per-cell list is indexed by x + y * width, the order of Level::tiles. Row 0 is
+// the highest on screen. Out-of-range reads give null and writes are ignored.
+//
+// Lifetime: tiles, layers and backgrounds are pooled objects below `tilePool`;
+// the grid holds them by handle, so a tile destroyed behind the board's back
+// reads as an empty cell.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/task.h"
+#include "game/board/board_links.h"
+#include "game/board/level.h"
+#include "game/board/match.h"
+#include "game/common/enums.h"
+#include "game/common/game_state.h"
+
+namespace engine {
+class Animator;
+}  // namespace engine
+
+namespace Tessel::Core {
+class ObjectPool;
+}  // namespace Tessel::Core
+
+namespace Tessel::Game::Common {
+
+class Candy;
+class GameConfiguration;
+class Tile;
+class TilePool;
+class FxPool;
+
+class GameBoard : public engine::Component {
+ public:
+  // -------------------------------------------------------------------------
+  // 1. Nested types
+  // -------------------------------------------------------------------------
+
+  // Two neighbouring tiles whose exchange makes a match: the upper or left one
+  // first.
+  class Swap {
+   public:
+    Swap() = default;
+    Swap(engine::ObjectHandle a, engine::ObjectHandle b) : tileA(a), tileB(b) {}
+    bool operator==(const Swap&) const = default;
+    engine::ObjectHandle tileA;
+    engine::ObjectHandle tileB;
+  };
+
+  enum class SwapDirection : std::int32_t { Horizontal = 0, Vertical = 1 };
+
+  GameBoard();
+  ~GameBoard() override;
+
+  // -------------------------------------------------------------------------
+  // 2. Events
+  // -------------------------------------------------------------------------
+
+  engine::Event<> GameStarted;           // raised by StartGame
+  engine::Event<> SuccessMovePerformed;  // after every accepted swap
+  engine::Event<> ErrorMovePerformed;    // after every refused swap
+  engine::Event<bool> InputLockedChanged;
+
+  // -------------------------------------------------------------------------
+  // 3. Configured (set by the scene builder, never by code)
+  // -------------------------------------------------------------------------
+
+  Link<GameSceneLink> gameScene;
+  Link<GameUiLink> gameUi;
+  Link<BoosterBarLink> boosterBar;
+  engine::Ref<TilePool> tilePool;
+  engine::Ref<FxPool> fxPool;
+  // Only its vertical position is used: the board is centred vertically on it.
+  engine::ObjectHandle boardCenter;
+  Link<SlotMachineLink> slotMachineManager;
+  // Played when spins are won.
+  engine::Ref<engine::Animator> vfxSpinHighglight;
+  engine::Ref<engine::Animator> vfxSpinShine;
+
+  // -------------------------------------------------------------------------
+  // 4. State
+  // -------------------------------------------------------------------------
+
+  std::shared_ptr<Level> level;  // freshly read from its file for every start
+  GameState gameState;
+  int currentLimit = 0;  // moves or seconds left
+  std::vector<engine::ObjectHandle> tiles;  // the tile on each cell, or null
+  // The element object of that kind lying on each cell, or null.
+  std::vector<engine::ObjectHandle> honeys;
+  std::vector<engine::ObjectHandle> ices;
+  std::vector<engine::ObjectHandle> syrups1;
+  std::vector<engine::ObjectHandle> syrups2;
+  std::vector<engine::Vec2> tilePositions;  // world position of each cell (depth is always 0)
+  bool drag = false;
+  engine::ObjectHandle selectedTile;
+  std::vector<Swap> possibleSwaps;  // the swaps that currently make a match
+  float tileW = 0.0f;  // one cell in world units
+  float tileH = 0.0f;
+  engine::ObjectHandle lastSelectedTile;
+  int lastSelectedTileX = 0;
+  int lastSelectedTileY = 0;
+  CandyColor lastSelectedCandyColor = CandyColor::Blue;
+  engine::ObjectHandle lastOtherSelectedTile;
+  int lastOtherSelectedTileX = 0;
+  int lastOtherSelectedTileY = 0;
+  CandyColor lastOtherSelectedCandyColor = CandyColor::Blue;
+  std::shared_ptr<const GameConfiguration> gameConfig;  // taken by LoadLevel
+  std::vector<engine::ObjectHandle> suggestedMatch;     // tiles shown as a hint
+  engine::TaskHandle hintTask;
+  engine::TaskHandle countdownTask;
+  bool currentlyAwarding = false;
+  bool inputLocked = false;
+  std::vector<CollectableType> eligibleCollectables;  // what refills may still produce
+  bool explodedChocolate = false;
+  SwapDirection swapDirection = SwapDirection::Horizontal;
+  bool currentlySwapping = false;
+  std::unique_ptr<MatchDetector> horizontalMatchDetector;
+  std::unique_ptr<MatchDetector> verticalMatchDetector;
+  std::unique_ptr<MatchDetector> tShapedMatchDetector;
+  std::unique_ptr<MatchDetector> lShapedMatchDetector;
+  int consecutiveCascades = 0;
+  int _applyGravityAsyncCount = 0;
+  bool _slotMachineSpinAdded = false;
+
+  // Input lock: writing the value it already has does nothing; otherwise the
+  // slot machine's buttons follow it and InputLockedChanged is raised.
+  [[nodiscard]] bool InputLocked() const { return inputLocked; }
+  void SetInputLocked(bool value);
+  [[nodiscard]] bool CurrentlyAwarding() const { return currentlyAwarding; }
+
+  // -------------------------------------------------------------------------
+  // 5. Building
+  // -------------------------------------------------------------------------
+
+  // Initialize on every pool below tilePool, then below fxPool. Once per scene.
+  void InitializeObjectPools();
+  // Takes the configuration and builds the selected level (ResetLevelData).
+  // Throws engine::json::JsonError when the level file cannot be read.
+  void LoadLevel();
+  // Starts the countdown of a timed level and the hint task; raises GameStarted.
+  void StartGame();
+  // Reads "Levels/<PuzzleMatchManager::instance->lastSelectedLevel>" and builds
+  // it; also the restart. On a read error nothing of the board changes.
+  void ResetLevelData();
+  // Builds a level that is already read (the file read above ends here).
+  void ResetLevelData(std::shared_ptr<Level> loaded);
+  // Replaces the last cherries of the layout by random candies, as many as the
+  // spins already won from cherries on this level ("lvl_<id>_spin_booster").
+  static void AdjustSpinBoosterAmount(Level& level);
+  // The level number ResetLevelData reads.
+  [[nodiscard]] static int SelectedLevelNumber();
+
+  // -------------------------------------------------------------------------
+  // 6. Tiles
+  // -------------------------------------------------------------------------
+
+  [[nodiscard]] engine::SceneObject* GetTile(int x, int y) const;
+  // Only the grid changes: the object is not moved, its x and y are not touched.
+  void SetTile(engine::SceneObject* tile, int x, int y);
+
+  // The tile for a level-file entry, active, with board, x and y set; nullptr for
+  // a null entry, a bare LevelTile or a hole. Not positioned, not stored.
+  engine::SceneObject* CreateTileFromLevel(const LevelTile* levelTile, int x, int y);
+  // A random candy that completes no line of three with the two tiles to its
+  // left or the two above; with `runtime`, possibly a collectable. Not
+  // positioned, not stored.
+  engine::SceneObject* CreateTile(int x, int y, bool runtime);
+  // Each places the new tile on the cell (replacing what the grid held there;
+  // the caller disposes of the old tile) and plays the spawn particles there.
+  engine::SceneObject* CreateHorizontalStripedTile(int x, int y, CandyColor color);
+  engine::SceneObject* CreateVerticalStripedTile(int x, int y, CandyColor color);
+  engine::SceneObject* CreateWrappedTile(int x, int y, CandyColor color);
+  engine::SceneObject* CreateColorBomb(int x, int y);
+  engine::SceneObject* CreateChocolate(int x, int y);
+  void CreateSpawnParticles(engine::Vec2 position);
+
+  // Adds to the score and shows the new total.
+  void UpdateScore(int score);
+
+  // The running countdown of a timed level: one second off per second, the end
+  // test when none is left.
+  engine::Task<> StartCountdown();
+  // The hint task: waits, then shows one hint (game_board_hints.cpp).
+  engine::Task<> HighlightRandomMatchAsync();
+  void HighlightRandomMatch();
+  // Ends the hint animation on the shown tiles and forgets them.
+  void ClearSuggestedMatch();
+
+  // -------------------------------------------------------------------------
+  // 7. Queries
+  // -------------------------------------------------------------------------
+
+  // A Candy that is neither striped nor wrapped.
+  [[nodiscard]] static bool IsNormalCandy(const engine::SceneObject* tile);
+  // Striped, wrapped or colour bomb.
+  [[nodiscard]] static bool IsSpecialCandy(const engine::SceneObject* tile);
+  // Uniform over level->availableColors, without neighbour checks.
+  [[nodiscard]] CandyColor GetRandomCandyColor() const;
+
+  [[nodiscard]] int Width() const { return level ? level->width : 0; }
+  [[nodiscard]] int Height() const { return level ? level->height : 0; }
+  [[nodiscard]] bool IsInside(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
+  // x + y * width; meaningful only inside the board.
+  [[nodiscard]] int CellIndex(int x, int y) const { return x + y * Width(); }
+  // The cell index holding this object in `tiles`, or -1 when it is not on the board.
+  [[nodiscard]] int IndexOfTile(const engine::SceneObject* tile) const;
+  // The tile component on the cell, or nullptr.
+  [[nodiscard]] Tile* TileAt(int x, int y) const;
+  // The Candy on the cell (striped and wrapped included), or nullptr.
+  [[nodiscard]] const Candy* CandyAt(int x, int y) const;
+  // Inside the board, holding a Candy of this colour.
+  [[nodiscard]] bool HasCandyColor(int x, int y, CandyColor color) const;
+  // The element layer the level records on the cell (None outside).
+  [[nodiscard]] ElementType ElementAt(int x, int y) const;
+
+  // -------------------------------------------------------------------------
+  // 8. Detection
+  // -------------------------------------------------------------------------
+
+  // HasHorizontalMatch, or else HasVerticalMatch.
+  [[nodiscard]] bool HasMatch(int x, int y) const;
+  // The cell's candy lies in a run of three or more of its colour.
+  [[nodiscard]] bool HasHorizontalMatch(int x, int y) const;
+  [[nodiscard]] bool HasVerticalMatch(int x, int y) const;
+  // Every exchange of two orthogonal neighbours that makes a line. The grid is
+  // exchanged and restored for each test; no object is moved.
+  [[nodiscard]] std::vector<Swap> DetectPossibleSwaps();
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  // Steps of ResetLevelData, in order.
+  void ReturnPooledObjects();
+  void CreateLevelTiles();
+  void LayOutCells();
+  void LayElements();
+  void SizeCamera() const;
+
+  // A new tile from a pool with board, x and y set.
+  engine::SceneObject* TakeTile(Core::ObjectPool* pool, int x, int y);
+  // TakeTile, then placed and stored on the cell with spawn particles.
+  engine::SceneObject* PlaceNewTile(Core::ObjectPool* pool, int x, int y);
+  void StopHintTask();
+};
+
+}  // namespace Tessel::Game::Common

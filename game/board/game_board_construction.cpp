@@ -1,0 +1,228 @@
+// GameBoard: building a level on the board, and starting play.
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/storage/prefs.h"
+#include "game/board/file_utils.h"
+#include "game/board/game_board.h"
+#include "game/board/tile.h"
+#include "game/board/tile_pool.h"
+#include "game/core/game_configuration.h"
+#include "game/core/game_config_manager.h"
+#include "game/core/pref_keys.h"
+#include "game/core/puzzle_match_manager.h"
+
+namespace Tessel::Game::Common {
+namespace {
+
+void PoolsBelow(engine::Component* owner, std::vector<Core::ObjectPool*>& out) {
+  if (owner != nullptr) owner->Object().GetComponentsInChildren(out, true);
+}
+
+void SetSortingOrder(engine::SceneObject* object, int order) {
+  if (auto* sprite = object->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = order;
+}
+
+}  // namespace
+
+void GameBoard::InitializeObjectPools() {
+  std::vector<Core::ObjectPool*> pools;
+  PoolsBelow(tilePool.Get(), pools);
+  PoolsBelow(fxPool.Get(), pools);
+  for (Core::ObjectPool* pool : pools) pool->Initialize();
+}
+
+void GameBoard::LoadLevel() {
+  gameConfig = ::Game::GameConfigManager::Instance().Configuration();
+  ResetLevelData();
+}
+
+void GameBoard::StartGame() {
+  if (level && level->limitType == LimitType::Time) {
+    if (!countdownTask.IsNull()) StopTask(countdownTask);
+    countdownTask = StartTask(StartCountdown());
+  }
+  StopHintTask();
+  hintTask = StartTask(HighlightRandomMatchAsync());
+  GameStarted.Raise();
+}
+
+int GameBoard::SelectedLevelNumber() {
+  const PuzzleMatchManager* root = PuzzleMatchManager::instance;
+  return root != nullptr ? root->lastSelectedLevel : 0;
+}
+
+void GameBoard::ResetLevelData() {
+  // Read first: a level that cannot be read leaves the board as it was.
+  ResetLevelData(std::make_shared<Level>(Core::FileUtils::LoadJsonFile<Level>(LevelPath(SelectedLevelNumber()))));
+}
+
+void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
+  if (!loaded) return;
+  // Files are checked when read; a level made in code gets the same refusal.
+  if (auto problem = FindShapeProblem(*loaded)) {
+    engine::LogError("GameBoard: cannot build level " + std::to_string(loaded->id) + ": " + problem->path + " " +
+                     problem->problem);
+    return;
+  }
+  level = std::move(loaded);
+  AdjustSpinBoosterAmount(*level);
+  if (BoosterBarLink* bar = boosterBar.Get()) bar->SetData(level->availableBoosters);
+
+  StopHintTask();
+  ClearSuggestedMatch();
+
+  const auto cells = static_cast<std::size_t>(level->width * level->height);
+  for (auto* list : {&tiles, &honeys, &ices, &syrups1, &syrups2}) list->assign(cells, engine::ObjectHandle{});
+
+  eligibleCollectables.clear();
+  for (const auto& goal : level->goals) {
+    if (const auto* collect = dynamic_cast<const CollectCollectableGoal*>(goal.get())) {
+      eligibleCollectables.insert(eligibleCollectables.end(), static_cast<std::size_t>(std::max(collect->amount, 0)),
+                                  collect->collectableType);
+    }
+  }
+
+  currentlyAwarding = false;
+  consecutiveCascades = 0;
+  currentLimit = level->limit;
+  explodedChocolate = false;
+  gameState.Reset();
+
+  if (GameUiLink* ui = gameUi.Get()) {
+    ui->SetLimitType(level->limitType);
+    ui->SetLimit(level->limit);
+    ui->SetGoals(level->goals, true);
+    ui->InitializeProgressBar(level->score1, level->score2, level->score3);
+  }
+  UpdateScore(0);
+
+  ReturnPooledObjects();
+  tilePositions.clear();
+  possibleSwaps.clear();
+
+  CreateLevelTiles();
+  LayOutCells();
+  LayElements();
+  SizeCamera();
+
+  possibleSwaps = DetectPossibleSwaps();
+  _slotMachineSpinAdded = false;
+  if (SlotMachineLink* slot = slotMachineManager.Get()) {
+    slot->Reset();
+    slot->Init(level->goals, level->availableBoosters, this);
+  }
+}
+
+void GameBoard::AdjustSpinBoosterAmount(Level& level) {
+  const int earned = engine::Prefs::GetInt(PrefKeys::LevelSpinBooster(level.id));
+  int replaced = 0;
+  for (std::size_t i = level.tiles.size(); i > 0 && replaced < earned; --i) {
+    auto& entry = level.tiles[i - 1];
+    const auto* collectable = dynamic_cast<const CollectableTile*>(entry.get());
+    if (collectable == nullptr || collectable->type != CollectableType::Cherry) continue;
+    auto candy = std::make_shared<CandyTile>();
+    candy->type = CandyType::RandomCandy;
+    entry = std::move(candy);
+    ++replaced;
+  }
+}
+
+void GameBoard::ReturnPooledObjects() {
+  std::vector<Core::ObjectPool*> pools;
+  PoolsBelow(tilePool.Get(), pools);
+  PoolsBelow(fxPool.Get(), pools);
+  for (Core::ObjectPool* pool : pools) pool->Reset();
+}
+
+void GameBoard::CreateLevelTiles() {
+  for (int y = 0; y < level->height; ++y) {
+    for (int x = 0; x < level->width; ++x) {
+      const auto index = static_cast<std::size_t>(CellIndex(x, y));
+      engine::SceneObject* object = CreateTileFromLevel(level->tiles[index].get(), x, y);
+      if (object == nullptr) continue;
+      Tile* tile = object->GetComponent<Tile>();
+      // The last tile made decides the cell size.
+      const engine::Vec2 size = tile != nullptr ? tile->WorldSize() : engine::Vec2{1.0f, 1.0f};
+      tileW = size.x;
+      tileH = size.y;
+      object->SetPosition({tileW * static_cast<float>(x), -tileH * static_cast<float>(y)});
+      if (const auto* collectable = dynamic_cast<const Collectable*>(tile)) {
+        auto it = std::find(eligibleCollectables.begin(), eligibleCollectables.end(), collectable->type);
+        if (it != eligibleCollectables.end()) eligibleCollectables.erase(it);
+      }
+      tiles[index] = object->Handle();
+    }
+  }
+  // A level without a single tile still needs a cell size.
+  if (tileW <= 0.0f || tileH <= 0.0f) tileW = tileH = 1.0f;
+}
+
+void GameBoard::LayOutCells() {
+  const float totalWidth = tileW * static_cast<float>(level->width - 1);
+  const engine::SceneObject* center = boardCenter.Get();
+  const float centerY = center != nullptr ? center->Position().y : 0.0f;
+  TilePool* pools = tilePool.Get();
+  tilePositions.reserve(tiles.size());
+  for (int y = 0; y < level->height; ++y) {
+    for (int x = 0; x < level->width; ++x) {
+      const engine::Vec2 position{tileW * static_cast<float>(x) - totalWidth / 2.0f,
+                                  -tileH * static_cast<float>(y) + tileH * static_cast<float>(level->height - 1) / 2.0f +
+                                      centerY};
+      if (engine::SceneObject* tile = GetTile(x, y)) tile->SetPosition(position);
+      tilePositions.push_back(position);
+      if (level->IsHole(x, y) || pools == nullptr) continue;
+      // A chessboard with the top-left cell dark.
+      Core::ObjectPool* bgPool = (x + y) % 2 == 0 ? pools->darkBgTilePool.Get() : pools->lightBgTilePool.Get();
+      if (engine::SceneObject* background = bgPool != nullptr ? bgPool->GetObject() : nullptr) {
+        background->SetPosition(position);
+      }
+    }
+  }
+}
+
+void GameBoard::LayElements() {
+  TilePool* pools = tilePool.Get();
+  if (pools == nullptr) return;
+  for (int y = 0; y < level->height; ++y) {
+    for (int x = 0; x < level->width; ++x) {
+      const auto index = static_cast<std::size_t>(CellIndex(x, y));
+      Core::ObjectPool* pool = nullptr;
+      std::vector<engine::ObjectHandle>* list = nullptr;
+      int order = -1;  // under the tile, except ice
+      switch (ElementAt(x, y)) {
+        case ElementType::Honey: pool = pools->honeyPool.Get(); list = &honeys; break;
+        case ElementType::Ice: pool = pools->icePool.Get(); list = &ices; order = 1; break;
+        case ElementType::Syrup1: pool = pools->syrup1Pool.Get(); list = &syrups1; break;
+        case ElementType::Syrup2: pool = pools->syrup2Pool.Get(); list = &syrups2; break;
+        case ElementType::None: break;
+      }
+      if (pool == nullptr) continue;
+      engine::SceneObject* element = pool->GetObject();
+      if (element == nullptr) continue;
+      SetSortingOrder(element, order);
+      element->SetPosition(tilePositions[index]);
+      (*list)[index] = element->Handle();
+    }
+  }
+}
+
+void GameBoard::SizeCamera() const {
+  engine::Camera* camera = engine::Camera::Main();
+  if (camera == nullptr || !gameConfig) return;
+  const float totalWidth = tileW * static_cast<float>(level->width - 1);
+  const float aspect = static_cast<float>(engine::Screen::Height()) / static_cast<float>(std::max(engine::Screen::Width(), 1));
+  const float size = totalWidth * gameConfig->GetZoomLevel() * aspect * 0.5f;
+  // A one-column board or a zero zoom would collapse the view.
+  if (size > 0.0f) camera->orthographicSize = size;
+}
+
+void GameBoard::StopHintTask() {
+  if (!hintTask.IsNull()) StopTask(hintTask);
+  hintTask = {};
+}
+
+}  // namespace Tessel::Game::Common

@@ -1,0 +1,76 @@
+// GameBoard: whether a cell lies in a line, and which swaps would make one.
+#include "game/board/color_grid.h"
+#include "game/board/game_board.h"
+#include "game/board/tile.h"
+
+namespace Tessel::Game::Common {
+namespace {
+
+// 1 for the cell plus the run of its colour on both sides along (dx, dy).
+int RunLength(const GameBoard& board, int x, int y, int dx, int dy) {
+  const Candy* candy = board.CandyAt(x, y);
+  if (candy == nullptr) return 0;
+  int count = 1;
+  for (int cx = x - dx, cy = y - dy; board.HasCandyColor(cx, cy, candy->color); cx -= dx, cy -= dy) ++count;
+  for (int cx = x + dx, cy = y + dy; board.HasCandyColor(cx, cy, candy->color); cx += dx, cy += dy) ++count;
+  return count;
+}
+
+}  // namespace
+
+bool GameBoard::HasMatch(int x, int y) const { return HasHorizontalMatch(x, y) || HasVerticalMatch(x, y); }
+
+bool GameBoard::HasHorizontalMatch(int x, int y) const { return RunLength(*this, x, y, 1, 0) >= 3; }
+
+bool GameBoard::HasVerticalMatch(int x, int y) const { return RunLength(*this, x, y, 0, 1) >= 3; }
+
+std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
+  // Exchanging two tiles and asking HasMatch depends on their colours only, so
+  // the exchange is made on a snapshot of the colours; the grid itself is never
+  // touched.
+  std::vector<Swap> swaps;
+  ColorGrid grid(*this);
+  const int width = grid.Width();
+  const int height = grid.Height();
+  auto test = [&](int x, int y, int x2, int y2) {
+    const int a = CellIndex(x, y);
+    const int b = CellIndex(x2, y2);
+    grid.Exchange(a, b);
+    const bool match = grid.RunLength(x, y, 1, 0) >= 3 || grid.RunLength(x, y, 0, 1) >= 3 ||
+                       grid.RunLength(x2, y2, 1, 0) >= 3 || grid.RunLength(x2, y2, 0, 1) >= 3;
+    grid.Exchange(a, b);
+    if (match) swaps.emplace_back(tiles[static_cast<std::size_t>(a)], tiles[static_cast<std::size_t>(b)]);
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!grid.HasTile(x, y)) continue;
+      if (x < width - 1 && grid.HasTile(x + 1, y)) test(x, y, x + 1, y);
+      if (y < height - 1 && grid.HasTile(x, y + 1)) test(x, y, x, y + 1);
+    }
+  }
+  return swaps;
+}
+
+ColorGrid::ColorGrid(const GameBoard& board)
+    : width_(board.Width()), height_(board.Height()), cells_(static_cast<std::size_t>(width_ * height_), kNoTile) {
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const engine::SceneObject* tile = board.GetTile(x, y);
+      if (tile == nullptr) continue;
+      const Candy* candy = tile->GetComponent<Candy>();
+      cells_[static_cast<std::size_t>(x + y * width_)] =
+          candy != nullptr ? static_cast<std::int8_t>(candy->color) : kNoCandy;
+    }
+  }
+}
+
+int ColorGrid::RunLength(int x, int y, int dx, int dy) const {
+  const std::int8_t color = At(x, y);
+  if (color < 0) return 0;
+  int count = 1;
+  for (int cx = x - dx, cy = y - dy; Same(cx, cy, color); cx -= dx, cy -= dy) ++count;
+  for (int cx = x + dx, cy = y + dy; Same(cx, cy, color); cx += dx, cy += dy) ++count;
+  return count;
+}
+
+}  // namespace Tessel::Game::Common

@@ -1,0 +1,143 @@
+// GameBoard: making tiles for cells, from the level file and at random.
+#include <algorithm>
+
+#include "engine/anim/particle_system.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "game/board/game_board.h"
+#include "game/board/tile.h"
+#include "game/board/tile_pool.h"
+
+namespace Tessel::Game::Common {
+namespace {
+
+// The colour of two tiles in a row when both are candies of one colour.
+std::optional<CandyColor> PairColor(const GameBoard& board, int x1, int y1, int x2, int y2) {
+  const Candy* a = board.CandyAt(x1, y1);
+  const Candy* b = board.CandyAt(x2, y2);
+  if (a == nullptr || b == nullptr || a->color != b->color) return std::nullopt;
+  return a->color;
+}
+
+}  // namespace
+
+engine::SceneObject* GameBoard::TakeTile(Core::ObjectPool* pool, int x, int y) {
+  if (pool == nullptr) {
+    engine::LogError("GameBoard: no pool for the tile of cell " + std::to_string(x) + ", " + std::to_string(y));
+    return nullptr;
+  }
+  engine::SceneObject* object = pool->GetObject();
+  if (object == nullptr) return nullptr;
+  if (Tile* tile = object->GetComponent<Tile>()) {
+    tile->board = this;
+    tile->x = x;
+    tile->y = y;
+  }
+  return object;
+}
+
+engine::SceneObject* GameBoard::PlaceNewTile(Core::ObjectPool* pool, int x, int y) {
+  engine::SceneObject* object = TakeTile(pool, x, y);
+  if (object == nullptr) return nullptr;
+  const auto index = static_cast<std::size_t>(CellIndex(x, y));
+  if (IsInside(x, y) && index < tilePositions.size()) {
+    object->SetPosition(tilePositions[index]);
+    CreateSpawnParticles(tilePositions[index]);
+  }
+  SetTile(object, x, y);
+  return object;
+}
+
+engine::SceneObject* GameBoard::CreateTileFromLevel(const LevelTile* levelTile, int x, int y) {
+  TilePool* pools = tilePool.Get();
+  if (levelTile == nullptr || pools == nullptr) return nullptr;
+  if (const auto* candy = dynamic_cast<const CandyTile*>(levelTile)) {
+    if (candy->type == CandyType::RandomCandy) return CreateTile(x, y, false);
+    return TakeTile(pools->GetCandyPool(static_cast<CandyColor>(candy->type)), x, y);
+  }
+  if (const auto* special = dynamic_cast<const SpecialCandyTile*>(levelTile)) {
+    const int t = static_cast<int>(special->type);
+    const auto color = static_cast<CandyColor>(t % 6);
+    if (t < 6) return TakeTile(pools->GetStripedCandyPool(StripeDirection::Horizontal, color), x, y);
+    if (t < 12) return TakeTile(pools->GetStripedCandyPool(StripeDirection::Vertical, color), x, y);
+    if (t < 18) return TakeTile(pools->GetWrappedCandyPool(color), x, y);
+    return TakeTile(pools->colorBombCandyPool.Get(), x, y);
+  }
+  if (const auto* block = dynamic_cast<const SpecialBlockTile*>(levelTile)) {
+    return TakeTile(pools->GetSpecialBlockPool(block->type), x, y);
+  }
+  if (const auto* collectable = dynamic_cast<const CollectableTile*>(levelTile)) {
+    return TakeTile(pools->GetCollectablePool(collectable->type), x, y);
+  }
+  return nullptr;
+}
+
+engine::SceneObject* GameBoard::CreateTile(int x, int y, bool runtime) {
+  TilePool* pools = tilePool.Get();
+  if (!level || pools == nullptr) return nullptr;
+
+  std::vector<CandyColor> candidates = level->availableColors;
+  auto exclude = [&candidates](std::optional<CandyColor> color) {
+    if (!color) return;
+    auto it = std::find(candidates.begin(), candidates.end(), *color);
+    if (it != candidates.end()) candidates.erase(it);
+  };
+  exclude(PairColor(*this, x - 1, y, x - 2, y));
+  exclude(PairColor(*this, x, y - 1, x, y - 2));
+
+  if (runtime && !eligibleCollectables.empty()) {
+    // <= so that a chance of 0 still gives a collectable one time in a hundred.
+    if (engine::Random::Range(0, 100) <= level->collectableChance) {
+      const auto i =
+          static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(eligibleCollectables.size())));
+      const CollectableType type = eligibleCollectables[i];
+      eligibleCollectables.erase(eligibleCollectables.begin() + static_cast<std::ptrdiff_t>(i));
+      return TakeTile(pools->GetCollectablePool(type), x, y);
+    }
+  }
+
+  // Fewer than three colours can exclude them all: then a line is unavoidable
+  // and any available colour will do.
+  if (candidates.empty()) candidates = level->availableColors;
+  if (candidates.empty()) candidates.push_back(CandyColor::Blue);
+  const auto pick = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())));
+  return TakeTile(pools->GetCandyPool(candidates[pick]), x, y);
+}
+
+engine::SceneObject* GameBoard::CreateHorizontalStripedTile(int x, int y, CandyColor color) {
+  TilePool* pools = tilePool.Get();
+  return PlaceNewTile(pools ? pools->GetStripedCandyPool(StripeDirection::Horizontal, color) : nullptr, x, y);
+}
+
+engine::SceneObject* GameBoard::CreateVerticalStripedTile(int x, int y, CandyColor color) {
+  TilePool* pools = tilePool.Get();
+  return PlaceNewTile(pools ? pools->GetStripedCandyPool(StripeDirection::Vertical, color) : nullptr, x, y);
+}
+
+engine::SceneObject* GameBoard::CreateWrappedTile(int x, int y, CandyColor color) {
+  TilePool* pools = tilePool.Get();
+  return PlaceNewTile(pools ? pools->GetWrappedCandyPool(color) : nullptr, x, y);
+}
+
+engine::SceneObject* GameBoard::CreateColorBomb(int x, int y) {
+  TilePool* pools = tilePool.Get();
+  return PlaceNewTile(pools ? pools->colorBombCandyPool.Get() : nullptr, x, y);
+}
+
+engine::SceneObject* GameBoard::CreateChocolate(int x, int y) {
+  TilePool* pools = tilePool.Get();
+  return PlaceNewTile(pools ? pools->GetSpecialBlockPool(SpecialBlockType::Chocolate) : nullptr, x, y);
+}
+
+void GameBoard::CreateSpawnParticles(engine::Vec2 position) {
+  FxPool* effects = fxPool.Get();
+  Core::ObjectPool* pool = effects != nullptr ? effects->spawnParticles.Get() : nullptr;
+  engine::SceneObject* particles = pool != nullptr ? pool->GetObject() : nullptr;
+  if (particles == nullptr) return;
+  particles->SetPosition(position);
+  std::vector<engine::ParticleSystem*> systems;
+  particles->GetComponentsInChildren(systems);
+  for (engine::ParticleSystem* system : systems) system->Play();
+}
+
+}  // namespace Tessel::Game::Common

@@ -1,0 +1,170 @@
+#include "game/board/tile.h"
+
+#include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/board/game_board.h"
+#include "game/board/object_pool.h"
+#include "game/board/tile_pool.h"
+#include "game/common/game_state.h"
+#include "game/core/game_configuration.h"
+
+namespace Tessel::Game::Common {
+
+// ---------------------------------------------------------------------------
+// Tile
+// ---------------------------------------------------------------------------
+
+engine::SpriteRenderer* Tile::CachedSpriteRenderer() {
+  if (!spriteLooked_) {
+    sprite_ = GetComponent<engine::SpriteRenderer>();
+    spriteLooked_ = true;
+  }
+  return sprite_.Get();
+}
+
+engine::Animator* Tile::CachedAnimator() {
+  if (!animatorLooked_) {
+    animator_ = GetComponent<engine::Animator>();
+    animatorLooked_ = true;
+  }
+  return animator_.Get();
+}
+
+void Tile::FireTrigger(const char* trigger) {
+  if (!Object().ActiveInHierarchy()) return;
+  if (engine::Animator* animator = CachedAnimator()) animator->SetTrigger(trigger);
+}
+
+engine::Vec2 Tile::WorldSize() {
+  if (engine::SpriteRenderer* sprite = CachedSpriteRenderer()) {
+    const engine::Rect bounds = sprite->WorldBounds();
+    return {bounds.width, bounds.height};
+  }
+  if (const auto* collider = GetComponent<engine::BoxCollider2D>()) {
+    const engine::Vec2 scale = Object().LossyScale();
+    return {collider->size.x * scale.x, collider->size.y * scale.y};
+  }
+  return {1.0f, 1.0f};
+}
+
+void Tile::OnEnable() { ResetLook(); }
+void Tile::OnDisable() { ResetLook(); }
+
+void Tile::ResetLook() {
+  if (engine::SpriteRenderer* sprite = CachedSpriteRenderer()) sprite->color.a = 1.0f;
+  Object().SetLocalScale(1.0f);
+  Object().SetLocalRotation(0.0f);
+}
+
+engine::SceneObject* Tile::PlaceEffect(Core::ObjectPool* pool) const {
+  if (pool == nullptr) return nullptr;
+  engine::SceneObject* effect = pool->GetObject();
+  if (effect != nullptr) effect->SetPosition(Object().Position());
+  return effect;
+}
+
+// ---------------------------------------------------------------------------
+// Candies
+// ---------------------------------------------------------------------------
+
+std::vector<engine::SceneObject*> Candy::Explode() {
+  FireTrigger("Kill");
+  return {&Object()};
+}
+
+engine::SceneObject* Candy::ShowExplosionFx(FxPool* pool) {
+  return pool != nullptr ? PlaceEffect(pool->GetCandyExplosionPool(color)) : nullptr;
+}
+
+void Candy::UpdateGameState(GameState& state) { state.AddCandy(color); }
+
+std::vector<engine::SceneObject*> StripedCandy::Explode() {
+  std::vector<engine::SceneObject*> taken;
+  if (GameBoard* b = board.Get()) {
+    if (direction == StripeDirection::Horizontal) {
+      for (int i = 0; i < b->Width(); ++i) taken.push_back(b->GetTile(i, y));
+    } else {
+      for (int j = 0; j < b->Height(); ++j) taken.push_back(b->GetTile(x, j));
+    }
+  }
+  cachedTiles.clear();
+  for (engine::SceneObject* t : taken) {
+    if (t != nullptr) cachedTiles.push_back(t->Handle());
+  }
+  return taken;
+}
+
+engine::SceneObject* StripedCandy::ShowExplosionFx(FxPool* pool) {
+  if (pool == nullptr) return nullptr;
+  engine::SceneObject* effect = PlaceEffect(pool->GetCandyExplosionPool(color));
+  if (Core::ObjectPool* beams = pool->GetStripedCandyExplosionPool(direction)) {
+    for (engine::ObjectHandle handle : cachedTiles) {
+      engine::SceneObject* t = handle.Get();
+      if (t == nullptr) continue;
+      if (engine::SceneObject* beam = beams->GetObject()) beam->SetPosition(t->Position());
+    }
+  }
+  return effect;
+}
+
+std::vector<engine::SceneObject*> WrappedCandy::Explode() {
+  std::vector<engine::SceneObject*> taken;
+  taken.reserve(9);
+  const GameBoard* b = board.Get();
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) taken.push_back(b != nullptr ? b->GetTile(x + dx, y + dy) : nullptr);
+  }
+  return taken;
+}
+
+engine::SceneObject* WrappedCandy::ShowExplosionFx(FxPool* pool) {
+  if (pool == nullptr) return nullptr;
+  engine::SceneObject* effect = PlaceEffect(pool->GetCandyExplosionPool(color));
+  PlaceEffect(pool->wrappedCandyExplosion.Get());
+  return effect;
+}
+
+std::vector<engine::SceneObject*> ColorBomb::Explode() { return {&Object()}; }
+
+engine::SceneObject* ColorBomb::ShowExplosionFx(FxPool* pool) {
+  return pool != nullptr ? PlaceEffect(pool->colorBombExplosion.Get()) : nullptr;
+}
+
+void ColorBomb::UpdateGameState(GameState& /*state*/) {}
+
+// ---------------------------------------------------------------------------
+// Blocks and collectables
+// ---------------------------------------------------------------------------
+
+std::vector<engine::SceneObject*> SpecialBlock::Explode() { return {}; }
+
+engine::SceneObject* SpecialBlock::ShowExplosionFx(FxPool* pool) {
+  return pool != nullptr ? PlaceEffect(pool->GetSpecialBlockExplosion(type)) : nullptr;
+}
+
+void SpecialBlock::UpdateGameState(GameState& state) { state.AddSpecialBlock(type); }
+
+std::vector<engine::SceneObject*> Collectable::Explode() { return {}; }
+engine::SceneObject* Collectable::ShowExplosionFx(FxPool* /*pool*/) { return nullptr; }
+void Collectable::UpdateGameState(GameState& /*state*/) {}
+
+// ---------------------------------------------------------------------------
+// Kinds
+// ---------------------------------------------------------------------------
+
+std::optional<TileScoreType> TileScoreKindOf(const Tile& tile) {
+  const bool special = dynamic_cast<const StripedCandy*>(&tile) != nullptr ||
+                       dynamic_cast<const WrappedCandy*>(&tile) != nullptr ||
+                       dynamic_cast<const ColorBomb*>(&tile) != nullptr;
+  return ClassifyTileForScore(special, dynamic_cast<const SpecialBlock*>(&tile) != nullptr,
+                              dynamic_cast<const Collectable*>(&tile) != nullptr,
+                              dynamic_cast<const Candy*>(&tile) != nullptr);
+}
+
+std::optional<CollectableType> CollectableKindOf(const Tile& tile) {
+  if (const auto* c = dynamic_cast<const Collectable*>(&tile)) return c->type;
+  return std::nullopt;
+}
+
+}  // namespace Tessel::Game::Common

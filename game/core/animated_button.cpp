@@ -1,0 +1,46 @@
+#include "game/core/animated_button.h"
+
+#include "engine/core/object.h"
+
+namespace Tessel::Core {
+
+void AnimatedButton::Start() { LookUpAnimator(); }
+
+void AnimatedButton::OnDisable() { blockInput = false; }
+
+void AnimatedButton::LookUpAnimator() {
+  animator = GetComponent<engine::Animator>();
+  lookedUp_ = true;
+}
+
+void AnimatedButton::OnPointerClick(const engine::PointerEventData& eventData) {
+  if (eventData.button != engine::PointerButton::Left) return;
+  if (!interactable || blockInput) return;
+  blockInput = true;
+  Press();
+  if (IsActiveAndEnabled()) {
+    StartTask(BlockInputTemporarily());
+  } else {
+    blockInput = false;
+  }
+}
+
+void AnimatedButton::Press() {
+  if (!IsActiveAndEnabled()) return;
+  // A click can come in the frame the button appears, before its Start.
+  if (!lookedUp_) LookUpAnimator();
+  if (engine::Animator* anim = animator.Get()) anim->SetTrigger("Pressed");
+  StartTask(InvokeOnClickAction());
+}
+
+engine::Task<> AnimatedButton::BlockInputTemporarily() {
+  co_await engine::WaitSeconds(kBlockTime);
+  blockInput = false;
+}
+
+engine::Task<> AnimatedButton::InvokeOnClickAction() {
+  co_await engine::WaitSeconds(kClickDelay);
+  m_onClick.Raise();
+}
+
+}  // namespace Tessel::Core

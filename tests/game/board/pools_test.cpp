@@ -1,0 +1,254 @@
+// Object pools, the tile and effect pool sets, the list shuffle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/board/board_templates.h"
+#include "game/board/list_shuffle.h"
+#include "game/board/object_pool.h"
+#include "game/board/tile.h"
+#include "tests/game/board/board_fixture.h"
+
+namespace board_test {
+namespace {
+
+using Tessel::Core::AutoKillPooled;
+using Tessel::Core::ObjectPool;
+using Tessel::Core::PooledObject;
+
+class PoolTest : public ::testing::Test {
+ protected:
+  ObjectPool* MakePool(const std::string& prefab, int initialSize) {
+    engine::SceneObject* o = scene.headless.world().CreateObject("Pool");
+    auto* pool = o->AddComponent<ObjectPool>();
+    pool->prefab = prefab;
+    pool->initialSize = initialSize;
+    return pool;
+  }
+  BoardScene scene;
+};
+
+TEST_F(PoolTest, InitializeMakesInactiveInstancesBelowThePool) {
+  ObjectPool* pool = MakePool(BoardTemplates::CandyPath(CandyColor::Red), 3);
+  EXPECT_TRUE(pool->instances.empty());  // nothing before Initialize
+  pool->Initialize();
+  ASSERT_EQ(pool->instances.size(), 3u);
+  for (engine::ObjectHandle h : pool->instances) {
+    engine::SceneObject* o = h.Get();
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->ActiveSelf());
+    EXPECT_EQ(o->Parent(), &pool->Object());
+    ASSERT_NE(o->GetComponent<PooledObject>(), nullptr);
+    EXPECT_EQ(o->GetComponent<PooledObject>()->pool.Get(), pool);
+  }
+}
+
+TEST_F(PoolTest, DoubleReturnKeepsOneCopyAndEmptyPoolGrows) {
+  ObjectPool* pool = MakePool(BoardTemplates::CandyPath(CandyColor::Blue), 1);
+  pool->Initialize();
+  engine::SceneObject* a = pool->GetObject();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->ActiveSelf());
+  EXPECT_TRUE(pool->instances.empty());
+
+  engine::SceneObject* b = pool->GetObject();  // empty: a new instance
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(pool->CreatedCount(), 2);
+
+  pool->ReturnObject(a);
+  pool->ReturnObject(a);
+  EXPECT_EQ(pool->instances.size(), 1u);
+  EXPECT_FALSE(a->ActiveSelf());
+  EXPECT_EQ(pool->GetObject(), a);  // reused, not made again
+  EXPECT_EQ(pool->CreatedCount(), 2);
+}
+
+TEST_F(PoolTest, ResetReturnsEveryActiveInstance) {
+  ObjectPool* pool = MakePool(BoardTemplates::CandyPath(CandyColor::Green), 2);
+  pool->Initialize();
+  engine::SceneObject* a = pool->GetObject();
+  engine::SceneObject* b = pool->GetObject();
+  engine::SceneObject* c = pool->GetObject();
+  pool->ReturnObject(b);
+  pool->Reset();
+  EXPECT_EQ(pool->instances.size(), 3u);
+  for (engine::SceneObject* o : {a, b, c}) EXPECT_FALSE(o->ActiveSelf());
+}
+
+TEST_F(PoolTest, UnknownTemplateGivesNullNotACrash) {
+  ObjectPool* pool = MakePool("Tiles/NoSuchThing", 2);
+  pool->Initialize();
+  EXPECT_TRUE(pool->instances.empty());
+  EXPECT_EQ(pool->GetObject(), nullptr);
+  pool->ReturnObject(nullptr);
+}
+
+TEST_F(PoolTest, ADestroyedInstanceIsSkipped) {
+  ObjectPool* pool = MakePool(BoardTemplates::CandyPath(CandyColor::Red), 2);
+  pool->Initialize();
+  engine::SceneObject* doomed = pool->instances.back().Get();
+  doomed->Destroy();
+  scene.headless.RunFrames(1);
+  engine::SceneObject* got = pool->GetObject();
+  ASSERT_NE(got, nullptr);
+  EXPECT_TRUE(got->ActiveSelf());
+}
+
+TEST_F(PoolTest, TileLooksFreshWhenTakenAgain) {
+  ObjectPool* pool = MakePool(BoardTemplates::CandyPath(CandyColor::Red), 1);
+  pool->Initialize();
+  engine::SceneObject* tile = pool->GetObject();
+  auto* sprite = tile->GetComponent<engine::SpriteRenderer>();
+  ASSERT_NE(sprite, nullptr);
+  const engine::Color original = sprite->color;
+  sprite->color.a = 0.2f;
+  tile->SetLocalScale(0.3f);
+  tile->SetLocalRotation(45.0f);
+  pool->ReturnObject(tile);
+  // Faded, shrunk and turned while in the pool as well: taking it resets again.
+  sprite->color.a = 0.5f;
+  tile->SetLocalScale(2.0f);
+  engine::SceneObject* again = pool->GetObject();
+  ASSERT_EQ(again, tile);
+  EXPECT_EQ(sprite->color, original.WithAlpha(1.0f));
+  EXPECT_EQ(tile->LocalScale(), (engine::Vec2{1.0f, 1.0f}));
+  EXPECT_EQ(tile->LocalRotation(), 0.0f);
+}
+
+TEST_F(PoolTest, AutoKillReturnsEffectAfterItsTime) {
+  ObjectPool* pool = scene.fxPool->GetCandyExplosionPool(CandyColor::Red);
+  ASSERT_NE(pool, nullptr);
+  engine::SceneObject* effect = pool->GetObject();
+  auto* kill = effect->GetComponent<AutoKillPooled>();
+  ASSERT_NE(kill, nullptr);
+  const std::size_t before = pool->instances.size();
+  scene.headless.RunFor(kill->time * 0.5);
+  EXPECT_TRUE(effect->ActiveSelf());
+  scene.headless.RunFor(kill->time * 0.6);
+  EXPECT_FALSE(effect->ActiveSelf());
+  EXPECT_EQ(pool->instances.size(), before + 1);
+  // Taken again, it counts from zero.
+  ASSERT_EQ(pool->GetObject(), effect);
+  EXPECT_EQ(kill->accumulatedTime, 0.0f);
+}
+
+// Which template each lookup gives, read from the instances it makes.
+TEST_F(PoolTest, TilePoolLookups) {
+  TilePool& pools = *scene.tilePool;
+  ASSERT_EQ(pools.verticalStripedCandies.size(), 6u);
+  EXPECT_EQ(pools.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Red),
+            pools.verticalStripedCandies[4].Get());
+  EXPECT_EQ(pools.GetStripedCandyPool(StripeDirection::Horizontal, CandyColor::Red),
+            pools.horizontalStripedCandies[4].Get());
+  for (int c = 0; c < 6; ++c) {
+    const auto color = static_cast<CandyColor>(c);
+    auto check = [color](ObjectPool* pool, const char* what) {
+      ASSERT_NE(pool, nullptr) << what;
+      engine::SceneObject* o = pool->GetObject();
+      ASSERT_NE(o, nullptr);
+      const Candy* candy = o->GetComponent<Candy>();
+      ASSERT_NE(candy, nullptr) << what;
+      EXPECT_EQ(candy->color, color) << what;
+      pool->ReturnObject(o);
+    };
+    check(pools.GetCandyPool(color), "candy");
+    check(pools.GetStripedCandyPool(StripeDirection::Horizontal, color), "horizontal");
+    check(pools.GetStripedCandyPool(StripeDirection::Vertical, color), "vertical");
+    check(pools.GetWrappedCandyPool(color), "wrapped");
+    engine::SceneObject* v = pools.GetStripedCandyPool(StripeDirection::Vertical, color)->GetObject();
+    EXPECT_EQ(v->GetComponent<StripedCandy>()->direction, StripeDirection::Vertical);
+  }
+  for (int b = 0; b < 3; ++b) {
+    engine::SceneObject* o = pools.GetSpecialBlockPool(static_cast<SpecialBlockType>(b))->GetObject();
+    EXPECT_EQ(static_cast<int>(o->GetComponent<SpecialBlock>()->type), b);
+  }
+  for (int k = 0; k < 2; ++k) {
+    engine::SceneObject* o = pools.GetCollectablePool(static_cast<CollectableType>(k))->GetObject();
+    EXPECT_EQ(static_cast<int>(o->GetComponent<Collectable>()->type), k);
+  }
+  for (int b = 0; b < 4; ++b) EXPECT_NE(pools.GetBoosterPool(static_cast<BoosterType>(b)), nullptr);
+  EXPECT_EQ(pools.GetCandyPool(static_cast<CandyColor>(6)), nullptr);
+  EXPECT_EQ(pools.GetBoosterPool(static_cast<BoosterType>(-1)), nullptr);
+}
+
+TEST_F(PoolTest, FxPoolLookups) {
+  FxPool& fx = *scene.fxPool;
+  EXPECT_EQ(fx.GetSpecialBlockExplosion(SpecialBlockType::Unbreakable), nullptr);
+  EXPECT_EQ(fx.GetSpecialBlockExplosion(SpecialBlockType::Marshmallow), fx.marshmallowExplosion.Get());
+  EXPECT_EQ(fx.GetSpecialBlockExplosion(SpecialBlockType::Chocolate), fx.chocolateExplosion.Get());
+  EXPECT_EQ(fx.GetElementExplosion(ElementType::None), nullptr);
+  EXPECT_EQ(fx.GetElementExplosion(ElementType::Honey), fx.honeyExplosion.Get());
+  EXPECT_EQ(fx.GetElementExplosion(ElementType::Ice), fx.iceExplosion.Get());
+  EXPECT_EQ(fx.GetElementExplosion(ElementType::Syrup1), fx.syrupExplosion.Get());
+  EXPECT_EQ(fx.GetElementExplosion(ElementType::Syrup2), fx.syrupExplosion.Get());
+  EXPECT_EQ(fx.GetStripedCandyExplosionPool(StripeDirection::Horizontal), fx.horizontalStripedCandyExplosion.Get());
+  EXPECT_EQ(fx.GetStripedCandyExplosionPool(StripeDirection::Vertical), fx.verticalStripedCandyExplosion.Get());
+  EXPECT_EQ(fx.GetCandyExplosionPool(CandyColor::Yellow), fx.yellowCandyExplosion.Get());
+  ASSERT_NE(fx.GetCandyExplosionPool(CandyColor::Blue), nullptr);
+}
+
+TEST_F(PoolTest, TileTemplatesCarryTagColliderAndDestructable) {
+  struct Case {
+    Tessel::Core::ObjectPool* pool;
+    bool destructable;
+  };
+  TilePool& p = *scene.tilePool;
+  const Case cases[] = {
+      {p.GetCandyPool(CandyColor::Red), true},
+      {p.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Blue), true},
+      {p.GetWrappedCandyPool(CandyColor::Green), true},
+      {p.colorBombCandyPool.Get(), true},
+      {p.marshmallowPool.Get(), true},
+      {p.chocolatePool.Get(), true},
+      {p.unbreakablePool.Get(), false},
+      {p.cherryPool.Get(), false},
+      {p.watermelonPool.Get(), false},
+  };
+  for (const Case& c : cases) {
+    engine::SceneObject* o = c.pool->GetObject();
+    EXPECT_TRUE(o->CompareTag("Tile")) << o->Name();
+    EXPECT_NE(o->GetComponent<engine::BoxCollider2D>(), nullptr) << o->Name();
+    ASSERT_NE(o->GetComponent<Tile>(), nullptr) << o->Name();
+    EXPECT_EQ(o->GetComponent<Tile>()->destructable, c.destructable) << o->Name();
+    auto* sprite = o->GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr) << o->Name();
+    EXPECT_EQ(sprite->sprite.rfind("art/tiles/", 0), 0u) << sprite->sprite;
+  }
+  // Layers and backgrounds have no collider: a touch finds the tile of the cell.
+  for (ObjectPool* pool : {p.honeyPool.Get(), p.icePool.Get(), p.lightBgTilePool.Get(), p.darkBgTilePool.Get()}) {
+    engine::SceneObject* o = pool->GetObject();
+    EXPECT_EQ(o->GetComponent<engine::BoxCollider2D>(), nullptr) << o->Name();
+    EXPECT_FALSE(o->CompareTag("Tile")) << o->Name();
+  }
+}
+
+TEST_F(PoolTest, ShuffleKeepsItemsAndMixesThem) {
+  Tessel::Core::ListShuffle::Seed(7);
+  std::vector<int> none;
+  Tessel::Core::ListShuffle::Shuffle(none);
+  std::vector<int> one{42};
+  Tessel::Core::ListShuffle::Shuffle(one);
+  EXPECT_EQ(one, std::vector<int>{42});
+
+  // Every item ends in every place about equally often.
+  constexpr int kRuns = 6000;
+  int counts[4][4] = {};
+  for (int run = 0; run < kRuns; ++run) {
+    std::vector<int> list{0, 1, 2, 3};
+    Tessel::Core::ListShuffle::Shuffle(list);
+    std::vector<int> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted, (std::vector<int>{0, 1, 2, 3}));
+    for (int place = 0; place < 4; ++place) ++counts[list[static_cast<std::size_t>(place)]][place];
+  }
+  for (auto& item : counts) {
+    for (int count : item) EXPECT_NEAR(count, kRuns / 4, kRuns / 20);
+  }
+}
+
+}  // namespace
+}  // namespace board_test

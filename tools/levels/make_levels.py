@@ -1,0 +1,732 @@
+#!/usr/bin/env python3
+"""Writes resources/Levels/<n>.json from the level designs below.
+
+Each level is drawn as a grid, one token a cell, row by row from the top:
+
+  ?             random candy (drawn at build time from the level's colours)
+  r g b o p y   a fixed candy: red green blue orange purple yellow
+  r- r| r+      striped horizontal, striped vertical, wrapped (any colour letter)
+  *             colour bomb
+  M C U         marshmallow, chocolate, unbreakable block
+  K W           cherry, watermelon
+  .             empty cell (a background, no tile; filled by the first refill)
+  _             element-only cell (no tile; the layer stays under the refill)
+  #             hole (no cell at all)
+  :h :i :s :S   element suffix: honey, ice, syrup, double syrup ("?:i", "_:h")
+
+Before writing, every level is checked the way the board will build it: no
+fixed line, no random cell that could complete a line with a fixed candy after
+it, unbreakable blocks standing on the floor (cells under a block never
+refill), collectables able to reach the bottom, goals that the layout can
+meet, and at least one swap that makes a line. A failed check stops the script
+and names the level and cell.
+
+  python3 tools/levels/make_levels.py          # write the files
+  python3 tools/levels/make_levels.py --check  # fail if a file differs
+"""
+
+import json
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+OUT = ROOT / "resources" / "Levels"
+
+NS = "Tessel.Game.Common."
+COLORS = {"b": "Blue", "g": "Green", "o": "Orange", "p": "Purple", "r": "Red", "y": "Yellow"}
+ELEMENTS = {"h": "Honey", "i": "Ice", "s": "Syrup1", "S": "Syrup2"}
+BLOCKS = {"M": "Marshmallow", "C": "Chocolate", "U": "Unbreakable"}
+COLLECTABLES = {"K": "Cherry", "W": "Watermelon"}
+BOOSTERS = ["Lollipop", "Bomb", "Switch", "ColorBomb"]
+
+
+# --- goals --------------------------------------------------------------------------
+
+def score(points):
+    return {"$type": NS + "ReachScoreGoal", "score": points}
+
+
+def candies(color, amount):
+    return {"$type": NS + "CollectCandyGoal", "candyType": color, "amount": amount}
+
+
+def element(kind, amount):
+    return {"$type": NS + "CollectElementGoal", "elementType": kind, "amount": amount}
+
+
+def blocks(kind, amount):
+    return {"$type": NS + "CollectSpecialBlockGoal", "specialBlockType": kind, "amount": amount}
+
+
+def collect(kind, amount):
+    return {"$type": NS + "CollectCollectableGoal", "collectableType": kind, "amount": amount}
+
+
+def all_chocolate():
+    return {"$type": NS + "DestroyAllChocolateGoal"}
+
+
+# --- the levels -----------------------------------------------------------------------
+#
+# A gentle start (1-3: plain candies, cherries), then one new thing at a time
+# (honey 4, time 5, ice 6, holes 7, marshmallow 8, watermelons 9, syrup 10,
+# chocolate 11, unbreakable 12, special candies 13, drop-in cells 14-15), then
+# levels that mix them with fewer moves to spare (16-24).
+
+LEVELS = [
+    # 1. The first play, with the tutorial: four colours, so lines come easily,
+    # and every candy placed by hand. The two swipe lessons point at the blue
+    # candy at (2, 1), which swapped right completes b b b on row 1 (cells
+    # (3, 1) to (5, 1)), and at the green candy at (6, 5), which swapped left
+    # completes g g g down column 5 (rows 3 to 5). Two cherries wait in the
+    # middle of the third row for the first spins.
+    dict(
+        limitType="Moves", limit=25, colors="bgry",
+        grid="""
+            b g r y b g y
+            b y b y b b r
+            g b K b K r b
+            y y r y r g b
+            y r r b r g r
+            g r g r g r g
+            y y g y y r y
+        """,
+        goals=[collect("Cherry", 2)],
+        scores=(2500, 4500, 6500), boosters=["Lollipop", "Bomb"], award="Striped", collectableChance=0,
+    ),
+    # 2. Plain candies, a score to reach.
+    dict(
+        limitType="Moves", limit=18, colors="bgory",
+        grid="\n".join(["? ? ? ? ? ? ?"] * 7),
+        goals=[score(3000)],
+        scores=(3000, 5000, 7500), boosters=["Lollipop", "Bomb"], award="Striped",
+    ),
+    # 3. Two colours to collect on a taller board.
+    dict(
+        limitType="Moves", limit=20, colors="bgory",
+        grid="\n".join(["? ? ? ? ? ? ?"] * 8),
+        goals=[candies("Red", 15), candies("Blue", 15)],
+        scores=(4000, 6500, 9000), boosters=["Lollipop", "Bomb"], award="Striped",
+    ),
+    # 4. Honey: a diamond of it in the middle.
+    dict(
+        limitType="Moves", limit=20, colors="bgopr",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?:h ?:h ?   ?   ?
+            ?   ?   ?:h ?:h ?:h ?:h ?   ?
+            ?   ?:h ?:h ?:h ?:h ?:h ?:h ?
+            ?   ?:h ?:h ?:h ?:h ?:h ?:h ?
+            ?   ?   ?:h ?:h ?:h ?:h ?   ?
+            ?   ?   ?   ?:h ?:h ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+        """,
+        goals=[element("Honey", 20)],
+        scores=(5000, 8000, 11000), boosters=["Lollipop", "Bomb"], award="Wrapped",
+    ),
+    # 5. Against the clock, on a board with its corners cut.
+    dict(
+        limitType="Time", limit=90, colors="bgory",
+        grid="""
+            # ? ? ? ? ? ? #
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            # ? ? ? ? ? ? #
+        """,
+        goals=[score(6000)],
+        scores=(6000, 9000, 12000), boosters=["Lollipop", "Bomb", "Switch"], award="Striped", award_on=False,
+    ),
+    # 6. A band of ice: candies under it cannot be swapped until it breaks.
+    dict(
+        limitType="Moves", limit=24, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?:i ?:i ?:i ?:i ?:i ?:i ?:i ?:i
+            ?:i ?:i ?:i ?:i ?:i ?:i ?:i ?:i
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+        """,
+        goals=[element("Ice", 14)],
+        scores=(5500, 8500, 12000), boosters=["Lollipop", "Bomb", "Switch"], award="Wrapped",
+    ),
+    # 7. An hourglass: candies fall through its narrow waist.
+    dict(
+        limitType="Moves", limit=22, colors="bgory",
+        grid="""
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            # ? ? ? ? ? ? #
+            # # ? ? ? ? # #
+            # # # ? ? # # #
+            # # ? ? ? ? # #
+            # ? ? ? ? ? ? #
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+        """,
+        goals=[candies("Green", 20), candies("Yellow", 20)],
+        scores=(6000, 9000, 12500), boosters=["Lollipop", "Bomb", "Switch"], award="Striped",
+    ),
+    # 8. Marshmallow: a match next to one clears it. Blocks stop the refill of
+    # the cells under them, so they sit low, staggered, where that costs little.
+    dict(
+        limitType="Moves", limit=25, colors="bgopy",
+        grid="""
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            M M ? ? ? ? ? M M
+            ? ? M ? ? ? M ? ?
+            ? ? ? M M M ? ? ?
+            ? ? ? ? ? ? ? ? ?
+        """,
+        goals=[blocks("Marshmallow", 9)],
+        scores=(6500, 10000, 14000), boosters=["Lollipop", "Bomb", "Switch"], award="Striped",
+    ),
+    # 9. Fruit to bring down: two cherries and two watermelons on the board, one
+    # more cherry drops in with the refills.
+    dict(
+        limitType="Moves", limit=28, colors="bgory",
+        grid="""
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? W ? ? ?
+            ? K ? ? ? ? K ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? W ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ?
+        """,
+        goals=[collect("Cherry", 3), collect("Watermelon", 2)],
+        scores=(7000, 10500, 14500), boosters=["Lollipop", "Bomb"], award="Wrapped", collectableChance=20,
+    ),
+    # 10. Syrup: a double layer in the middle, a single ring around it.
+    dict(
+        limitType="Moves", limit=28, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?:s ?:s ?:s ?:s ?:s ?   ?
+            ?   ?   ?:s ?:S ?:S ?:S ?:s ?   ?
+            ?   ?   ?:s ?:S ?:S ?:S ?:s ?   ?
+            ?   ?   ?:s ?:S ?:S ?:S ?:s ?   ?
+            ?   ?   ?:s ?:s ?:s ?:s ?:s ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+        """,
+        goals=[element("Syrup2", 9), element("Syrup1", 20)],
+        scores=(8000, 12000, 16000), boosters=BOOSTERS, award="Striped",
+    ),
+    # 11. Chocolate spreads one cell after every move that breaks none of it.
+    dict(
+        limitType="Moves", limit=25, colors="bgory",
+        grid="""
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            C C ? ? ? ? ? C C
+            C C C ? ? ? C C C
+        """,
+        goals=[all_chocolate()],
+        scores=(7000, 10500, 14500), boosters=BOOSTERS, award="Wrapped",
+    ),
+    # 12. Against the clock around pillars that never break.
+    dict(
+        limitType="Time", limit=120, colors="bgopry",
+        grid="""
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? U ? ? ? ? ? U ?
+            ? U ? ? ? ? ? U ?
+            ? U ? ? U ? ? U ?
+            # U ? ? U ? ? U #
+        """,
+        goals=[candies("Purple", 30), candies("Orange", 30)],
+        scores=(8000, 12000, 16000), boosters=["Lollipop", "Switch"], award="Striped", award_on=False,
+    ),
+    # 13. Special candies from the start: set them off together. Each stands
+    # beside bites out of the board (or the edge, or a colour bomb), so no random
+    # candy can complete a line with it at build time.
+    dict(
+        limitType="Moves", limit=18, colors="bgory",
+        grid="""
+            ?  ?  ?  #  #  ?  ?  ?
+            ?  ?  ?  #  #  ?  ?  ?
+            ?  ?  #  r- b| #  ?  ?
+            ?  ?  ?  ?  ?  ?  ?  ?
+            ?  ?  ?  ?  ?  ?  ?  ?
+            *  ?  ?  ?  ?  ?  ?  #
+            g+ ?  ?  ?  ?  ?  #  o+
+            ?  ?  ?  ?  ?  ?  ?  ?
+        """,
+        goals=[score(9000)],
+        scores=(9000, 13000, 17000), boosters=["Lollipop", "ColorBomb"], award="Wrapped",
+    ),
+    # 14. Honey under the top rows, which start empty and fill with the first
+    # refill.
+    dict(
+        limitType="Moves", limit=24, colors="bgopr",
+        grid="""
+            _:h _:h _:h _:h _:h _:h _:h _:h
+            _:h _:h _:h _:h _:h _:h _:h _:h
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?
+        """,
+        goals=[element("Honey", 16)],
+        scores=(6500, 10000, 13500), boosters=["Bomb", "Switch"], award="Striped",
+    ),
+    # 15. Ice at the sides, marshmallow at the bottom; the top row drops in
+    # after the first move.
+    dict(
+        limitType="Moves", limit=26, colors="bgory",
+        grid="""
+            .   .   .   .   .   .   .   .   .
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?:i ?:i ?   ?   ?   ?   ?   ?:i ?:i
+            ?:i ?:i ?   ?   ?   ?   ?   ?:i ?:i
+            ?:i ?:i ?   ?   ?   ?   ?   ?:i ?:i
+            ?   ?   ?   M   M   M   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   M   M   M   ?   ?   ?
+        """,
+        goals=[element("Ice", 12), blocks("Marshmallow", 6)],
+        scores=(7500, 11000, 15000), boosters=["Lollipop", "Bomb", "Switch"], award="Wrapped",
+    ),
+    # 16. Chocolate in the corners, honey in the middle.
+    dict(
+        limitType="Moves", limit=28, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   ?:h ?:h ?:h ?   ?   ?
+            ?   ?   ?:h ?:h ?:h ?:h ?:h ?   ?
+            ?   ?   ?:h ?:h ?   ?:h ?:h ?   ?
+            ?   ?   ?   ?:h ?:h ?:h ?   ?   ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            C   C   ?   ?   ?   ?   ?   C   C
+            C   C   C   ?   ?   ?   C   C   C
+        """,
+        goals=[all_chocolate(), element("Honey", 14)],
+        scores=(8000, 12000, 16000), boosters=BOOSTERS, award="Striped",
+    ),
+    # 17. Cherries behind pillars: clear a path to the floor.
+    dict(
+        limitType="Moves", limit=28, colors="bgory",
+        grid="""
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? K ? ? ? ? ? K ?
+            ? ? ? ? K ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? U ? ? ? U ? ?
+            ? ? U ? ? ? U ? ?
+            ? ? U ? ? ? U ? ?
+        """,
+        goals=[collect("Cherry", 4), score(7000)],
+        scores=(7000, 11000, 15000), boosters=["Lollipop", "Bomb", "ColorBomb"], award="Wrapped",
+        collectableChance=20,
+    ),
+    # 18. Quick hands: ice and syrup against the clock.
+    dict(
+        limitType="Time", limit=100, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?:s ?:s ?   ?   ?   ?   ?   ?:s ?:s
+            ?:s ?:s ?   ?:i ?:i ?:i ?   ?:s ?:s
+            ?   ?   ?   ?:i ?:i ?:i ?   ?   ?
+            ?   ?   ?   ?:i ?:i ?:i ?   ?   ?
+            ?   ?   ?   ?:i ?:i ?:i ?   ?   ?
+            ?:s ?:s ?   ?   ?   ?   ?   ?:s ?:s
+            ?:s ?:s ?   ?   ?   ?   ?   ?:s ?:s
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+        """,
+        goals=[element("Ice", 12), element("Syrup1", 16)],
+        scores=(8000, 12000, 16000), boosters=["Lollipop", "Bomb", "Switch", "ColorBomb"], award="Striped",
+        award_on=False,
+    ),
+    # 19. Watermelons over a marshmallow floor: break it to let them down.
+    dict(
+        limitType="Moves", limit=30, colors="bgopy",
+        grid="""
+            ? ? ? ? ? ? ? ? ?
+            ? W ? ? W ? ? W ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            M M M M ? M M M M
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+        """,
+        goals=[collect("Watermelon", 3), blocks("Marshmallow", 6)],
+        scores=(8000, 12000, 16000), boosters=["Lollipop", "Bomb", "Switch"], award="Wrapped",
+    ),
+    # 20. A cross of holes, double syrup around it, chocolate at the bottom.
+    dict(
+        limitType="Moves", limit=28, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   #   ?   ?   ?   ?
+            ?   ?:S ?:S ?   #   ?   ?:S ?:S ?
+            ?   ?:S ?:S ?   #   ?   ?:S ?:S ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            #   #   ?   ?   ?   ?   ?   #   #
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?:S ?:S ?   ?   ?   ?:S ?:S ?
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            C   C   ?   ?   ?   ?   ?   C   C
+        """,
+        goals=[all_chocolate(), element("Syrup2", 12)],
+        scores=(9000, 13500, 18000), boosters=BOOSTERS, award="Striped",
+    ),
+    # 21. Frozen specials: striped candies locked in ice in the top corners, a
+    # wrapped candy in the middle, pillars at the bottom. Ice cells cannot be
+    # swapped, so every frozen block keeps a free column beside it for the lines
+    # that break it; bites out of the board shield the specials at build time.
+    dict(
+        limitType="Moves", limit=26, colors="bgopry",
+        grid="""
+            ?:i ?:i  ?   ?   ?   ?   ?   ?:i  ?:i
+            ?:i r|:i ?   ?   ?   ?   #   b|:i ?:i
+            ?:i ?:i  ?   ?   ?   ?   ?   ?:i  ?:i
+            ?   ?    ?   ?   #   ?   ?   ?    ?
+            ?   ?    ?   #   y+  ?   ?   ?    ?
+            ?   ?    ?   ?   ?   ?   ?   ?    ?
+            ?:i ?:i  ?   ?   ?   ?   ?   ?:i  ?:i
+            ?:i ?:i  ?   U   ?   U   ?   ?:i  ?:i
+            ?:i ?:i  ?   U   ?   U   ?   ?:i  ?:i
+        """,
+        goals=[element("Ice", 16)],
+        scores=(9000, 13500, 18000), boosters=["Lollipop", "Bomb", "Switch", "ColorBomb"], award="Wrapped",
+    ),
+    # 22. A little of everything.
+    dict(
+        limitType="Moves", limit=32, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   K   ?   ?   ?   K   ?   ?
+            ?:h ?:h ?   ?   ?   ?   ?   ?:h ?:h
+            ?:h ?:h ?   ?:i ?:i ?:i ?   ?:h ?:h
+            ?   ?   ?   ?:i ?:i ?:i ?   ?   ?
+            ?:h ?:h ?   ?   ?   ?   ?   ?:h ?:h
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?   ?   M   ?   M   ?   ?   ?
+            C   ?   ?   ?   ?   ?   ?   ?   C
+        """,
+        goals=[collect("Cherry", 2), element("Honey", 8), all_chocolate()],
+        scores=(10000, 15000, 20000), boosters=BOOSTERS, award="Striped",
+    ),
+    # 23. Six colours against the clock: the hardest to match.
+    dict(
+        limitType="Time", limit=150, colors="bgopry",
+        grid="\n".join(["? ? ? ? ? ? ? ? ?"] * 9),
+        goals=[candies("Red", 35), candies("Blue", 35), candies("Green", 35)],
+        scores=(10000, 15000, 20000), boosters=BOOSTERS, award="Wrapped", award_on=False,
+    ),
+    # 24. The finale: a syrup lake inside an unbreakable frame.
+    dict(
+        limitType="Moves", limit=30, colors="bgory",
+        grid="""
+            ?   ?   ?   ?   ?   ?   ?   ?   ?
+            ?   ?:S ?:S ?:S ?:S ?:S ?:S ?:S ?
+            ?   ?:S ?:s ?:s ?:s ?:s ?:s ?:S ?
+            ?   ?:S ?:s ?:S ?:S ?:S ?:s ?:S ?
+            ?   ?:S ?:s ?:S ?:S ?:S ?:s ?:S ?
+            ?   ?:S ?:s ?:s ?:s ?:s ?:s ?:S ?
+            ?   ?:S ?:S ?:S ?:S ?:S ?:S ?:S ?
+            U   ?   ?   ?   ?   ?   ?   ?   U
+            U   U   ?   ?   ?   ?   ?   U   U
+        """,
+        goals=[element("Syrup2", 24), element("Syrup1", 30), score(20000)],
+        scores=(20000, 26000, 32000), boosters=BOOSTERS, award="Striped",
+    ),
+]
+
+
+# --- reading a grid -------------------------------------------------------------------
+
+class Cell:
+    def __init__(self, token):
+        self.token = token
+        kind, _, suffix = token.partition(":")
+        self.kind = kind
+        self.element = ELEMENTS[suffix] if suffix else "None"
+        if suffix and suffix not in ELEMENTS:
+            raise ValueError("unknown element " + suffix)
+        self.color = None  # colour letter of a fixed candy (plain or special)
+        if kind in COLORS:
+            self.color = kind
+        elif len(kind) == 2 and kind[0] in COLORS and kind[1] in "-|+":
+            self.color = kind[0]
+        elif kind not in ("?", "*", ".", "_", "#") and kind not in BLOCKS and kind not in COLLECTABLES:
+            raise ValueError("unknown token " + token)
+
+    @property
+    def random(self):
+        return self.kind == "?"
+
+    @property
+    def candy(self):  # takes part in lines
+        return self.random or self.color is not None
+
+    def entry(self):
+        base = {"elementType": self.element}
+        k = self.kind
+        if k == ".":
+            if self.element != "None":
+                raise ValueError("an empty cell carries no layer; use _")
+            return None
+        if k == "_":
+            return base
+        if k == "#":
+            return {"$type": NS + "HoleTile", **base}
+        if k == "?":
+            return {"$type": NS + "CandyTile", **base, "type": "RandomCandy"}
+        if k in COLORS:
+            return {"$type": NS + "CandyTile", **base, "type": COLORS[k] + "Candy"}
+        if k == "*":
+            return {"$type": NS + "SpecialCandyTile", **base, "type": "ColorBomb"}
+        if len(k) == 2:
+            suffix = {"-": "HorizontalStriped", "|": "VerticalStriped", "+": "Wrapped"}[k[1]]
+            return {"$type": NS + "SpecialCandyTile", **base, "type": COLORS[k[0]] + "Candy" + suffix}
+        if k in BLOCKS:
+            return {"$type": NS + "SpecialBlockTile", **base, "type": BLOCKS[k]}
+        return {"$type": NS + "CollectableTile", **base, "type": COLLECTABLES[k]}
+
+
+def parse(grid):
+    rows = [line.split() for line in grid.strip().splitlines() if line.strip()]
+    width = len(rows[0])
+    for row in rows:
+        if len(row) != width:
+            raise ValueError("ragged grid")
+    return [[Cell(t) for t in row] for row in rows]
+
+
+# --- checks ---------------------------------------------------------------------------
+
+class DesignError(Exception):
+    pass
+
+
+def check(number, spec, cells):
+    height, width = len(cells), len(cells[0])
+    errors = []
+    fail = lambda msg: errors.append("level %d: %s" % (number, msg))
+    colors = set(spec["colors"])
+    if width > 9 or height > 9:
+        fail("larger than 9 x 9")
+    if len(colors) < 3:
+        fail("fewer than three colours")
+
+    def at(x, y):
+        return cells[y][x] if 0 <= x < width and 0 <= y < height else None
+
+    # Lines of three, along rows and down columns, in build order (left to
+    # right, top to bottom). A random cell avoids the colour of the two before
+    # it; it cannot see a fixed candy after it.
+    for dx, dy in ((1, 0), (0, 1)):
+        for y in range(height):
+            for x in range(width):
+                window = [at(x + i * dx, y + i * dy) for i in range(3)]
+                if any(c is None or not c.candy for c in window):
+                    continue
+                fixed = {c.color for c in window if not c.random}
+                if len(fixed) > 1:
+                    continue
+                if all(not c.random for c in window):
+                    fail("a line of %s at %d,%d" % (window[0].color, x, y))
+                if fixed <= colors and not window[2].random:
+                    fail("a random cell before %d,%d can complete a line" % (x + 2 * dx, y + 2 * dy))
+
+    # Cells under a block never refill: an unbreakable block must stand on the
+    # floor (holes or other unbreakable blocks below it).
+    for y in range(height):
+        for x in range(width):
+            if at(x, y).kind == "U":
+                for yy in range(y + 1, height):
+                    if at(x, yy).kind not in ("U", "#"):
+                        fail("unbreakable block at %d,%d does not stand on the floor" % (x, y))
+
+    # A collectable must be able to reach the bottom of its column: nothing
+    # unbreakable may stand between it and the floor except at the very bottom.
+    for y in range(height):
+        for x in range(width):
+            if at(x, y).kind in COLLECTABLES:
+                below = [at(x, yy).kind for yy in range(y + 1, height)]
+                while below and below[-1] in ("U", "#"):
+                    below.pop()
+                if "U" in below:
+                    fail("collectable at %d,%d cannot reach the floor" % (x, y))
+
+    # Goals the layout can meet.
+    count = lambda pred: sum(1 for row in cells for c in row if pred(c))
+    for goal in spec["goals"]:
+        kind = goal["$type"][len(NS):]
+        if kind == "CollectElementGoal":
+            e = goal["elementType"]
+            have = count(lambda c: c.element == e)
+            if e == "Syrup1":
+                have += count(lambda c: c.element == "Syrup2")
+            if goal["amount"] > have:
+                fail("asks for %d %s, the board has %d" % (goal["amount"], e, have))
+        elif kind == "CollectSpecialBlockGoal":
+            b = goal["specialBlockType"]
+            have = count(lambda c: BLOCKS.get(c.kind) == b)
+            if goal["amount"] > have:
+                fail("asks for %d %s, the board has %d" % (goal["amount"], b, have))
+        elif kind == "DestroyAllChocolateGoal":
+            if count(lambda c: c.kind == "C") == 0:
+                fail("a chocolate goal without chocolate")
+        elif kind == "CollectCandyGoal":
+            if goal["candyType"] not in {COLORS[c] for c in colors}:
+                fail("collects a colour the level does not drop")
+    lo, mid, hi = spec["scores"]
+    if not lo < mid < hi:
+        fail("star scores must rise")
+    for b in spec["boosters"]:
+        if b not in BOOSTERS:
+            fail("unknown booster " + b)
+    if errors:
+        raise DesignError("\n".join(errors))
+
+
+def swaps_of_fixed_board(cells):
+    """The swaps that make a line on a board of fixed candies only."""
+    height, width = len(cells), len(cells[0])
+    color = [[c.color for c in row] for row in cells]
+
+    def line_at(x, y):
+        c = color[y][x]
+        if c is None:
+            return False
+        for dx, dy in ((1, 0), (0, 1)):
+            n = 1
+            for s in (1, -1):
+                i = 1
+                while 0 <= x + s * i * dx < width and 0 <= y + s * i * dy < height and \
+                        color[y + s * i * dy][x + s * i * dx] == c:
+                    n += 1
+                    i += 1
+            if n >= 3:
+                return True
+        return False
+
+    found = []
+    for y in range(height):
+        for x in range(width):
+            for dx, dy in ((1, 0), (0, 1)):
+                x2, y2 = x + dx, y + dy
+                if x2 >= width or y2 >= height or cells[y][x].kind == "#" or cells[y2][x2].kind == "#":
+                    continue
+                color[y][x], color[y2][x2] = color[y2][x2], color[y][x]
+                if line_at(x, y) or line_at(x2, y2):
+                    found.append(((x, y), (x2, y2)))
+                color[y][x], color[y2][x2] = color[y2][x2], color[y][x]
+    return found
+
+
+# --- writing ----------------------------------------------------------------------------
+
+def level_json(number, spec):
+    cells = parse(spec["grid"])
+    check(number, spec, cells)
+    if all(not c.random for row in cells for c in row if c.candy):
+        if not swaps_of_fixed_board(cells):
+            raise DesignError("level %d: no swap makes a line" % number)
+    height, width = len(cells), len(cells[0])
+    award_on = spec.get("award_on", True)
+    level = {
+        "id": number,
+        "width": width,
+        "height": height,
+        "tiles": [c.entry() for row in cells for c in row],
+        "limitType": spec["limitType"],
+        "limit": spec["limit"],
+        "goals": spec["goals"],
+        "availableColors": [COLORS[c] for c in "bgopry" if c in spec["colors"]],
+        "score1": spec["scores"][0],
+        "score2": spec["scores"][1],
+        "score3": spec["scores"][2],
+        "awardSpecialCandies": award_on,
+        "awardedSpecialCandyType": spec["award"],
+        "collectableChance": spec.get("collectableChance", 0),
+        "availableBoosters": {b: b in spec["boosters"] for b in BOOSTERS},
+    }
+    return level
+
+
+def render(level):
+    """Pretty JSON with one tile or goal per line, so a diff shows the cell."""
+    lines = ["{"]
+    items = list(level.items())
+    for i, (key, value) in enumerate(items):
+        comma = "," if i + 1 < len(items) else ""
+        if key in ("tiles", "goals") and value:
+            lines.append('  "%s": [' % key)
+            for j, entry in enumerate(value):
+                sep = "," if j + 1 < len(value) else ""
+                lines.append("    " + json.dumps(entry) + sep)
+            lines.append("  ]" + comma)
+        else:
+            lines.append('  "%s": %s%s' % (key, json.dumps(value), comma))
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    checking = "--check" in sys.argv[1:]
+    OUT.mkdir(parents=True, exist_ok=True)
+    stale = []
+    texts = {}
+    errors = []
+    for n, spec in enumerate(LEVELS, start=1):
+        try:
+            texts[n] = render(level_json(n, spec))
+        except (DesignError, ValueError) as e:
+            errors.append(str(e) if isinstance(e, DesignError) else "level %d: %s" % (n, e))
+    if errors:
+        print("make_levels:\n  " + "\n  ".join("\n".join(errors).splitlines()), file=sys.stderr)
+        return 1
+    for n, text in texts.items():
+        path = OUT / ("%d.json" % n)
+        if checking:
+            if not path.exists() or path.read_text() != text:
+                stale.append(path.name)
+        else:
+            path.write_text(text)
+    extra = sorted(p.name for p in OUT.glob("*.json") if int(p.stem) not in texts) if OUT.exists() else []
+    if checking:
+        if stale or extra:
+            print("make_levels: out of date: %s" % ", ".join(stale + extra), file=sys.stderr)
+            return 1
+        print("make_levels: %d levels up to date" % len(texts))
+    else:
+        for name in extra:
+            (OUT / name).unlink()
+        print("make_levels: wrote %d levels to %s" % (len(texts), OUT.relative_to(ROOT)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
