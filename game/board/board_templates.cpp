@@ -10,7 +10,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/world_text.h"
 #include "game/board/burst_effect.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/board/tile.h"
 #include "game/board/tile_pool.h"
 

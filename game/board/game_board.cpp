@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "game/board/tile.h"
 #include "game/board/tile_pool.h"
+#include "game/core/sound_manager.h"
 
 namespace Tessel::Game::Common {
 
@@ -15,7 +16,12 @@ GameBoard::GameBoard()
 
 GameBoard::~GameBoard() = default;
 
+void GameBoard::Awake() {
+  if (auto* sounds = Core::SoundManager::instance) sounds->AddSounds(gameSounds);
+}
+
 void GameBoard::OnDestroy() {
+  if (auto* sounds = Core::SoundManager::instance) sounds->RemoveSounds(gameSounds);
   // The tasks die with the component; forget their handles.
   hintTask = {};
   countdownTask = {};

@@ -29,11 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/task.h"
 #include "game/board/board_links.h"
+#include "game/board/combo_detector.h"
 #include "game/board/level.h"
 #include "game/board/match.h"
 #include "game/common/enums.h"
@@ -97,6 +99,8 @@ class GameBoard : public engine::Component {
   engine::Ref<FxPool> fxPool;
   // Only its vertical position is used: the board is centred vertically on it.
   engine::ObjectHandle boardCenter;
+  // Registered with the sound player while the board exists.
+  std::vector<engine::ClipRef> gameSounds;
   Link<SlotMachineLink> slotMachineManager;
   // Played when spins are won.
   engine::Ref<engine::Animator> vfxSpinHighglight;
@@ -130,6 +134,7 @@ class GameBoard : public engine::Component {
   int lastOtherSelectedTileY = 0;
   CandyColor lastOtherSelectedCandyColor = CandyColor::Blue;
   std::shared_ptr<const GameConfiguration> gameConfig;  // taken by LoadLevel
+  ComboDetector comboDetector;  // recognises swaps of two special candies
   std::vector<engine::ObjectHandle> suggestedMatch;     // tiles shown as a hint
   engine::TaskHandle hintTask;
   engine::TaskHandle countdownTask;
@@ -251,7 +256,60 @@ class GameBoard : public engine::Component {
   // exchanged and restored for each test; no object is moved.
   [[nodiscard]] std::vector<Swap> DetectPossibleSwaps();
 
+  // -------------------------------------------------------------------------
+  // 9. Input (game_board_input.cpp)
+  // -------------------------------------------------------------------------
+
+  // The pointer for one frame: press selects, drag onto a neighbour swaps
+  // (combo, refused or accepted), release lets go. The scene calls it only while
+  // the board has the pointer.
+  void HandleInput();
+  // Counts one move: clears the hint, one move off a moves limit, raises
+  // SuccessMovePerformed.
+  void PerformMove();
+  // Opens the slot machine once spins were won and the board is idle.
+  void ShowSlotMachineWhenSpinAdded();
+
+  // -------------------------------------------------------------------------
+  // 10. Resolution (game_board_resolution.cpp, game_board_gravity.cpp)
+  // -------------------------------------------------------------------------
+
+  // Resolves every current match once (at most one special candy per pass) and
+  // starts a gravity pass; false when the board has no match.
+  bool HandleMatches(bool isPlayerMatch);
+  // Explodes the tile and everything its pattern takes along, with score,
+  // goals, element layers and (unless a special candy went off) adjacent blocks.
+  void ExplodeTile(engine::SceneObject* tile, bool didAnySpecialCandyExplode);
+  // Depth-first: the tile, then each destructable tile its Explode returns.
+  void ExplodeTileRecursive(engine::SceneObject* tile, std::vector<engine::SceneObject*>& exploded);
+  // One tile, no pattern, no block damage (combos).
+  void ExplodeTileNonRecursive(engine::SceneObject* tile);
+  // One layer off the tile's cell.
+  void DestroyElements(const Tile& tile);
+  void DestroySpecialBlocks(const Tile& tile, bool didAnySpecialCandyExplode);
+  void DestroySpecialBlocksInternal(engine::SceneObject* tile);
+  // A gravity pass with no delay.
+  void ApplyGravity();
+  // Falls, refills and, while matches appear, the next pass; input is locked
+  // while any pass runs.
+  engine::Task<> ApplyGravityAsync(double delay);
+  void ApplyGravityInternal();
+  // Collects the collectables that reached the bottom of their column.
+  bool CheckCollectables();
+  void AddSpinsWin(int spinsToAdd);
+  // One chocolate eats one neighbour, after a move that destroyed no chocolate.
+  void ExpandChocolate();
+  // The generated special candies of the colour-bomb combos: each goes off with
+  // its full pattern 1.5 s later, gravity 0.5 s after that.
+  void ExplodeGeneratedTiles(std::vector<engine::SceneObject*> genTiles);
+  engine::Task<> ExplodeGeneratedTilesAsync(std::vector<engine::SceneObject*> genTiles);
+
+  // Returns a pooled object (tile, layer) to its pool, ending its movements.
+  static void ReturnToPool(engine::SceneObject* object);
+  [[nodiscard]] bool HasChocolate() const;
+
  protected:
+  void Awake() override;
   void OnDestroy() override;
 
  private:
@@ -267,6 +325,23 @@ class GameBoard : public engine::Component {
   // TakeTile, then placed and stored on the cell with spawn particles.
   engine::SceneObject* PlaceNewTile(Core::ObjectPool* pool, int x, int y);
   void StopHintTask();
+
+  // Steps of HandleInput.
+  bool PressTile();
+  bool DragTile();
+  void StartComboSwap(std::shared_ptr<Combo> combo, engine::SceneObject* selected, engine::SceneObject* hit);
+  void StartRefusedSwap(engine::SceneObject* selected, engine::SceneObject* hit);
+  void StartAcceptedSwap(engine::SceneObject* selected, engine::SceneObject* hit);
+  // Exchanges two tiles in the grid and in their own x and y.
+  void ExchangeTiles(engine::SceneObject* a, engine::SceneObject* b);
+  // The special candy a match of four or more leaves behind.
+  void CreateSpecialCandy(const Match& match, bool isPlayerMatch, engine::SceneObject* picked, int pickedIndex,
+                          CandyColor pickedColor);
+  // Takes one element layer off a cell and credits it.
+  void CreditElement(ElementType element, int index);
+  // The grid changes at every fall; one "CandyFalling" per gravity call.
+  int gravityCall_ = 0;
+  int fallSoundCall_ = -1;
 };
 
 }  // namespace Tessel::Game::Common

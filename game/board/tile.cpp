@@ -3,8 +3,9 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/board/board_feedback.h"
 #include "game/board/game_board.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/board/tile_pool.h"
 #include "game/common/game_state.h"
 #include "game/core/game_configuration.h"
@@ -105,6 +106,7 @@ engine::SceneObject* StripedCandy::ShowExplosionFx(FxPool* pool) {
       if (engine::SceneObject* beam = beams->GetObject()) beam->SetPosition(t->Position());
     }
   }
+  PlayBoardSound("LineVerticalHorizontal");
   return effect;
 }
 
@@ -122,12 +124,14 @@ engine::SceneObject* WrappedCandy::ShowExplosionFx(FxPool* pool) {
   if (pool == nullptr) return nullptr;
   engine::SceneObject* effect = PlaceEffect(pool->GetCandyExplosionPool(color));
   PlaceEffect(pool->wrappedCandyExplosion.Get());
+  PlayBoardSound("CandyWrap");
   return effect;
 }
 
 std::vector<engine::SceneObject*> ColorBomb::Explode() { return {&Object()}; }
 
 engine::SceneObject* ColorBomb::ShowExplosionFx(FxPool* pool) {
+  PlayBoardSound("ColorBomb");
   return pool != nullptr ? PlaceEffect(pool->colorBombExplosion.Get()) : nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/common/enums.h"
 
 namespace Tessel::Game::Common {

@@ -1,7 +1,7 @@
 #include "game/core/sound_fx.h"
 
 #include "engine/core/object.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 
 namespace Tessel::Core {
 

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/storage/prefs.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/core/background_music.h"
 #include "game/core/pref_keys.h"
 #include "game/core/sound_fx.h"

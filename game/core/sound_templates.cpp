@@ -6,7 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/core/background_music.h"
 #include "game/core/sound_fx.h"
 #include "game/core/sound_manager.h"

@@ -23,6 +23,9 @@ and names the level and cell.
 
   python3 tools/levels/make_levels.py          # write the files
   python3 tools/levels/make_levels.py --check  # fail if a file differs
+
+tools/levels/simulate.py plays the written levels with a greedy player and
+prints how often it wins; the move limits and goals here were tuned with it.
 """
 
 import json
@@ -96,21 +99,21 @@ LEVELS = [
     ),
     # 2. Plain candies, a score to reach.
     dict(
-        limitType="Moves", limit=18, colors="bgory",
+        limitType="Moves", limit=15, colors="bgory",
         grid="\n".join(["? ? ? ? ? ? ?"] * 7),
-        goals=[score(3000)],
-        scores=(3000, 5000, 7500), boosters=["Lollipop", "Bomb"], award="Striped",
+        goals=[score(4000)],
+        scores=(4000, 6000, 8000), boosters=["Lollipop", "Bomb"], award="Striped",
     ),
     # 3. Two colours to collect on a taller board.
     dict(
-        limitType="Moves", limit=20, colors="bgory",
+        limitType="Moves", limit=18, colors="bgory",
         grid="\n".join(["? ? ? ? ? ? ?"] * 8),
-        goals=[candies("Red", 15), candies("Blue", 15)],
+        goals=[candies("Red", 20), candies("Blue", 20)],
         scores=(4000, 6500, 9000), boosters=["Lollipop", "Bomb"], award="Striped",
     ),
     # 4. Honey: a diamond of it in the middle.
     dict(
-        limitType="Moves", limit=20, colors="bgopr",
+        limitType="Moves", limit=18, colors="bgopr",
         grid="""
             ?   ?   ?   ?   ?   ?   ?   ?
             ?   ?   ?   ?:h ?:h ?   ?   ?
@@ -121,12 +124,12 @@ LEVELS = [
             ?   ?   ?   ?:h ?:h ?   ?   ?
             ?   ?   ?   ?   ?   ?   ?   ?
         """,
-        goals=[element("Honey", 20)],
+        goals=[element("Honey", 24)],
         scores=(5000, 8000, 11000), boosters=["Lollipop", "Bomb"], award="Wrapped",
     ),
     # 5. Against the clock, on a board with its corners cut.
     dict(
-        limitType="Time", limit=90, colors="bgory",
+        limitType="Time", limit=75, colors="bgory",
         grid="""
             # ? ? ? ? ? ? #
             ? ? ? ? ? ? ? ?
@@ -137,12 +140,12 @@ LEVELS = [
             ? ? ? ? ? ? ? ?
             # ? ? ? ? ? ? #
         """,
-        goals=[score(6000)],
-        scores=(6000, 9000, 12000), boosters=["Lollipop", "Bomb", "Switch"], award="Striped", award_on=False,
+        goals=[score(9000)],
+        scores=(9000, 12000, 15000), boosters=["Lollipop", "Bomb", "Switch"], award="Striped", award_on=False,
     ),
     # 6. A band of ice: candies under it cannot be swapped until it breaks.
     dict(
-        limitType="Moves", limit=24, colors="bgory",
+        limitType="Moves", limit=22, colors="bgory",
         grid="""
             ?   ?   ?   ?   ?   ?   ?   ?
             ?   ?   ?   ?   ?   ?   ?   ?
@@ -158,7 +161,7 @@ LEVELS = [
     ),
     # 7. An hourglass: candies fall through its narrow waist.
     dict(
-        limitType="Moves", limit=22, colors="bgory",
+        limitType="Moves", limit=20, colors="bgory",
         grid="""
             ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ?
@@ -170,13 +173,13 @@ LEVELS = [
             ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ?
         """,
-        goals=[candies("Green", 20), candies("Yellow", 20)],
+        goals=[candies("Green", 25), candies("Yellow", 25)],
         scores=(6000, 9000, 12500), boosters=["Lollipop", "Bomb", "Switch"], award="Striped",
     ),
     # 8. Marshmallow: a match next to one clears it. Blocks stop the refill of
     # the cells under them, so they sit low, staggered, where that costs little.
     dict(
-        limitType="Moves", limit=25, colors="bgopy",
+        limitType="Moves", limit=20, colors="bgopy",
         grid="""
             ? ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ? ?
@@ -188,11 +191,10 @@ LEVELS = [
             ? ? ? M M M ? ? ?
             ? ? ? ? ? ? ? ? ?
         """,
-        goals=[blocks("Marshmallow", 9)],
+        goals=[blocks("Marshmallow", 9), candies("Purple", 20)],
         scores=(6500, 10000, 14000), boosters=["Lollipop", "Bomb", "Switch"], award="Striped",
     ),
-    # 9. Fruit to bring down: two cherries and two watermelons on the board, one
-    # more cherry drops in with the refills.
+    # 9. Fruit to bring down: two cherries and two watermelons.
     dict(
         limitType="Moves", limit=28, colors="bgory",
         grid="""
@@ -205,12 +207,12 @@ LEVELS = [
             ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ?
         """,
-        goals=[collect("Cherry", 3), collect("Watermelon", 2)],
-        scores=(7000, 10500, 14500), boosters=["Lollipop", "Bomb"], award="Wrapped", collectableChance=20,
+        goals=[collect("Cherry", 2), collect("Watermelon", 2)],
+        scores=(7000, 10500, 14500), boosters=["Lollipop", "Bomb"], award="Wrapped", collectableChance=0,
     ),
     # 10. Syrup: a double layer in the middle, a single ring around it.
     dict(
-        limitType="Moves", limit=28, colors="bgory",
+        limitType="Moves", limit=20, colors="bgory",
         grid="""
             ?   ?   ?   ?   ?   ?   ?   ?   ?
             ?   ?   ?   ?   ?   ?   ?   ?   ?
@@ -222,12 +224,12 @@ LEVELS = [
             ?   ?   ?   ?   ?   ?   ?   ?   ?
             ?   ?   ?   ?   ?   ?   ?   ?   ?
         """,
-        goals=[element("Syrup2", 9), element("Syrup1", 20)],
+        goals=[element("Syrup2", 9), element("Syrup1", 25)],
         scores=(8000, 12000, 16000), boosters=BOOSTERS, award="Striped",
     ),
     # 11. Chocolate spreads one cell after every move that breaks none of it.
     dict(
-        limitType="Moves", limit=25, colors="bgory",
+        limitType="Moves", limit=22, colors="bgory",
         grid="""
             ? ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ? ?
@@ -274,13 +276,13 @@ LEVELS = [
             g+ ?  ?  ?  ?  ?  #  o+
             ?  ?  ?  ?  ?  ?  ?  ?
         """,
-        goals=[score(9000)],
-        scores=(9000, 13000, 17000), boosters=["Lollipop", "ColorBomb"], award="Wrapped",
+        goals=[score(10000)],
+        scores=(10000, 13000, 16000), boosters=["Lollipop", "ColorBomb"], award="Wrapped",
     ),
     # 14. Honey under the top rows, which start empty and fill with the first
     # refill.
     dict(
-        limitType="Moves", limit=24, colors="bgopr",
+        limitType="Moves", limit=22, colors="bgopr",
         grid="""
             _:h _:h _:h _:h _:h _:h _:h _:h
             _:h _:h _:h _:h _:h _:h _:h _:h
@@ -330,23 +332,24 @@ LEVELS = [
         goals=[all_chocolate(), element("Honey", 14)],
         scores=(8000, 12000, 16000), boosters=BOOSTERS, award="Striped",
     ),
-    # 17. Cherries behind pillars: clear a path to the floor.
+    # 17. Cherries between pillars: clear a path to the floor. Two are on the
+    # board; the third drops in with the refills.
     dict(
         limitType="Moves", limit=28, colors="bgory",
         grid="""
             ? ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ? ?
-            ? K ? ? ? ? ? K ?
-            ? ? ? ? K ? ? ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? ? ? K ? K ? ? ?
             ? ? ? ? ? ? ? ? ?
             ? ? ? ? ? ? ? ? ?
-            ? ? U ? ? ? U ? ?
-            ? ? U ? ? ? U ? ?
-            ? ? U ? ? ? U ? ?
+            ? ? ? ? ? ? ? ? ?
+            ? U ? ? ? ? ? U ?
+            ? U ? ? ? ? ? U ?
         """,
-        goals=[collect("Cherry", 4), score(7000)],
+        goals=[collect("Cherry", 3), score(7000)],
         scores=(7000, 11000, 15000), boosters=["Lollipop", "Bomb", "ColorBomb"], award="Wrapped",
-        collectableChance=20,
+        collectableChance=30,
     ),
     # 18. Quick hands: ice and syrup against the clock.
     dict(
@@ -384,7 +387,7 @@ LEVELS = [
     ),
     # 20. A cross of holes, double syrup around it, chocolate at the bottom.
     dict(
-        limitType="Moves", limit=28, colors="bgory",
+        limitType="Moves", limit=24, colors="bgory",
         grid="""
             ?   ?   ?   ?   #   ?   ?   ?   ?
             ?   ?:S ?:S ?   #   ?   ?:S ?:S ?
@@ -404,7 +407,7 @@ LEVELS = [
     # swapped, so every frozen block keeps a free column beside it for the lines
     # that break it; bites out of the board shield the specials at build time.
     dict(
-        limitType="Moves", limit=26, colors="bgopry",
+        limitType="Moves", limit=22, colors="bgopry",
         grid="""
             ?:i ?:i  ?   ?   ?   ?   ?   ?:i  ?:i
             ?:i r|:i ?   ?   ?   ?   #   b|:i ?:i
@@ -438,14 +441,14 @@ LEVELS = [
     ),
     # 23. Six colours against the clock: the hardest to match.
     dict(
-        limitType="Time", limit=150, colors="bgopry",
+        limitType="Time", limit=120, colors="bgopry",
         grid="\n".join(["? ? ? ? ? ? ? ? ?"] * 9),
-        goals=[candies("Red", 35), candies("Blue", 35), candies("Green", 35)],
+        goals=[candies("Red", 40), candies("Blue", 40), candies("Green", 40)],
         scores=(10000, 15000, 20000), boosters=BOOSTERS, award="Wrapped", award_on=False,
     ),
     # 24. The finale: a syrup lake inside an unbreakable frame.
     dict(
-        limitType="Moves", limit=30, colors="bgory",
+        limitType="Moves", limit=24, colors="bgory",
         grid="""
             ?   ?   ?   ?   ?   ?   ?   ?   ?
             ?   ?:S ?:S ?:S ?:S ?:S ?:S ?:S ?
@@ -457,8 +460,8 @@ LEVELS = [
             U   ?   ?   ?   ?   ?   ?   ?   U
             U   U   ?   ?   ?   ?   ?   U   U
         """,
-        goals=[element("Syrup2", 24), element("Syrup1", 30), score(20000)],
-        scores=(20000, 26000, 32000), boosters=BOOSTERS, award="Striped",
+        goals=[element("Syrup2", 28), element("Syrup1", 35), score(22000)],
+        scores=(22000, 28000, 34000), boosters=BOOSTERS, award="Striped",
     ),
 ]
 

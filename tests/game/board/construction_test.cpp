@@ -11,7 +11,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
 #include "game/board/file_utils.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/board/tile.h"
 #include "game/core/game_config_manager.h"
 #include "game/core/pref_keys.h"

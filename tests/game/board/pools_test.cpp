@@ -8,7 +8,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/board/board_templates.h"
 #include "game/board/list_shuffle.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/board/tile.h"
 #include "tests/game/board/board_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/board/tile.h"
 #include "game/common/game_state.h"
 #include "game/core/game_configuration.h"

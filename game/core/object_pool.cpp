@@ -1,4 +1,4 @@
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 
 #include <algorithm>
 

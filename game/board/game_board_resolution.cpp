@@ -1,0 +1,390 @@
+// GameBoard: resolving matches. Merging the detectors' matches, exploding their
+// tiles with the patterns they take along, element layers and blocks, the new
+// special candy, collectables, spins and chocolate.
+#include <algorithm>
+
+#include "engine/anim/animator.h"
+#include "engine/core/random.h"
+#include "engine/core/tween.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/storage/prefs.h"
+#include "game/board/board_feedback.h"
+#include "game/board/game_board.h"
+#include "game/board/list_shuffle.h"
+#include "game/board/tile.h"
+#include "game/board/tile_pool.h"
+#include "game/core/game_configuration.h"
+#include "game/core/pref_keys.h"
+#include "game/core/puzzle_match_manager.h"
+#include "game/core/spins_system.h"
+
+namespace Tessel::Game::Common {
+namespace {
+
+bool SharesTile(const Match& a, const Match& b) {
+  for (const engine::SceneObject* t : a.tiles) {
+    if (std::find(b.tiles.begin(), b.tiles.end(), t) != b.tiles.end()) return true;
+  }
+  return false;
+}
+
+// Appends the matches of `lines` that share no tile with any of `shapes`.
+void AppendDisjoint(std::vector<Match>& out, const std::vector<Match>& shapes, const std::vector<Match>& lines) {
+  for (const Match& line : lines) {
+    const bool overlaps =
+        std::any_of(shapes.begin(), shapes.end(), [&line](const Match& shape) { return SharesTile(shape, line); });
+    if (!overlaps) out.push_back(line);
+  }
+}
+
+bool HasStripedOrWrapped(const Match& match) {
+  return std::any_of(match.tiles.begin(), match.tiles.end(), [](const engine::SceneObject* t) {
+    return t != nullptr && (t->GetComponent<StripedCandy>() != nullptr || t->GetComponent<WrappedCandy>() != nullptr);
+  });
+}
+
+bool Contains(const Match& match, engine::ObjectHandle tile) {
+  return std::any_of(match.tiles.begin(), match.tiles.end(),
+                     [tile](const engine::SceneObject* t) { return t != nullptr && t->Handle() == tile; });
+}
+
+}  // namespace
+
+void GameBoard::ReturnToPool(engine::SceneObject* object) {
+  if (object == nullptr) return;
+  // A movement still running would carry the object (and its cell count) into
+  // its next use.
+  engine::Tweens::KillTarget(object);
+  auto* pooled = object->GetComponent<Core::PooledObject>();
+  if (Core::ObjectPool* pool = pooled != nullptr ? pooled->pool.Get() : nullptr) {
+    pool->ReturnObject(object);
+  } else {
+    object->SetActive(false);
+  }
+}
+
+bool GameBoard::HasChocolate() const {
+  return std::any_of(tiles.begin(), tiles.end(), [](engine::ObjectHandle h) {
+    const engine::SceneObject* t = h.Get();
+    return t != nullptr && t->GetComponent<Chocolate>() != nullptr;
+  });
+}
+
+// --- matches ---------------------------------------------------------------------
+
+bool GameBoard::HandleMatches(bool isPlayerMatch) {
+  const std::vector<Match> t = tShapedMatchDetector->DetectMatches(*this);
+  const std::vector<Match> l = lShapedMatchDetector->DetectMatches(*this);
+  const std::vector<Match> h = horizontalMatchDetector->DetectMatches(*this);
+  const std::vector<Match> v = verticalMatchDetector->DetectMatches(*this);
+
+  std::vector<Match> matches;
+  if (!t.empty() || !l.empty()) {
+    // The shapes take precedence; L counts only when there is no T.
+    const std::vector<Match>& shapes = !t.empty() ? t : l;
+    matches = shapes;
+    AppendDisjoint(matches, shapes, h);
+    AppendDisjoint(matches, shapes, v);
+  } else if (!h.empty()) {
+    matches = h;
+    AppendDisjoint(matches, h, v);
+  } else {
+    matches = v;
+  }
+  if (matches.empty()) return false;
+
+  bool combo = false;
+  bool create = true;
+  for (const Match& match : matches) {
+    if (match.tiles.empty()) continue;
+    engine::SceneObject* picked =
+        match.tiles[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(match.tiles.size())))];
+    const int pickedIndex = IndexOfTile(picked);
+    const Candy* pickedCandy = picked != nullptr ? picked->GetComponent<Candy>() : nullptr;
+    const CandyColor pickedColor = pickedCandy != nullptr ? pickedCandy->color : CandyColor::Blue;
+
+    if (HasStripedOrWrapped(match)) combo = true;
+    for (engine::SceneObject* tile : match.tiles) ExplodeTile(tile, combo);
+
+    if (create && !combo && match.tiles.size() >= 4) {
+      // The first match of four or more decides, whether or not a candy comes of it.
+      create = false;
+      CreateSpecialCandy(match, isPlayerMatch, picked, pickedIndex, pickedColor);
+    }
+  }
+
+  if (isPlayerMatch) {
+    consecutiveCascades = 0;
+  } else {
+    const int k = consecutiveCascades++;
+    GameSceneLink* scene = gameScene.Get();
+    if (scene != nullptr && k == 1) scene->ShowComplimentText(UI::ComplimentType::Good);
+    if (scene != nullptr && k == 3) scene->ShowComplimentText(UI::ComplimentType::Super);
+    if (scene != nullptr && k == 5) scene->ShowComplimentText(UI::ComplimentType::Yummy);
+  }
+  StartTask(ApplyGravityAsync(combo ? 0.5 : 0.0));
+  return true;
+}
+
+void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engine::SceneObject* picked,
+                                   int pickedIndex, CandyColor pickedColor) {
+  int x = 0;
+  int y = 0;
+  CandyColor color = CandyColor::Blue;
+  if (isPlayerMatch) {
+    if (Contains(match, lastSelectedTile)) {
+      x = lastSelectedTileX;
+      y = lastSelectedTileY;
+      color = lastSelectedCandyColor;
+    } else if (Contains(match, lastOtherSelectedTile)) {
+      x = lastOtherSelectedTileX;
+      y = lastOtherSelectedTileY;
+      color = lastOtherSelectedCandyColor;
+    } else {
+      return;
+    }
+  } else {
+    if (picked == nullptr || pickedIndex < 0) return;
+    x = pickedIndex % Width();
+    y = pickedIndex / Width();
+    color = pickedColor;
+  }
+  if (!IsInside(x, y)) return;
+  // The cell's tile exploded with the match; anything else there goes back first.
+  ReturnToPool(GetTile(x, y));
+
+  const std::size_t size = match.tiles.size();
+  const bool line = match.type == MatchType::Horizontal || match.type == MatchType::Vertical;
+  if (size >= 5 && line) {
+    CreateColorBomb(x, y);
+  } else if (size >= 5) {
+    CreateWrappedTile(x, y, color);
+  } else if (swapDirection == SwapDirection::Vertical) {
+    CreateVerticalStripedTile(x, y, color);
+  } else {
+    CreateHorizontalStripedTile(x, y, color);
+  }
+}
+
+// --- explosions ------------------------------------------------------------------
+
+void GameBoard::ExplodeTile(engine::SceneObject* tile, bool didAnySpecialCandyExplode) {
+  std::vector<engine::SceneObject*> exploded;
+  ExplodeTileRecursive(tile, exploded);
+  int sum = 0;
+  for (engine::SceneObject* object : exploded) {
+    const int index = IndexOfTile(object);
+    if (index >= 0) {
+      Tile* t = object->GetComponent<Tile>();
+      t->ShowExplosionFx(fxPool.Get());
+      t->UpdateGameState(gameState);
+      if (gameConfig) sum += gameConfig->GetTileScore(*t);
+      DestroyElements(*t);
+      DestroySpecialBlocks(*t, didAnySpecialCandyExplode);
+      ReturnToPool(object);
+      tiles[static_cast<std::size_t>(index)] = {};
+    }
+    PlayBoardSound("CandyMatch");
+  }
+  UpdateScore(sum);
+  if (GameUiLink* ui = gameUi.Get()) ui->UpdateGoals(gameState);
+}
+
+void GameBoard::ExplodeTileRecursive(engine::SceneObject* tile, std::vector<engine::SceneObject*>& exploded) {
+  Tile* component = tile != nullptr ? tile->GetComponent<Tile>() : nullptr;
+  if (component == nullptr) return;
+  const std::vector<engine::SceneObject*> taken = component->Explode();
+  exploded.push_back(tile);
+  for (engine::SceneObject* other : taken) {
+    if (other == nullptr) continue;
+    const Tile* t = other->GetComponent<Tile>();
+    if (t == nullptr || !t->destructable) continue;
+    if (std::find(exploded.begin(), exploded.end(), other) != exploded.end()) continue;
+    // The recursion lists it, so each tile is listed once.
+    ExplodeTileRecursive(other, exploded);
+  }
+}
+
+void GameBoard::ExplodeTileNonRecursive(engine::SceneObject* tile) {
+  if (tile == nullptr) return;
+  Tile* t = tile->GetComponent<Tile>();
+  if (t == nullptr || dynamic_cast<Collectable*>(t) != nullptr || !t->destructable) return;
+  const int index = IndexOfTile(tile);
+  if (index < 0) return;
+  t->ShowExplosionFx(fxPool.Get());
+  t->UpdateGameState(gameState);
+  UpdateScore(gameConfig ? gameConfig->GetTileScore(*t) : 0);
+  DestroyElements(*t);
+  ReturnToPool(tile);
+  tiles[static_cast<std::size_t>(index)] = {};
+  if (!HasChocolate()) gameState.destroyedAllChocolates = true;
+  if (GameUiLink* ui = gameUi.Get()) ui->UpdateGoals(gameState);
+  PlayBoardSound("CandyMatch");
+}
+
+// --- element layers and blocks ---------------------------------------------------
+
+void GameBoard::CreditElement(ElementType element, int index) {
+  gameState.AddElement(element);
+  UpdateScore(gameConfig ? gameConfig->GetElementScore(element) : 0);
+  if (FxPool* effects = fxPool.Get()) {
+    ShowFx(effects->GetElementExplosion(element), tilePositions[static_cast<std::size_t>(index)]);
+  }
+}
+
+void GameBoard::DestroyElements(const Tile& tile) {
+  LevelTile* entry = level ? level->TileAt(tile.x, tile.y) : nullptr;
+  if (entry == nullptr) return;
+  const int index = CellIndex(tile.x, tile.y);
+  const auto i = static_cast<std::size_t>(index);
+  // Each check sees what the one before left, so one explosion takes one layer.
+  if (entry->elementType == ElementType::Honey) {
+    ReturnToPool(honeys[i].Get());
+    entry->elementType = ElementType::None;
+    honeys[i] = {};
+    CreditElement(ElementType::Honey, index);
+    PlayBoardSound("Honey");
+  }
+  if (entry->elementType == ElementType::Syrup1) {
+    ReturnToPool(syrups1[i].Get());
+    entry->elementType = ElementType::None;
+    syrups1[i] = {};
+    CreditElement(ElementType::Syrup1, index);
+    PlayBoardSound("Syrup");
+  }
+  if (entry->elementType == ElementType::Syrup2) {
+    engine::SceneObject* old = syrups2[i].Get();
+    TilePool* pools = tilePool.Get();
+    Core::ObjectPool* single = pools != nullptr ? pools->syrup1Pool.Get() : nullptr;
+    engine::SceneObject* replacement = single != nullptr ? single->GetObject() : nullptr;
+    if (replacement != nullptr) {
+      replacement->SetPosition(old != nullptr ? old->Position() : tilePositions[i]);
+      if (auto* sprite = replacement->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = -1;
+    }
+    ReturnToPool(old);
+    entry->elementType = ElementType::Syrup1;
+    syrups2[i] = {};
+    syrups1[i] = replacement != nullptr ? replacement->Handle() : engine::ObjectHandle{};
+    CreditElement(ElementType::Syrup2, index);
+    PlayBoardSound("Syrup");
+  }
+  if (entry->elementType == ElementType::Ice) {
+    ReturnToPool(ices[i].Get());
+    entry->elementType = ElementType::None;
+    ices[i] = {};
+    CreditElement(ElementType::Ice, index);
+    PlayBoardSound("Ice");
+  }
+}
+
+void GameBoard::DestroySpecialBlocks(const Tile& tile, bool didAnySpecialCandyExplode) {
+  if (didAnySpecialCandyExplode) return;
+  const int x = tile.x;
+  const int y = tile.y;
+  DestroySpecialBlocksInternal(GetTile(x - 1, y));
+  DestroySpecialBlocksInternal(GetTile(x + 1, y));
+  DestroySpecialBlocksInternal(GetTile(x, y + 1));
+  DestroySpecialBlocksInternal(GetTile(x, y - 1));
+  DestroySpecialBlocksInternal(&const_cast<Tile&>(tile).Object());
+  if (!HasChocolate()) gameState.destroyedAllChocolates = true;
+}
+
+void GameBoard::DestroySpecialBlocksInternal(engine::SceneObject* tile) {
+  SpecialBlock* block = tile != nullptr ? tile->GetComponent<SpecialBlock>() : nullptr;
+  if (block == nullptr || !block->destructable) return;
+  const int index = IndexOfTile(tile);
+  if (index >= 0) {
+    gameState.AddSpecialBlock(block->type);
+    UpdateScore(gameConfig ? gameConfig->GetTileScore(*block) : 0);
+    if (FxPool* effects = fxPool.Get()) ShowFx(effects->GetSpecialBlockExplosion(block->type), tile->Position());
+    ReturnToPool(tile);
+    tiles[static_cast<std::size_t>(index)] = {};
+  }
+  if (block->type == SpecialBlockType::Chocolate) {
+    explodedChocolate = true;
+    PlayBoardSound("Chocolate");
+  } else if (block->type == SpecialBlockType::Marshmallow) {
+    PlayBoardSound("Marshmallow");
+  }
+}
+
+// --- collectables, spins, chocolate ----------------------------------------------
+
+bool GameBoard::CheckCollectables() {
+  std::vector<engine::SceneObject*> taken;
+  for (int x = 0; x < Width(); ++x) {
+    for (int y = Height() - 1; y >= 0; --y) {
+      engine::SceneObject* tile = GetTile(x, y);
+      if (tile == nullptr) continue;
+      const auto* block = tile->GetComponent<SpecialBlock>();
+      if (block != nullptr && block->type == SpecialBlockType::Unbreakable) continue;
+      if (tile->GetComponent<Collectable>() != nullptr) {
+        SetTile(nullptr, x, y);
+        taken.push_back(tile);
+      }
+      break;
+    }
+  }
+  if (taken.empty()) return false;
+
+  int spins = 0;
+  for (engine::SceneObject* object : taken) {
+    auto* collectable = object->GetComponent<Collectable>();
+    gameState.AddCollectable(collectable->type);
+    if (gameConfig) {
+      spins += gameConfig->GetTileSpins(*collectable);
+      UpdateScore(gameConfig->GetTileScore(*collectable));
+    }
+    if (FxPool* effects = fxPool.Get()) ShowFx(effects->collectableExplosion.Get(), object->Position());
+    PlayBoardSound("Collectable");
+    (void)collectable->Explode();
+    ReturnToPool(object);
+  }
+  AddSpinsWin(spins);
+  if (GameUiLink* ui = gameUi.Get()) ui->UpdateGoals(gameState);
+  return true;
+}
+
+void GameBoard::AddSpinsWin(int spinsToAdd) {
+  if (spinsToAdd <= 0) return;
+  // The first level teaches the slot machine itself; it does not open on its own there.
+  _slotMachineSpinAdded = !(level && level->id == 1);
+  if (GameSceneLink* scene = gameScene.Get()) scene->ShowComplimentText(UI::ComplimentType::ExtraSpin);
+  if (engine::Animator* vfx = vfxSpinHighglight.Get()) vfx->SetTrigger("Play");
+  if (engine::Animator* vfx = vfxSpinShine.Get()) vfx->SetTrigger("Play");
+  if (PuzzleMatchManager* root = PuzzleMatchManager::instance) {
+    if (root->spinsSystem != nullptr) root->spinsSystem->BuySpins(spinsToAdd);
+  }
+  if (level) {
+    const std::string key = PrefKeys::LevelSpinBooster(level->id);
+    engine::Prefs::SetInt(key, engine::Prefs::GetInt(key) + spinsToAdd);
+  }
+}
+
+void GameBoard::ExpandChocolate() {
+  if (explodedChocolate) return;
+  std::vector<engine::SceneObject*> chocolates;
+  for (engine::ObjectHandle handle : tiles) {
+    engine::SceneObject* t = handle.Get();
+    if (t != nullptr && t->GetComponent<Chocolate>() != nullptr) chocolates.push_back(t);
+  }
+  if (chocolates.empty()) return;
+  Core::ListShuffle::Shuffle(chocolates);
+  static constexpr int kNeighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // left, right, below, above
+  for (engine::SceneObject* chocolate : chocolates) {
+    const int index = IndexOfTile(chocolate);
+    const int x = index % Width();
+    const int y = index / Width();
+    for (const auto& d : kNeighbours) {
+      engine::SceneObject* eaten = GetTile(x + d[0], y + d[1]);
+      if (eaten == nullptr || eaten->GetComponent<SpecialBlock>() != nullptr) continue;
+      CreateChocolate(x + d[0], y + d[1]);
+      ReturnToPool(eaten);
+      PlayBoardSound("ChocolateExpand");
+      possibleSwaps = DetectPossibleSwaps();
+      return;
+    }
+  }
+}
+
+}  // namespace Tessel::Game::Common

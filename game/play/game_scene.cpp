@@ -1,0 +1,367 @@
+#include "game/play/game_scene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/render/world_text.h"
+#include "engine/ui/canvas.h"
+#include "engine/storage/prefs.h"
+#include "game/board/object_pool.h"
+#include "game/core/background_music.h"
+#include "game/core/coins_system.h"
+#include "game/core/lives_system.h"
+#include "game/core/puzzle_match_manager.h"
+#include "game/play/alert_popup.h"
+#include "game/play/board_level_ops.h"
+#include "game/play/compliment_text.h"
+#include "game/play/end_game_popup.h"
+#include "game/play/in_game_settings_popup.h"
+#include "game/play/exit_game_popup.h"
+#include "game/play/level_goals_popup.h"
+#include "game/play/level_progress.h"
+#include "game/play/no_moves_or_time_popup.h"
+#include "game/services/firebase_analytics_handler.h"
+
+namespace Tessel::Game::Scenes {
+
+using Common::GameBoard;
+using Common::LimitType;
+using Common::PuzzleMatchManager;
+namespace PrefKeys = Common::PrefKeys;
+
+// --- scene start and play ----------------------------------------------------------
+
+void GameScene::Start() {
+  if (auto* music = Tessel::Core::BackgroundMusic::Instance) music->Play(Tessel::Core::MusicType::ingame);
+  // Both canvases scale as the configuration says for this screen.
+  const float match = PuzzleMatchManager::Config().GetCanvasScalingMatch();
+  if (engine::Canvas* popups = canvas.Get()) popups->matchWidthOrHeight = match;
+  if (UI::GameUi* ui = gameUi.Get()) {
+    if (auto* rect = ui->GetComponent<engine::RectTransform>()) {
+      if (engine::Canvas* hud = rect->RootCanvas()) hud->matchWidthOrHeight = match;
+    }
+  }
+  // A scene opened without the level map's selection plays the default level.
+  if (PuzzleMatchManager* root = PuzzleMatchManager::instance; root != nullptr && root->lastSelectedLevel < 1) {
+    root->lastSelectedLevel = defaultLevel;
+  }
+  GameBoard* board = gameBoard.Get();
+  if (board == nullptr) {
+    engine::LogError("GameScene: no board");
+    return;
+  }
+  board->InitializeObjectPools();
+  if (!LoadLevel()) return;
+  engine::Prefs::SetInt(kNumOutOfMovesAndTime, 0);
+  level = board->level;
+  FrameBoard();
+  OpenLevelGoalsPopup();
+  Quillmoor::FirebaseAnalyticsHandler::StartLevel(level->id, Common::CoinsSystem::CurrentCoins());
+}
+
+bool GameScene::LoadLevel() {
+  GameBoard* board = gameBoard.Get();
+  const int number = GameBoard::SelectedLevelNumber();
+  try {
+    board->LoadLevel();
+  } catch (const std::exception& e) {
+    engine::LogError(std::string("GameScene: level ") + std::to_string(number) + " cannot be played: " + e.what());
+  }
+  if (board->level) return true;
+  // Nothing to play: say so; the pause button still leads out of the level.
+  OpenPopup<Popups::AlertPopup>(std::string(Popups::AlertPopup::kTemplate), [number](Popups::AlertPopup* p) {
+    p->SetTitle("Level unavailable");
+    p->SetText("Level " + std::to_string(number) + " could not be loaded.");
+  });
+  return false;
+}
+
+void GameScene::OpenLevelGoalsPopup() {
+  engine::Ref<GameScene> self = this;
+  OpenPopup<Popups::LevelGoalsPopup>(std::string(Popups::LevelGoalsPopup::kTemplate),
+                                     [self](Popups::LevelGoalsPopup* p) {
+                                       GameScene* scene = self.Get();
+                                       if (scene == nullptr || !scene->level) return;
+                                       p->SetLevel(scene->level->id);
+                                       p->SetGoals(scene->level->goals);
+                                     });
+}
+
+void GameScene::StartGame() {
+  gameStarted = true;
+  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::StartGame(*board);
+}
+
+bool GameScene::AnyPopupOpen() const {
+  if (OpeningCount() > 0) return true;
+  return std::any_of(currentPopups.begin(), currentPopups.end(), [](engine::ObjectHandle h) { return h.Alive(); });
+}
+
+void GameScene::Update() {
+  if (!gameStarted || gameFinished) return;
+  if (AnyPopupOpen()) return;
+  GameBoard* board = gameBoard.Get();
+  if (board == nullptr) return;
+  if (boosterMode) {
+    engine::Component* button = currentBoosterButton.Get();
+    if (currentBoosterType == Common::BoosterType::Switch) {
+      BoardLevelOps::HandleSwitchBoosterInput(*board, button);
+    } else {
+      BoardLevelOps::HandleBoosterInput(*board, button);
+    }
+    return;
+  }
+  if (SlotMachinePlayLink* slot = slotMachineManager.Get(); slot != nullptr && slot->IsShown()) {
+    if (slot->IsResultReady()) slot->HandleInput();
+    return;
+  }
+  BoardLevelOps::HandleInput(*board);
+}
+
+// --- the end of a level ----------------------------------------------------------------
+
+bool GameScene::CheckEndGame() {
+  if (gameFinished) return true;
+  GameBoard* board = gameBoard.Get();
+  if (board == nullptr || !level) return false;
+  // The goals come first: the move that uses the last move may still win.
+  bool complete = true;
+  for (const auto& goal : level->goals) {
+    if (goal && !goal->IsComplete(board->gameState)) {
+      complete = false;
+      break;
+    }
+  }
+  if (board->currentLimit <= 0) {
+    EndGame();
+    if (!complete) {
+      StartTask(OpenPopupAfterDelay(false));
+      return false;
+    }
+  } else if (!complete) {
+    return false;
+  }
+
+  EndGame();
+  int nextLevel = engine::Prefs::GetInt(PrefKeys::kNextLevel);
+  if (nextLevel == 0) nextLevel = 1;
+  const bool unlocked = level->id == nextLevel;
+  if (unlocked) engine::Prefs::SetInt(PrefKeys::kNextLevel, level->id + 1);
+  if (PuzzleMatchManager* root = PuzzleMatchManager::instance) root->unlockedNextLevel = unlocked;
+
+  const bool award = level->limitType == LimitType::Moves && level->awardSpecialCandies && board->currentLimit > 0;
+  if (!award || !BoardLevelOps::AwardSpecialCandies(*board)) StartTask(OpenPopupAfterDelay(true));
+  return true;
+}
+
+engine::Task<> GameScene::OpenPopupAfterDelay(bool win) {
+  co_await engine::WaitSeconds(kEndGamePopupDelay);
+  if (win) {
+    OpenWinPopup();
+  } else {
+    OpenNoMovesOrTimePopup();
+  }
+}
+
+void GameScene::EndGame() {
+  if (SlotMachinePlayLink* slot = slotMachineManager.Get()) slot->Show(false);
+  gameFinished = true;
+  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::EndGame(*board);
+}
+
+void GameScene::Continue() {
+  gameFinished = false;
+  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::Continue(*board);
+}
+
+void GameScene::RestartGame() {
+  engine::Prefs::SetInt(kNumOutOfMovesAndTime, 0);
+  gameStarted = false;
+  gameFinished = false;
+  if (boosterMode) DisableBoosterMode();
+  GameBoard* board = gameBoard.Get();
+  if (board == nullptr) return;
+  BoardLevelOps::EndGame(*board);
+  try {
+    board->ResetLevelData();
+  } catch (const std::exception& e) {
+    // The board keeps the level it had; play it again as it is.
+    engine::LogError(std::string("GameScene: level cannot be read again: ") + e.what());
+  }
+  level = board->level;
+  if (!level) return;
+  FrameBoard();
+  OpenLevelGoalsPopup();
+  Quillmoor::FirebaseAnalyticsHandler::RestartLevel(level->id);
+}
+
+void GameScene::OpenWinPopup() {
+  engine::Ref<GameScene> self = this;
+  OpenPopup<Popups::WinPopup>(std::string(Popups::WinPopup::kTemplate), [self](Popups::WinPopup* p) {
+    GameScene* scene = self.Get();
+    GameBoard* board = scene != nullptr ? scene->gameBoard.Get() : nullptr;
+    if (board == nullptr || !scene->level) return;
+    const Common::Level& l = *scene->level;
+    const int score = board->gameState.score;
+    p->SetStars(Common::RecordLevelWin(l.id, score, l.score1, l.score2, l.score3));
+    p->SetLevel(l.id);
+    p->SetScore(score);
+    if (UI::GameUi* ui = scene->gameUi.Get()) p->SetGoals(ui->GoalItems());
+  });
+}
+
+void GameScene::OpenLosePopup() {
+  if (PuzzleMatchManager* root = PuzzleMatchManager::instance; root != nullptr && root->livesSystem != nullptr) {
+    root->livesSystem->RemoveLife();
+  }
+  engine::Ref<GameScene> self = this;
+  OpenPopup<Popups::LosePopup>(std::string(Popups::LosePopup::kTemplate), [self](Popups::LosePopup* p) {
+    GameScene* scene = self.Get();
+    GameBoard* board = scene != nullptr ? scene->gameBoard.Get() : nullptr;
+    if (board == nullptr || !scene->level) return;
+    p->SetLevel(scene->level->id);
+    p->SetScore(board->gameState.score);
+    if (UI::GameUi* ui = scene->gameUi.Get()) p->SetGoals(ui->GoalItems());
+  });
+}
+
+void GameScene::OpenNoMovesOrTimePopup() {
+  engine::Ref<GameScene> self = this;
+  OpenPopup<Popups::NoMovesOrTimePopup>(std::string(Popups::NoMovesOrTimePopup::kTemplate),
+                                        [self](Popups::NoMovesOrTimePopup* p) { p->SetGameScene(self.Get()); });
+}
+
+// --- buttons and effects -----------------------------------------------------------------
+
+void GameScene::OnPauseButtonPressed() {
+  if (AnyPopupOpen()) {
+    CloseCurrentPopup();
+    return;
+  }
+  OpenPopup<Popups::InGameSettingsPopup>(std::string(Popups::InGameSettingsPopup::kTemplate));
+}
+
+void GameScene::OnExitButtonPressed() {
+  OpenPopup<Popups::ExitGamePopup>(std::string(Popups::ExitGamePopup::kTemplate));
+}
+
+void GameScene::ShowComplimentText(UI::ComplimentType type) {
+  if (gameFinished) return;
+  Common::FxPool* pools = fxPool.Get();
+  Tessel::Core::ObjectPool* pool = pools != nullptr ? pools->complimentTextPool.Get() : nullptr;
+  engine::SceneObject* object = pool != nullptr ? pool->GetObject() : nullptr;
+  if (object == nullptr) return;
+  auto* compliment = object->GetComponent<UI::ComplimentText>();
+  if (compliment == nullptr) {
+    compliment = object->AddComponent<UI::ComplimentText>();
+    compliment->complimentLabel = object->GetComponent<engine::WorldText>();
+  }
+  // Over the middle of the board, a little above it, where the eye already is.
+  engine::Vec2 at{};
+  if (const engine::SceneObject* anchor = complimentAnchor.Get()) at = anchor->Position();
+  if (const GameBoard* board = gameBoard.Get()) at.y += board->tileH * 1.5f;
+  object->SetPosition(at);
+  compliment->SetComplimentType(type);
+}
+
+void GameScene::FrameBoard() {
+  engine::Camera* camera = engine::Camera::Main();
+  const GameBoard* board = gameBoard.Get();
+  const engine::RectTransform* area = playArea.Get();
+  if (camera == nullptr || board == nullptr || !board->level) return;
+  const float screenH = float(engine::Screen::Height());
+  const float boardH = board->tileH * float(board->Height());
+  const float boardW = board->tileW * float(board->Width());
+  float centreY = 0.0f;
+  if (const engine::SceneObject* anchor = complimentAnchor.Get()) centreY = anchor->Position().y;
+  float targetY = screenH * 0.5f;
+  if (area != nullptr) {
+    const engine::Rect r = area->ScreenRect();
+    // Too tall for the space left by the display (a wide window): show more world.
+    const float margin = 0.97f;
+    if (r.height > 1.0f && boardH * camera->PixelsPerUnit() > r.height * margin) {
+      camera->orthographicSize *= boardH * camera->PixelsPerUnit() / (r.height * margin);
+    }
+    // A small board's zoom can leave its edge cells cut; keep a rim of the world.
+    const float widthMargin = 0.96f;
+    if (r.width > 1.0f && boardW * camera->PixelsPerUnit() > r.width * widthMargin) {
+      camera->orthographicSize *= boardW * camera->PixelsPerUnit() / (r.width * widthMargin);
+    }
+    targetY = r.y + r.height * 0.5f;
+  }
+  const float ppu = camera->PixelsPerUnit();
+  if (ppu <= 0.0f) return;
+  engine::SceneObject& cam = camera->Object();
+  cam.SetPosition({cam.Position().x, centreY - (screenH * 0.5f - targetY) / ppu});
+  if (engine::SpriteRenderer* bg = background.Get()) {
+    const engine::Rect view = camera->WorldRect();
+    bg->Object().SetPosition(view.Center());
+    // Cover the view whatever its aspect; the art keeps its own.
+    bg->size = {0.0f, std::max(view.height, view.width * 1920.0f / 1080.0f)};
+  }
+}
+
+// --- booster mode ------------------------------------------------------------------------
+
+std::string_view GameScene::BoosterPrompt(Common::BoosterType type) {
+  switch (type) {
+    case Common::BoosterType::Lollipop: return "Select a tile for the lollipop:";
+    case Common::BoosterType::Bomb: return "Select a tile for the bomb:";
+    case Common::BoosterType::Switch: return "Swap two tiles:";
+    case Common::BoosterType::ColorBomb: return "Select a tile for the color bomb:";
+  }
+  return "";
+}
+
+void GameScene::EnableBoosterMode(engine::Component* button, Common::BoosterType type) {
+  boosterMode = true;
+  currentBoosterButton = button;
+  currentBoosterType = type;
+  FadeInInGameBoosterOverlay();
+  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::OnBoosterModeEnabled(*board);
+  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text = std::string(BoosterPrompt(type));
+}
+
+void GameScene::DisableBoosterMode() {
+  boosterMode = false;
+  FadeOutInGameBoosterOverlay();
+  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::OnBoosterModeDisabled(*board);
+}
+
+void GameScene::SetBoosterOverlayAlpha(float alpha) {
+  if (engine::CanvasGroup* panel = ingameBoosterPanel.Get()) panel->alpha = alpha;
+  if (engine::Text* prompt = ingameBoosterText.Get()) {
+    if (auto* group = prompt->GetComponent<engine::CanvasGroup>()) group->alpha = alpha;
+  }
+}
+
+void GameScene::SetBoosterOverlayBlocks(bool blocks) {
+  if (engine::CanvasGroup* panel = ingameBoosterPanel.Get()) panel->blocksRaycasts = blocks;
+}
+
+void GameScene::FadeInInGameBoosterOverlay() {
+  ingameBoosterBgTweenId.Kill();
+  engine::Ref<GameScene> self = this;
+  ingameBoosterBgTweenId = engine::Tweens::Value(0.0f, 1.0f, kBoosterFadeInTime, [self](float a) {
+                             if (GameScene* s = self.Get()) s->SetBoosterOverlayAlpha(a);
+                           }).OnComplete([self] {
+    if (GameScene* s = self.Get()) s->SetBoosterOverlayBlocks(true);
+  });
+}
+
+void GameScene::FadeOutInGameBoosterOverlay() {
+  ingameBoosterBgTweenId.Kill();
+  engine::Ref<GameScene> self = this;
+  engine::Tweens::Value(1.0f, 0.0f, kBoosterFadeOutTime, [self](float a) {
+    if (GameScene* s = self.Get()) s->SetBoosterOverlayAlpha(a);
+  }).OnComplete([self] {
+    if (GameScene* s = self.Get()) s->SetBoosterOverlayBlocks(false);
+  });
+}
+
+}  // namespace Tessel::Game::Scenes

@@ -1,0 +1,157 @@
+// GameScene: the controller of the in-level scene. It starts the level behind
+// the goals popup, gives each frame's pointer to the board, the booster mode or
+// the slot machine, and after every settled move decides whether the level is
+// won, lost or still running; then it runs the end of the level (the win popup
+// with stars and stored progress, or the offer of extra moves or time and the
+// lose popup), restarts, pauses and exits.
+//
+// Index
+//   1. Configured   board, display, effect pools, slot machine, booster overlay
+//   2. State        gameStarted, gameFinished, booster mode
+//   3. Level flow   StartGame, CheckEndGame, EndGame, Continue, RestartGame
+//   4. End popups   OpenWinPopup, OpenNoMovesOrTimePopup, OpenLosePopup
+//   5. Buttons      pause, exit
+//   6. Booster mode EnableBoosterMode, DisableBoosterMode and the overlay fades
+//
+// The board reaches the scene through GameSceneLinks (on the same object), the
+// slot machine through CheckEndGame.
+//
+// Lifetime: one per in-level scene, on the object named "GameScene" (the lives
+// system looks for it when the game quits mid-level). Its tasks end with it.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/core/handle.h"
+#include "engine/core/task.h"
+#include "engine/core/tween.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
+#include "game/board/board_links.h"
+#include "game/board/game_board.h"
+#include "game/board/tile_pool.h"
+#include "game/common/enums.h"
+#include "game/core/base_scene.h"
+#include "game/core/pref_keys.h"
+#include "game/play/game_ui.h"
+#include "game/play/slot_machine_play_link.h"
+
+namespace Tessel::Game::Scenes {
+
+class GameScene : public Tessel::Core::BaseScene {
+ public:
+  // The stored count of out-of-limit offers in this attempt.
+  static constexpr std::string_view kNumOutOfMovesAndTime = Common::PrefKeys::kNumOutOfMovesAndTime;
+  // Seconds before the win or out-of-limit popup.
+  static constexpr double kEndGamePopupDelay = 0.75;
+  // Seconds of the booster overlay's fades.
+  static constexpr float kBoosterFadeInTime = 0.4f;
+  static constexpr float kBoosterFadeOutTime = 0.2f;
+  // The level a scene opened without a level map selection plays.
+  static inline int defaultLevel = 1;
+
+  // ------------------------------------------------------------------------
+  // 1. Configured
+  // ------------------------------------------------------------------------
+  engine::Ref<Common::GameBoard> gameBoard;
+  engine::Ref<UI::GameUi> gameUi;
+  engine::Ref<Common::FxPool> fxPool;
+  Common::Link<SlotMachinePlayLink> slotMachineManager;
+  engine::Ref<engine::CanvasGroup> ingameBoosterPanel;  // the darkening overlay
+  engine::Ref<engine::Text> ingameBoosterText;          // the prompt (with its own canvas group)
+  // Where compliments show (world units); the board's centre by default.
+  engine::ObjectHandle complimentAnchor;
+  // The part of the screen the board is framed in (between the top display
+  // and the booster bar), and the world behind it, sized to the view.
+  engine::Ref<engine::RectTransform> playArea;
+  engine::Ref<engine::SpriteRenderer> background;
+
+  // ------------------------------------------------------------------------
+  // 2. State
+  // ------------------------------------------------------------------------
+  std::shared_ptr<Common::Level> level;  // taken from the board after it loads
+  bool gameStarted = false;   // the goals popup has gone and play runs
+  bool gameFinished = false;  // the limit ran out or the level is won
+  bool boosterMode = false;
+  engine::Ref<engine::Component> currentBoosterButton;
+  Common::BoosterType currentBoosterType = Common::BoosterType::Lollipop;
+  engine::TweenHandle ingameBoosterBgTweenId;
+
+  // ------------------------------------------------------------------------
+  // 3. Level flow
+  // ------------------------------------------------------------------------
+  // The goals popup has gone: play starts.
+  void StartGame();
+  // Tests for the end of the level; true when it has ended (won, or finished
+  // already). Called after every settled move, when the time is up and after
+  // the slot machine paid.
+  bool CheckEndGame();
+  // Hides the slot machine, ignores input, stops the countdown.
+  void EndGame();
+  // After extra moves or time were bought.
+  void Continue();
+  void RestartGame();
+
+  // ------------------------------------------------------------------------
+  // 4. End popups
+  // ------------------------------------------------------------------------
+  void OpenWinPopup();
+  void OpenLosePopup();
+  void OpenNoMovesOrTimePopup();
+
+  // ------------------------------------------------------------------------
+  // 5. Buttons and effects
+  // ------------------------------------------------------------------------
+  // Closes the topmost popup, or opens the in-game settings when none is open.
+  void OnPauseButtonPressed();
+  void OnExitButtonPressed();
+  void ShowComplimentText(UI::ComplimentType type);
+
+  // ------------------------------------------------------------------------
+  // 6. Booster mode
+  // ------------------------------------------------------------------------
+  // `button` is the booster button that started it (handed back to the board's
+  // booster input every frame).
+  void EnableBoosterMode(engine::Component* button, Common::BoosterType type);
+  void DisableBoosterMode();
+  void FadeInInGameBoosterOverlay();
+  void FadeOutInGameBoosterOverlay();
+  // "Select a tile for the lollipop:" and the others.
+  [[nodiscard]] static std::string_view BoosterPrompt(Common::BoosterType type);
+
+  // Moves the camera (and, when the board would not fit, widens its view) so
+  // the board sits in the middle of the play area.
+  void FrameBoard();
+
+  // True while a popup is open or about to open.
+  [[nodiscard]] bool AnyPopupOpen() const;
+  [[nodiscard]] int LevelId() const { return level ? level->id : 0; }
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  bool LoadLevel();
+  void OpenLevelGoalsPopup();
+  void SetBoosterOverlayAlpha(float alpha);
+  void SetBoosterOverlayBlocks(bool blocks);
+  engine::Task<> OpenPopupAfterDelay(bool win);
+};
+
+// The board's view of the scene: forwards to the GameScene on the same object.
+class GameSceneLinks : public engine::Component, public Common::GameSceneLink {
+ public:
+  engine::Ref<GameScene> scene;
+
+  void CheckEndGame() override {
+    if (GameScene* s = scene.Get()) s->CheckEndGame();
+  }
+  void ShowComplimentText(UI::ComplimentType type) override {
+    if (GameScene* s = scene.Get()) s->ShowComplimentText(type);
+  }
+};
+
+}  // namespace Tessel::Game::Scenes

@@ -1,0 +1,40 @@
+// InGameSettingsPopup, "Popups/InGameSettingsPopup": the pause menu of a level,
+// with the sound and music switches and the way out of the level.
+//
+// While it is open the in-level settings menu's button ("SettingsButton"), if
+// the scene has one, is moved over the popups' canvas; leaving through the exit
+// button puts it back on the in-level canvas.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/handle.h"
+#include "game/core/animated_button.h"
+#include "game/core/popup.h"
+
+namespace Tessel::Game::Popups {
+
+class InGameSettingsPopup : public Tessel::Core::Popup {
+ public:
+  static constexpr std::string_view kTemplate = "Popups/InGameSettingsPopup";
+  static constexpr std::string_view kSettingsButton = "SettingsButton";
+  static constexpr std::string_view kPopupCanvas = "Canvas";
+  static constexpr std::string_view kGameUiCanvas = "GameUICanvas";
+
+  // Configured; each carries a SpriteSwapper (on it or below it) for its state.
+  engine::Ref<Tessel::Core::AnimatedButton> soundButton;
+  engine::Ref<Tessel::Core::AnimatedButton> musicButton;
+
+  void OnSoundButtonPressed();
+  void OnMusicButtonPressed();
+  void OnExitButtonPressed();
+  // Sound on when "sound_enabled" is 1, music on when not muted.
+  void UpdateButtons();
+
+ protected:
+  void Start() override;
+};
+
+void RegisterInGameSettingsPopupTemplate();
+
+}  // namespace Tessel::Game::Popups

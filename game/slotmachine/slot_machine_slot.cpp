@@ -1,0 +1,451 @@
+#include "game/slotmachine/slot_machine_slot.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/tween.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sorting.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/board/object_pool.h"
+#include "game/board/tile.h"
+#include "game/board/tile_pool.h"
+#include "game/core/sound_manager.h"
+#include "game/slotmachine/slot_tiles.h"
+
+namespace SlotMachine::Configuration {
+
+using namespace Tessel::Game::Common;
+using engine::SceneObject;
+using engine::Vec2;
+using LevelTileRef = std::shared_ptr<LevelTile>;
+
+void EnsureReelSortingLayer() {
+  if (!engine::SortingLayers::Has(kReelSortingLayer)) {
+    engine::SortingLayers::Register(std::string(kReelSortingLayer), kReelSortingLayerOrder);
+  }
+}
+
+namespace {
+
+constexpr const char* kTileTag = "Tile";
+constexpr float kElementColliderSize = 1.3f;
+
+void PlayNamedSound(std::string_view name) {
+  if (auto* sounds = Tessel::Core::SoundManager::instance) sounds->PlaySound(name);
+}
+
+// An element layer taken back by the reel in this very frame still carries
+// the reel's components until the frame ends; such an object is skipped so a
+// new ElementTile never shares it with the old one.
+SceneObject* TakeElementObject(Tessel::Core::ObjectPool* pool) {
+  if (pool == nullptr) return nullptr;
+  std::vector<SceneObject*> aside;
+  SceneObject* object = pool->GetObject();
+  while (object != nullptr && object->GetComponent<SlotMachine::Tiles::ElementTile>() != nullptr && aside.size() < 8) {
+    aside.push_back(object);
+    object = pool->GetObject();
+  }
+  for (SceneObject* o : aside) pool->ReturnObject(o);
+  return object;
+}
+
+Tessel::Core::ObjectPool* ElementPool(const TilePool& pools, ElementType element) {
+  switch (element) {
+    case ElementType::Honey: return pools.honeyPool.Get();
+    case ElementType::Ice: return pools.icePool.Get();
+    case ElementType::Syrup1: return pools.syrup1Pool.Get();
+    case ElementType::Syrup2: return pools.syrup2Pool.Get();
+    case ElementType::None: break;
+  }
+  return nullptr;
+}
+
+void MoveRenderersToReelLayer(SceneObject& effect) {
+  std::vector<engine::SortedRenderer*> renderers;
+  effect.GetComponentsInChildren<engine::SortedRenderer>(renderers, true);
+  // Left there when the effect goes back to its pool: an effect drawn above the
+  // board's tiles is what the board wants of it too.
+  for (engine::SortedRenderer* r : renderers) r->sortingLayerName = std::string(kReelSortingLayer);
+}
+
+}  // namespace
+
+void SlotMachineSlot::Awake() { EnsureReelSortingLayer(); }
+
+void SlotMachineSlot::OnDestroy() {
+  // The pools may already be going with the scene; only live tiles are touched.
+  ++generation_;
+}
+
+// ---------------------------------------------------------------------------
+// Init and Reset
+// ---------------------------------------------------------------------------
+
+void SlotMachineSlot::Init(engine::Ref<TilePool> pool, std::vector<LevelTileRef> possible,
+                           const std::vector<LevelTileRef>& initialTiles) {
+  // Normally Reset ran just before; this only catches a rebuild without it.
+  Reset();
+  tilePool = std::move(pool);
+  possibleTiles = std::move(possible);
+  slotTileDatas_.clear();
+  initialized_ = false;
+  const int count = static_cast<int>(initialTiles.size());
+  if (count == 0) {
+    engine::LogError("SlotMachineSlot " + Object().Name() + ": Init without tiles; the reel stays empty");
+    return;
+  }
+  const int h = (count - 1) / 2;
+  for (int i = -h; i <= h; ++i) {
+    auto entry = std::make_shared<SlotTileData>();
+    entry->Slot = this;
+    entry->Index = i;
+    entry->Position = {0.0f, yPositionOffset * static_cast<float>(i)};
+    entry->LevelTile = initialTiles[static_cast<std::size_t>((i + count) % count)];
+    if (entry->LevelTile) {
+      if (Tile* tile = CreateTileFromLevel(*entry->LevelTile)) {
+        tile->Object().SetLocalPosition(entry->Position);
+        entry->CurrentTile = tile;
+      }
+    }
+    slotTileDatas_.push_back(std::move(entry));
+  }
+  initialized_ = true;
+}
+
+void SlotMachineSlot::Reset() {
+  ++generation_;
+  ReturnAll(strip_);
+  ReturnAll(winTiles_);
+  for (const SlotTileDataRef& entry : slotTileDatas_) {
+    if (Tile* tile = entry->CurrentTile.Get()) ReturnTile(tile);
+    entry->CurrentTile = nullptr;
+  }
+}
+
+void SlotMachineSlot::ReturnAll(std::vector<engine::Ref<Tile>>& tiles) {
+  std::vector<engine::Ref<Tile>> taken;
+  taken.swap(tiles);
+  for (const auto& ref : taken) {
+    Tile* tile = ref.Get();
+    if (tile == nullptr) continue;
+    // The entries may hold the same tile (a settled strip's last rows).
+    bool held = false;
+    for (const SlotTileDataRef& entry : slotTileDatas_) held = held || entry->CurrentTile.Get() == tile;
+    if (!held) ReturnTile(tile);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tiles
+// ---------------------------------------------------------------------------
+
+Tile* SlotMachineSlot::CreateTileFromLevel(const LevelTile& levelTile) {
+  TilePool* pools = tilePool.Get();
+  if (pools == nullptr) {
+    engine::LogError("SlotMachineSlot " + Object().Name() + ": no tile pool");
+    return nullptr;
+  }
+  SceneObject* object = nullptr;
+  Tile* tile = nullptr;
+  if (const auto* candy = dynamic_cast<const CandyTile*>(&levelTile)) {
+    if (candy->type == CandyType::RandomCandy) return CreateRandomTile();
+    if (auto* pool = pools->GetCandyPool(static_cast<CandyColor>(candy->type))) object = pool->GetObject();
+  } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(&levelTile)) {
+    const int t = static_cast<int>(special->type);
+    const auto color = static_cast<CandyColor>(t % 6);
+    Tessel::Core::ObjectPool* pool = nullptr;
+    if (t < 6) {
+      pool = pools->GetStripedCandyPool(StripeDirection::Horizontal, color);
+    } else if (t < 12) {
+      pool = pools->GetStripedCandyPool(StripeDirection::Vertical, color);
+    } else if (t < 18) {
+      pool = pools->GetWrappedCandyPool(color);
+    } else {
+      pool = pools->colorBombCandyPool.Get();
+    }
+    if (pool != nullptr) object = pool->GetObject();
+  } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(&levelTile)) {
+    if (auto* pool = pools->GetSpecialBlockPool(block->type)) object = pool->GetObject();
+    if (object != nullptr && object->GetComponent<engine::Animator>() == nullptr) {
+      object->AddComponent<engine::Animator>()->controller = candyController;
+    }
+  } else if (const auto* collectable = dynamic_cast<const CollectableTile*>(&levelTile)) {
+    if (auto* pool = pools->GetCollectablePool(collectable->type)) object = pool->GetObject();
+  } else if (const auto* booster = dynamic_cast<const SlotMachine::Tiles::BoosterLevelTile*>(&levelTile)) {
+    if (auto* pool = pools->GetBoosterPool(booster->BoosterType)) object = pool->GetObject();
+    // The booster pictures get their reel form once and keep it: only reels use them.
+    if (object != nullptr && object->GetComponent<SlotMachine::Tiles::BoosterTile>() == nullptr) {
+      object->SetTag(kTileTag);
+      object->AddComponent<engine::BoxCollider2D>()->size = {1.0f, 1.0f};
+      object->AddComponent<engine::Animator>()->controller = candyController;
+      object->AddComponent<SlotMachine::Tiles::BoosterTile>()->BoosterType = booster->BoosterType;
+    }
+  } else if (dynamic_cast<const HoleTile*>(&levelTile) == nullptr) {
+    object = TakeElementObject(ElementPool(*pools, levelTile.elementType));
+    if (object != nullptr) {
+      auto* element = object->AddComponent<SlotMachine::Tiles::ElementTile>();
+      element->elementType = levelTile.elementType;
+      object->AddComponent<engine::Animator>()->controller = candyController;
+      object->AddComponent<engine::BoxCollider2D>()->size = {kElementColliderSize, kElementColliderSize};
+      object->SetTag(kTileTag);
+      tile = element;
+    }
+  }
+  if (object == nullptr) return nullptr;
+  if (tile == nullptr) tile = object->GetComponent<Tile>();
+  if (tile == nullptr) {
+    engine::LogError("SlotMachineSlot: pooled object " + object->Name() + " carries no tile");
+    if (auto* pooled = object->GetComponent<Tessel::Core::PooledObject>(); pooled && pooled->pool) {
+      pooled->pool->ReturnObject(object);
+    } else {
+      object->SetActive(false);
+    }
+    return nullptr;
+  }
+  return PrepareForReel(tile);
+}
+
+Tile* SlotMachineSlot::CreateRandomTile() {
+  TilePool* pools = tilePool.Get();
+  if (pools == nullptr) return nullptr;
+  const auto color = static_cast<CandyColor>(engine::Random::Range(0, kEnumCount<CandyColor> - 1));
+  Tessel::Core::ObjectPool* pool = pools->GetCandyPool(color);
+  SceneObject* object = pool != nullptr ? pool->GetObject() : nullptr;
+  Tile* tile = object != nullptr ? object->GetComponent<Tile>() : nullptr;
+  return tile != nullptr ? PrepareForReel(tile) : nullptr;
+}
+
+Tile* SlotMachineSlot::PrepareForReel(Tile* tile) {
+  SceneObject& object = tile->Object();
+  if (engine::SpriteRenderer* sprite = tile->CachedSpriteRenderer()) {
+    sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
+    sprite->sortingLayerName = std::string(kReelSortingLayer);
+  }
+  if (engine::Animator* animator = tile->CachedAnimator()) animator->SetEnabled(false);
+  object.SetParent(&Object(), false);
+  object.SetLocalScale(1.0f);
+  object.SetLocalRotation(0.0f);
+  if (createTileExtraHandling_) createTileExtraHandling_(tile);
+  return tile;
+}
+
+void SlotMachineSlot::ReturnTile(Tile* tile) {
+  if (tile == nullptr) return;
+  if (returnTileExtraHandling_) returnTileExtraHandling_(tile);
+  SceneObject& object = tile->Object();
+  engine::Tweens::KillTarget(&object);
+  auto* element = dynamic_cast<SlotMachine::Tiles::ElementTile*>(tile);
+  // An element's animator goes below; enabling it first would queue it for a
+  // start it never gets.
+  if (engine::Animator* animator = tile->CachedAnimator(); animator != nullptr && element == nullptr) {
+    animator->SetEnabled(true);
+  }
+  if (engine::SpriteRenderer* sprite = tile->CachedSpriteRenderer()) {
+    sprite->maskInteraction = engine::SpriteMaskInteraction::None;
+    sprite->sortingLayerName = "Default";
+  }
+  auto* pooled = object.GetComponent<Tessel::Core::PooledObject>();
+  Tessel::Core::ObjectPool* pool = pooled != nullptr ? pooled->pool.Get() : nullptr;
+  if (pool != nullptr) {
+    object.SetParent(&pool->Object(), false);
+    pool->ReturnObject(&object);
+  } else {
+    object.SetActive(false);
+  }
+  if (element != nullptr) {
+    // Back to the board's form of the layer: no tag, no collider, no animator.
+    object.SetTag("Untagged");
+    engine::World& world = object.GetWorld();
+    if (auto* collider = object.GetComponent<engine::BoxCollider2D>()) world.Destroy(collider);
+    if (auto* animator = object.GetComponent<engine::Animator>()) world.Destroy(animator);
+    world.Destroy(element);
+  }
+}
+
+Vec2 SlotMachineSlot::StackBase() const {
+  if (topPositionOverride_) return *topPositionOverride_;
+  return slotTileDatas_.empty() ? Vec2{} : slotTileDatas_.back()->Position;
+}
+
+const LevelTileRef& SlotMachineSlot::RandomPossibleTile() const {
+  return possibleTiles[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(possibleTiles.size())))];
+}
+
+// ---------------------------------------------------------------------------
+// Spin
+// ---------------------------------------------------------------------------
+
+void SlotMachineSlot::Spin(float spinTime, const std::vector<LevelTileRef>& resultTiles) {
+  const std::size_t n = slotTileDatas_.size();
+  if (!initialized_ || possibleTiles.empty() || resultTiles.size() != n) {
+    engine::LogError("SlotMachineSlot " + Object().Name() + ": cannot spin (reel not set up, or " +
+                     std::to_string(resultTiles.size()) + " result tiles for " + std::to_string(n) + " rows)");
+    return;
+  }
+  if (IsBusy()) {
+    engine::LogWarning("SlotMachineSlot " + Object().Name() + ": spin refused while the reel is moving");
+    return;
+  }
+  const int P = std::max(spinPlaceholderTilesCount, 1);
+  const float d = yPositionOffset;
+  const Vec2 base = StackBase();
+
+  strip_.reserve(n + static_cast<std::size_t>(P - 1) + n);
+  for (const SlotTileDataRef& entry : slotTileDatas_) strip_.push_back(entry->CurrentTile);
+  for (int k = 1; k <= P - 1; ++k) {
+    Tile* tile = CreateTileFromLevel(*RandomPossibleTile());
+    if (tile != nullptr) tile->Object().SetLocalPosition(base + Vec2{0.0f, d * static_cast<float>(k)});
+    strip_.push_back(tile);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    Tile* tile = resultTiles[k] ? CreateTileFromLevel(*resultTiles[k]) : nullptr;
+    if (tile != nullptr) tile->Object().SetLocalPosition(base + Vec2{0.0f, d * static_cast<float>(k + P)});
+    strip_.push_back(tile);
+  }
+
+  const float travel = d * static_cast<float>(P + static_cast<int>(n) - 1);
+  for (const auto& ref : strip_) {
+    Tile* tile = ref.Get();
+    if (tile == nullptr) continue;
+    SceneObject* object = &tile->Object();
+    const Vec2 target{object->LocalPosition().x, object->LocalPosition().y - travel};
+    engine::ObjectHandle handle = object->Handle();
+    engine::Tweens::LocalMoveY(object, target.y, spinTime)
+        .SetEase(engine::Ease::InOutCubic)
+        .OnComplete([handle, target] {
+          if (SceneObject* o = handle.Get()) o->SetLocalPosition(target);
+        });
+  }
+  PlaySpinSound(spinTime);
+
+  engine::Ref<SlotMachineSlot> self(this);
+  const unsigned generation = generation_;
+  engine::Tweens::Delay(spinTime, [self, generation, results = resultTiles] {
+    if (SlotMachineSlot* slot = self.Get()) slot->SettleSpin(generation, results);
+  });
+}
+
+void SlotMachineSlot::SettleSpin(unsigned generation, std::vector<LevelTileRef> results) {
+  if (generation != generation_) return;
+  std::vector<engine::Ref<Tile>> strip;
+  strip.swap(strip_);
+  const std::size_t n = slotTileDatas_.size();
+  const std::size_t length = strip.size();
+  for (std::size_t i = 0; i + n < length; ++i) {
+    if (Tile* tile = strip[i].Get()) ReturnTile(tile);
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    slotTileDatas_[j]->CurrentTile = strip[length - 1 - j];
+    slotTileDatas_[j]->LevelTile = results[n - 1 - j];
+  }
+}
+
+void SlotMachineSlot::PlaySpinSound(float spinTime) {
+  engine::AudioSource* source = rotateAudioSource.Get();
+  if (source == nullptr || !Tessel::Core::SoundManager::IsSoundEnabled()) return;
+  source->SetLoop(true);
+  source->SetPitch(rotateAudioSourcePitch.x);
+  source->Play();
+  engine::Ref<engine::AudioSource> ref(source);
+  const float low = rotateAudioSourcePitch.x;
+  const float high = rotateAudioSourcePitch.y;
+  auto getter = [ref] { return ref ? ref->Pitch() : 1.0f; };
+  auto setter = [ref](float v) {
+    if (ref) ref->SetPitch(v);
+  };
+  const engine::ObjectHandle owner = source->ObjectRef();
+  auto sequence = engine::Tweens::Sequence();
+  sequence.Append(engine::Tweens::Float(owner, getter, setter, high, spinTime * 0.5f).SetEase(engine::Ease::InCubic));
+  sequence.Append(engine::Tweens::Float(owner, getter, setter, low, spinTime * 0.5f).SetEase(engine::Ease::OutCubic));
+  sequence.AppendCallback([ref] {
+    if (ref) ref->Stop();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Win animation
+// ---------------------------------------------------------------------------
+
+void SlotMachineSlot::PlayWinAnimation(float spinTime, FxPool* fxPool) {
+  if (!initialized_ || slotTileDatas_.empty() || possibleTiles.empty()) return;
+  SlotTileDataRef win;
+  for (const SlotTileDataRef& entry : slotTileDatas_) {
+    if (entry->Index == 0) {
+      win = entry;
+      break;
+    }
+  }
+  Tile* winTile = win ? win->CurrentTile.Get() : nullptr;
+  if (winTile == nullptr) return;
+  const SlotTileDataRef first = slotTileDatas_.front();
+  const float d = yPositionOffset;
+
+  LevelTileRef newLevelTile = RandomPossibleTile();
+  Tile* newTile = CreateTileFromLevel(*newLevelTile);
+  const Vec2 top = (topPositionOverride_ ? *topPositionOverride_ : slotTileDatas_.back()->Position) + Vec2{0.0f, d};
+  if (newTile != nullptr) newTile->Object().SetLocalPosition(top);
+  winTiles_ = {first->CurrentTile, newTile};
+
+  engine::Ref<SlotMachineSlot> self(this);
+  engine::Ref<FxPool> fx(fxPool);
+  engine::Ref<Tile> winRef(winTile);
+  const unsigned generation = generation_;
+  engine::Tweens::Scale(&winTile->Object(), 1.2f, 0.2f)
+      .OnComplete([self, fx, winRef, win, first, newLevelTile, generation, spinTime, d] {
+        SlotMachineSlot* slot = self.Get();
+        Tile* bursting = winRef.Get();
+        if (slot == nullptr || bursting == nullptr || generation != slot->generation_) return;
+        // Enabling the animator enters its default state, which is what "Reset"
+        // asks for; a pending "Reset" trigger would cut the "Kill" short.
+        if (engine::Animator* animator = bursting->CachedAnimator()) {
+          animator->SetEnabled(true);
+          animator->SetTrigger("Kill");
+        }
+        SceneObject* effect = bursting->ShowExplosionFx(fx.Get());
+        if (effect != nullptr) MoveRenderersToReelLayer(*effect);
+        PlayNamedSound("WinStarPop");
+        if (slot->explosionExtraHandling_ && effect != nullptr) slot->explosionExtraHandling_(effect);
+        for (const auto& ref : slot->winTiles_) {
+          Tile* tile = ref.Get();
+          if (tile == nullptr) continue;
+          SceneObject* object = &tile->Object();
+          const Vec2 target{object->LocalPosition().x, object->LocalPosition().y - d};
+          const engine::ObjectHandle handle = object->Handle();
+          engine::Tweens::LocalMoveY(object, target.y, spinTime)
+              .SetDelay(0.4f)
+              .SetEase(engine::Ease::InOutCubic)
+              .OnComplete([handle, target] {
+                if (SceneObject* o = handle.Get()) o->SetLocalPosition(target);
+              });
+        }
+        engine::AudioSource* source = slot->rotateAudioSource.Get();
+        if (source != nullptr && Tessel::Core::SoundManager::IsSoundEnabled()) {
+          source->SetLoop(false);
+          source->SetPitch(1.0f);
+          engine::Ref<engine::AudioSource> sourceRef(source);
+          engine::Tweens::Delay(spinTime + 0.3f, [sourceRef] {
+            if (sourceRef) sourceRef->Play();
+          });
+        }
+        engine::Tweens::Delay(spinTime + 0.4f, [self, win, first, newLevelTile, generation] {
+          if (SlotMachineSlot* s = self.Get()) s->FinishWin(generation, win, first, newLevelTile);
+        });
+      });
+}
+
+void SlotMachineSlot::FinishWin(unsigned generation, SlotTileDataRef win, SlotTileDataRef first,
+                                LevelTileRef newLevelTile) {
+  if (generation != generation_) return;
+  std::vector<engine::Ref<Tile>> moving;
+  moving.swap(winTiles_);
+  if (Tile* burst = win->CurrentTile.Get()) ReturnTile(burst);
+  const LevelTileRef firstLevelTile = first->LevelTile;
+  win->CurrentTile = moving.size() > 0 ? moving[0] : engine::Ref<Tile>();
+  win->LevelTile = firstLevelTile;
+  first->CurrentTile = moving.size() > 1 ? moving[1] : engine::Ref<Tile>();
+  first->LevelTile = std::move(newLevelTile);
+}
+
+}  // namespace SlotMachine::Configuration

@@ -1,0 +1,176 @@
+#include "tests/game/play/play_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/audio.h"
+#include "engine/core/resources.h"
+#include "engine/render/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/core/game_config_manager.h"
+#include "game/core/popup.h"
+#include "game/play/play_scenes.h"
+
+namespace play_test {
+
+namespace {
+
+// Stand-ins for the shops the level flow opens and the level map it leaves to.
+class StandInPopup : public Tessel::Core::Popup {};
+
+void RegisterStandIns() {
+  for (const char* path : {"Popups/BuyCoinsPopup", "Popups/BuyLivesPopup"}) {
+    const std::string name = std::string(path).substr(7);
+    engine::Templates::Register(path, [name](engine::World&, engine::SceneObject* parent) {
+      engine::RectTransform* rt = engine::CreateUiObject(name, parent);
+      rt->sizeDelta = {600.0f, 600.0f};
+      rt->Object().AddComponent<StandInPopup>();
+      return &rt->Object();
+    });
+  }
+  engine::Scenes::Register("LevelScene", [](engine::World& w) { w.CreateObject("LevelMap"); });
+}
+
+constexpr const char* kConfiguration = R"({
+  "maxLives": 5, "timeToNextLife": 1200, "livesRefillCost": 100, "initialCoins": 500,
+  "numExtraMoves": 5, "extraMovesCost": 120, "extraMovesCostIncrement": 60,
+  "numExtraTime": 15, "extraTimeCost": 100, "extraTimeCostIncrement": 50,
+  "defaultTileScore": 10, "defaultZoomLevel": 1.15, "defaultCanvasScalingMatch": 0.5
+})";
+
+// One resource folder for the whole test program: the engine caches where art
+// and sounds were found, so the folder must not move between tests. Levels and
+// the configuration are written anew by each test.
+const std::filesystem::path& SharedResources(const std::filesystem::path& shipped) {
+  static const std::filesystem::path folder = [&shipped] {
+    const std::filesystem::path f =
+        std::filesystem::temp_directory_path() / ("tessel-play-resources-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(f);
+    std::filesystem::create_directories(f);
+    for (const char* name : {"art", "sounds", "music", "fonts"}) {
+      std::filesystem::create_directory_symlink(shipped / name, f / name);
+    }
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                      ("tessel-play-resources-" + std::to_string(::getpid())),
+                                  ec);
+    });
+    return f;
+  }();
+  return folder;
+}
+
+}  // namespace
+
+std::string CollectCandyGoal(std::string_view color, int amount) {
+  return R"({"$type": "Tessel.Game.Common.CollectCandyGoal", "candyType": ")" + std::string(color) +
+         R"(", "amount": )" + std::to_string(amount) + "}";
+}
+
+std::string ScoreGoal(int score) {
+  return R"({"$type": "Tessel.Game.Common.ReachScoreGoal", "score": )" + std::to_string(score) + "}";
+}
+
+PlayTest::PlayTest() {
+  engine::Screen::SetSize(540, 960);
+  engine::Screen::ClearSafeArea();
+  previousRoot = engine::Resources::Root();
+  resources = SharedResources(previousRoot);
+  std::filesystem::remove_all(resources / "Levels");
+  std::filesystem::create_directories(resources / "Levels");
+  std::ofstream(resources / "game_configuration.json") << kConfiguration;
+  engine::Resources::SetRoot(resources);
+  ::Game::GameConfigManager::ResetInstance();
+  GameScene::defaultLevel = 1;
+  Tessel::Game::Scenes::RegisterPlayScenes();
+  RegisterStandIns();
+}
+
+PlayTest::~PlayTest() {
+  ::Game::GameConfigManager::ResetInstance();
+  engine::Resources::SetRoot(previousRoot);
+}
+
+void PlayTest::WriteLevel(const LevelSpec& spec) {
+  std::ostringstream tiles;
+  for (int i = 0; i < spec.width * spec.height; ++i) {
+    tiles << (i ? "," : "") << R"({"$type": "Tessel.Game.Common.CandyTile", "type": "RandomCandy"})";
+  }
+  std::ofstream out(resources / "Levels" / (std::to_string(spec.id) + ".json"));
+  out << R"({"id": )" << spec.id << R"(, "width": )" << spec.width << R"(, "height": )" << spec.height
+      << R"(, "tiles": [)" << tiles.str() << R"(], "limitType": ")" << spec.limitType << R"(", "limit": )"
+      << spec.limit << R"(, "goals": )" << spec.goals
+      << R"(, "availableColors": ["Blue", "Green", "Orange", "Red", "Yellow"], "score1": )" << spec.score1
+      << R"(, "score2": )" << spec.score2 << R"(, "score3": )" << spec.score3
+      << R"(, "awardSpecialCandies": )" << (spec.awardSpecialCandies ? "true" : "false")
+      << R"(, "awardedSpecialCandyType": "Striped", "collectableChance": 0,)"
+      << R"( "availableBoosters": {"Lollipop": true, "Bomb": true, "Switch": true, "ColorBomb": true}})";
+}
+
+void PlayTest::Open(int id) {
+  GameScene::defaultLevel = id;
+  hw.world().LoadScene("GameScene");
+  Frame();
+  scene = hw.world().FindObjectOfType<GameScene>();
+  ASSERT_NE(scene, nullptr);
+  board = scene->gameBoard.Get();
+  ui = scene->gameUi.Get();
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(ui, nullptr);
+}
+
+void PlayTest::OpenAndStart(int id) {
+  Open(id);
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->gameStarted; }, 5.0));
+  // The goals popup's shrink ends; nothing is open any more.
+  ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 2.0));
+  RunFor(0.6);
+}
+
+void PlayTest::Click(engine::SceneObject* object) {
+  ASSERT_NE(object, nullptr);
+  auto* rect = object->GetComponent<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  const engine::Vec2 at = rect->ScreenRect().Center();
+  hw.PointerDown(at);
+  Frame();
+  hw.PointerUp(at);
+  Frame();
+  RunFor(0.15);
+}
+
+engine::SceneObject* PlayTest::InPopup(std::string_view path) {
+  engine::SceneObject* top = scene->CurrentPopup();
+  EXPECT_NE(top, nullptr) << "no popup is open";
+  if (top == nullptr) return nullptr;
+  engine::SceneObject* found = top->Find(path);
+  EXPECT_NE(found, nullptr) << "no " << path << " in " << top->Name();
+  return found;
+}
+
+std::string PlayTest::TextOf(engine::SceneObject* root, std::string_view path) {
+  if (root == nullptr) return "<no object>";
+  engine::SceneObject* o = path.empty() ? root : root->Find(path);
+  if (o == nullptr) return "<no " + std::string(path) + ">";
+  auto* text = o->GetComponent<engine::Text>();
+  return text != nullptr ? text->text : "<no text>";
+}
+
+int PlayTest::Played(std::string_view sound) const { return engine::Audio::Headless()->CountPlayed(sound); }
+
+void PlayTest::ClearSounds() { engine::Audio::Headless()->ClearPlayed(); }
+
+std::vector<std::string> PlayTest::EventNames() const {
+  std::vector<std::string> names;
+  for (const auto& e : analytics.events) names.push_back(e.name);
+  return names;
+}
+
+bool PlayTest::SettleAndCheck() { return scene->CheckEndGame(); }
+
+}  // namespace play_test
