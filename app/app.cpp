@@ -1,6 +1,10 @@
 #include "app/app.h"
 
 #include "app/services.h"
+#include "game/map/iap_manager.h"
+#include "game/map/map_templates.h"
+#include "game/play/game_scene.h"
+#include "game/play/play_scenes.h"
 #include "engine/storage/data_folder.h"
 
 #include <SDL.h>
@@ -66,7 +70,7 @@ App::~App() {
 std::string App::FirstScene() const {
   if (!options_.scene.empty()) return options_.scene;
   if (options_.gallery || options_.idleCpuTest) return kGalleryScene;  // the gallery stands still: a fair idle test
-  return kDemoScene;
+  return std::string(Tessel::Game::Scenes::kGameScene);
 }
 
 engine::Micros App::FrameInterval() const {
@@ -107,6 +111,9 @@ bool App::Start() {
   engine::Random::Seed(options_.seed ? *options_.seed : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
 
   RegisterAppScenes();
+  Tessel::Game::Scenes::RegisterPlayScenes();
+  Tessel::Game::Popups::RegisterMapTemplates();
+  if (options_.level) Tessel::Game::Scenes::GameScene::defaultLevel = *options_.level;
   const std::string scene = FirstScene();
   if (!engine::Scenes::Has(scene)) {
     std::fprintf(stderr, "tessel: unknown scene: %s\n", scene.c_str());
@@ -158,6 +165,8 @@ bool App::Start() {
     if (const char* env = std::getenv("TESSEL_ANALYTICS_URL")) services.analyticsUrl = env;
   }
   services_ = std::make_unique<AppServices>(*world_, services);
+  // The root object is made by each scene's loader; the store listener joins it.
+  Tessel::Game::Common::InstallStoreListener(*world_);
   world_->AddSystem(render_.get());
   world_->LoadScene(scene);
   return true;

@@ -86,9 +86,7 @@ void UpdateLimitText(GameBoard& board) {
   }
 }
 
-void HandleInput(GameBoard&) {
-  // The board's swap input arrives with the move rules.
-}
+void HandleInput(GameBoard& board) { board.HandleInput(); }
 
 void HandleBoosterInput(GameBoard&, engine::Component*) {
   // The board's booster input arrives with the boosters.

@@ -3,9 +3,9 @@
 // where each frame's pointer goes. The scene calls them only through here.
 //
 // GameBoard does not have all of them yet (the countdown there shows plain
-// seconds, and swap input, booster input and the leftover-move award are still
-// to come), so until it does they work on the board's public state; each one
-// becomes a plain call of the board's own operation of the same name.
+// seconds; booster input and the leftover-move award are still to come), so
+// until it does they work on the board's public state; each one becomes a plain
+// call of the board's own operation of the same name.
 #pragma once
 
 #include <string>

@@ -263,8 +263,13 @@ void GameScene::ShowComplimentText(UI::ComplimentType type) {
   }
   // Over the middle of the board, a little above it, where the eye already is.
   engine::Vec2 at{};
-  if (const engine::SceneObject* anchor = complimentAnchor.Get()) at = anchor->Position();
-  if (const GameBoard* board = gameBoard.Get()) at.y += board->tileH * 1.5f;
+  const GameBoard* board = gameBoard.Get();
+  if (const engine::SceneObject* anchor = complimentAnchor.Get()) {
+    at = anchor->Position();
+  } else if (const engine::SceneObject* centre = board != nullptr ? board->boardCenter.Get() : nullptr) {
+    at = centre->Position();
+  }
+  if (board != nullptr) at.y += board->tileH * 1.5f;
   object->SetPosition(at);
   compliment->SetComplimentType(type);
 }
@@ -273,19 +278,26 @@ void GameScene::FrameBoard() {
   engine::Camera* camera = engine::Camera::Main();
   const GameBoard* board = gameBoard.Get();
   const engine::RectTransform* area = playArea.Get();
-  if (camera == nullptr || board == nullptr || !board->level) return;
-  const float screenH = float(engine::Screen::Height());
+  if (camera == nullptr || board == nullptr || !board->level || !board->gameConfig) return;
+  const float screenW = float(std::max(engine::Screen::Width(), 1));
+  const float screenH = float(std::max(engine::Screen::Height(), 1));
+  framedFor_ = {screenW, screenH};
+  // The board's own view: its width, scaled by the zoom level, fills the screen.
+  const float totalWidth = board->tileW * float(board->Width() - 1);
+  const float size = totalWidth * board->gameConfig->GetZoomLevel() * (screenH / screenW) * 0.5f;
+  if (size > 0.0f) camera->orthographicSize = size;
+
   const float boardH = board->tileH * float(board->Height());
   const float boardW = board->tileW * float(board->Width());
   float centreY = 0.0f;
-  if (const engine::SceneObject* anchor = complimentAnchor.Get()) centreY = anchor->Position().y;
+  if (const engine::SceneObject* centre = board->boardCenter.Get()) centreY = centre->Position().y;
   float targetY = screenH * 0.5f;
   if (area != nullptr) {
     const engine::Rect r = area->ScreenRect();
-    // Too tall for the space left by the display (a wide window): show more world.
-    const float margin = 0.97f;
-    if (r.height > 1.0f && boardH * camera->PixelsPerUnit() > r.height * margin) {
-      camera->orthographicSize *= boardH * camera->PixelsPerUnit() / (r.height * margin);
+    // Too tall for the space the display leaves (a wide window): show more world.
+    const float heightMargin = 0.97f;
+    if (r.height > 1.0f && boardH * camera->PixelsPerUnit() > r.height * heightMargin) {
+      camera->orthographicSize *= boardH * camera->PixelsPerUnit() / (r.height * heightMargin);
     }
     // A small board's zoom can leave its edge cells cut; keep a rim of the world.
     const float widthMargin = 0.96f;
@@ -304,6 +316,12 @@ void GameScene::FrameBoard() {
     // Cover the view whatever its aspect; the art keeps its own.
     bg->size = {0.0f, std::max(view.height, view.width * 1920.0f / 1080.0f)};
   }
+}
+
+void GameScene::LateUpdate() {
+  // A resized window frames the board anew.
+  const engine::Vec2 screen{float(engine::Screen::Width()), float(engine::Screen::Height())};
+  if (level && screen != framedFor_) FrameBoard();
 }
 
 // --- booster mode ------------------------------------------------------------------------

@@ -61,7 +61,7 @@ class GameScene : public Tessel::Core::BaseScene {
   Common::Link<SlotMachinePlayLink> slotMachineManager;
   engine::Ref<engine::CanvasGroup> ingameBoosterPanel;  // the darkening overlay
   engine::Ref<engine::Text> ingameBoosterText;          // the prompt (with its own canvas group)
-  // Where compliments show (world units); the board's centre by default.
+  // Where compliments show (world units); the board's centre when empty.
   engine::ObjectHandle complimentAnchor;
   // The part of the screen the board is framed in (between the top display
   // and the booster bar), and the world behind it, sized to the view.
@@ -132,6 +132,7 @@ class GameScene : public Tessel::Core::BaseScene {
  protected:
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   bool LoadLevel();
@@ -139,6 +140,8 @@ class GameScene : public Tessel::Core::BaseScene {
   void SetBoosterOverlayAlpha(float alpha);
   void SetBoosterOverlayBlocks(bool blocks);
   engine::Task<> OpenPopupAfterDelay(bool win);
+
+  engine::Vec2 framedFor_{};  // the screen size the board was framed for
 };
 
 // The board's view of the scene: forwards to the GameScene on the same object.

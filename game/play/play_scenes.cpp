@@ -266,7 +266,6 @@ void BuildGameScene(engine::World& world) {
   scene->gameBoard = board;
   scene->gameUi = ui;
   scene->fxPool = effects != nullptr ? effects->GetComponent<Common::FxPool>() : nullptr;
-  scene->complimentAnchor = centre->Handle();
   scene->playArea = playArea;
   scene->background = background;
 

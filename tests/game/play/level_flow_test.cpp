@@ -163,6 +163,75 @@ TEST_F(PlayTest, BuyingMoreTimeRestartsTheCountdownFromTheExtraSeconds) {
   EXPECT_EQ(ui->limitText.Get()->text, "00:13");
 }
 
+// --- moves from the player's swaps -------------------------------------------------------
+
+// No line anywhere; swapping (2, 0) with (2, 1) lines up three reds in the top
+// row, swapping (0, 3) with (1, 3) makes nothing.
+const std::vector<std::string> kSwapGrid = {"R R B G Y", "G B R Y G", "Y G B R B", "B Y G B Y", "G B Y G R"};
+
+TEST_F(PlayTest, OnlyPerformedMovesCountAgainstTheLimit) {
+  WriteLevel({.id = 5, .limit = 12, .goals = "[" + CollectCandyGoal("Red", 40) + "]", .grid = kSwapGrid});
+  OpenAndStart(5);
+  int successes = 0;
+  int errors = 0;
+  board->SuccessMovePerformed.Subscribe([&successes] { ++successes; });
+  board->ErrorMovePerformed.Subscribe([&errors] { ++errors; });
+  ClearSounds();
+
+  Swipe(0, 3, 1, 3);
+  RunFor(0.6);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(Played("Error"), 1);
+  EXPECT_EQ(board->currentLimit, 12);
+  EXPECT_EQ(ui->limitText.Get()->text, "12");
+
+  Swipe(2, 0, 2, 1);
+  EXPECT_EQ(successes, 1);
+  EXPECT_EQ(board->currentLimit, 11);
+  EXPECT_EQ(ui->limitText.Get()->text, "11");
+  RunFor(0.4);  // the swap's own movement
+  ASSERT_TRUE(hw.RunUntil([this] { return !board->InputLocked() && board->_applyGravityAsyncCount == 0; }, 10.0));
+  EXPECT_GE(board->gameState.collectedCandies[Common::CandyColor::Red], 3);
+  EXPECT_GT(board->gameState.score, 0);
+  EXPECT_EQ(ui->scoreText.Get()->text, std::to_string(board->gameState.score));
+  EXPECT_FALSE(scene->gameFinished);
+}
+
+TEST_F(PlayTest, TheBoardGetsNoTouchWhilePlayHasNotStartedOrAPopupIsOpen) {
+  WriteLevel({.id = 5, .limit = 12, .goals = "[" + CollectCandyGoal("Red", 40) + "]", .grid = kSwapGrid});
+  Open(5);
+  RunFor(0.5);
+  Swipe(2, 0, 2, 1);  // under the goals popup
+  RunFor(0.5);
+  EXPECT_EQ(board->currentLimit, 12);
+
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->gameStarted && !scene->AnyPopupOpen(); }, 4.0));
+  scene->OnPauseButtonPressed();
+  Frame(2);
+  Swipe(2, 0, 2, 1);
+  RunFor(0.5);
+  EXPECT_EQ(board->currentLimit, 12);
+}
+
+TEST_F(PlayTest, TheSwapThatUsesTheLastMoveAndMeetsTheGoalsWins) {
+  WriteLevel({.id = 5, .limit = 1, .goals = "[" + CollectCandyGoal("Red", 3) + "]", .grid = kSwapGrid});
+  OpenAndStart(5);
+  Swipe(2, 0, 2, 1);
+  EXPECT_EQ(ui->limitText.Get()->text, "0");
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->gameFinished; }, 10.0));
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() != nullptr; }, 3.0));
+  EXPECT_NE(TopPopup<Popups::WinPopup>(), nullptr);
+  EXPECT_TRUE(ui->GoalItems().at(0)->isCompleted);
+}
+
+TEST_F(PlayTest, TheLastMoveWithoutTheGoalsLeadsToTheOffer) {
+  WriteLevel({.id = 5, .limit = 1, .goals = "[" + CollectCandyGoal("Red", 40) + "]", .grid = kSwapGrid});
+  OpenAndStart(5);
+  Swipe(2, 0, 2, 1);
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() != nullptr; }, 10.0));
+  EXPECT_NE(TopPopup<Popups::NoMovesOrTimePopup>(), nullptr);
+}
+
 // --- the end-of-level decision ------------------------------------------------------------
 
 struct EndCase {

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/resources.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -98,11 +99,30 @@ PlayTest::~PlayTest() {
 
 void PlayTest::WriteLevel(const LevelSpec& spec) {
   std::ostringstream tiles;
-  for (int i = 0; i < spec.width * spec.height; ++i) {
-    tiles << (i ? "," : "") << R"({"$type": "Tessel.Game.Common.CandyTile", "type": "RandomCandy"})";
+  int width = spec.width;
+  int height = spec.height;
+  auto candy = [&tiles](int i, const char* type) {
+    tiles << (i ? "," : "") << R"({"$type": "Tessel.Game.Common.CandyTile", "type": ")" << type << R"("})";
+  };
+  if (spec.grid.empty()) {
+    for (int i = 0; i < width * height; ++i) candy(i, "RandomCandy");
+  } else {
+    height = int(spec.grid.size());
+    int i = 0;
+    for (const std::string& row : spec.grid) {
+      std::istringstream letters(row);
+      std::string letter;
+      width = 0;
+      while (letters >> letter) {
+        const char c = letter[0];
+        candy(i++, c == 'R' ? "RedCandy" : c == 'G' ? "GreenCandy" : c == 'B' ? "BlueCandy" : c == 'Y' ? "YellowCandy"
+                   : c == 'O' ? "OrangeCandy" : c == 'P' ? "PurpleCandy" : "RandomCandy");
+        ++width;
+      }
+    }
   }
   std::ofstream out(resources / "Levels" / (std::to_string(spec.id) + ".json"));
-  out << R"({"id": )" << spec.id << R"(, "width": )" << spec.width << R"(, "height": )" << spec.height
+  out << R"({"id": )" << spec.id << R"(, "width": )" << width << R"(, "height": )" << height
       << R"(, "tiles": [)" << tiles.str() << R"(], "limitType": ")" << spec.limitType << R"(", "limit": )"
       << spec.limit << R"(, "goals": )" << spec.goals
       << R"(, "availableColors": ["Blue", "Green", "Orange", "Red", "Yellow"], "score1": )" << spec.score1
@@ -172,5 +192,19 @@ std::vector<std::string> PlayTest::EventNames() const {
 }
 
 bool PlayTest::SettleAndCheck() { return scene->CheckEndGame(); }
+
+void PlayTest::Swipe(int x1, int y1, int x2, int y2) {
+  const engine::Camera* camera = engine::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  auto at = [this, camera](int x, int y) {
+    return camera->WorldToScreen(board->tilePositions[std::size_t(board->CellIndex(x, y))]);
+  };
+  hw.PointerDown(at(x1, y1));
+  Frame();
+  hw.PointerMove(at(x2, y2));
+  Frame();
+  hw.PointerUp(at(x2, y2));
+  Frame();
+}
 
 }  // namespace play_test

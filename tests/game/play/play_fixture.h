@@ -41,6 +41,9 @@ struct LevelSpec {
   int score2 = 2000;
   int score3 = 3000;
   bool awardSpecialCandies = false;
+  // Rows of candy letters from the top (R G B Y O P, ? random), spaces between;
+  // empty: a width x height field of random candies.
+  std::vector<std::string> grid = {};
 };
 
 // The configuration's prices in these tests.
@@ -90,6 +93,8 @@ class PlayTest : public ::testing::Test {
 
   // Lets the scene's settled-board test run as the board would after a move.
   bool SettleAndCheck();
+  // Drags the finger from cell (x1, y1) to cell (x2, y2) of the board.
+  void Swipe(int x1, int y1, int x2, int y2);
 
   engine::testing::HeadlessWorld hw;
   engine::RecordingAnalyticsSink analytics;

@@ -30,7 +30,11 @@ class SwipeTest : public SlotTest {
     slot->SetIsSwipeResultOverride(true);
     slot->SetSwipeResultSlotIndexOverride(3);
     slot->SetSwipeResultTopOverride(false);
-    ASSERT_TRUE(SpinAndSettle());
+    // The row above is drawn freely; a blue one there would complete the line as well.
+    engine::Prefs::SetInt(PrefKeys::kNumSlotMachineSpins, 100);
+    do {
+      ASSERT_TRUE(SpinAndSettle());
+    } while (NameOf(Entry(3, -1)->CurrentTile.Get()) == "b");
     slot->SetWinningTileOverride(nullptr);
     slot->SetIsSwipeResultOverride(std::nullopt);
     offLine = Entry(3, 1)->CurrentTile.Get();  // shown below the line
