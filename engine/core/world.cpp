@@ -266,6 +266,9 @@ void World::ProcessDestroys() {
       auto it = std::find(components_.begin(), components_.end(), c);
       if (it != components_.end()) *it = nullptr;
       componentsDirty_ = true;
+      // Queued work must not outlive it.
+      std::erase(startQueue_, c);
+      std::erase(pendingAwake_, c);
       std::erase_if(o->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     std::vector<SceneObject*> objs;

@@ -42,6 +42,8 @@ class Link {
       : component_(static_cast<engine::Component*>(component)), interface_(component) {}
 
   [[nodiscard]] Interface* Get() const { return component_.Get() != nullptr ? interface_ : nullptr; }
+  // The component behind the interface (its object carries the scene's other parts), or nullptr.
+  [[nodiscard]] engine::Component* Component() const { return component_.Get(); }
   Interface* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
 
@@ -57,6 +59,12 @@ class GameSceneLink {
   // Tests for the end of the level after the board has settled.
   virtual void CheckEndGame() = 0;
   virtual void ShowComplimentText(UI::ComplimentType type) = 0;
+  // Booster mode: a booster button with a positive count starts it, the board's
+  // booster input ends it. `button` is the BuyBoosterButton.
+  virtual void EnableBoosterMode(engine::Component* /*button*/, BoosterType /*type*/) {}
+  virtual void DisableBoosterMode() {}
+  // The leftover-move award has ended: the win popup opens now.
+  virtual void OpenWinPopup() {}
 };
 
 // The in-level display of score, limit, goals and progress (GameUi).

@@ -14,6 +14,9 @@
 //   7. Queries          kinds of tiles, random colour
 //   8. Detection        HasMatch and its halves, DetectPossibleSwaps
 //                       (game_board_detection.cpp; the detectors in match.h)
+//   9-10. Input, resolution
+//   11. Boosters        booster input, ConsumeBooster, ExplodeTileViaBooster
+//   12. Hints, award    HighlightRandomMatch, RegenerateLevel, AwardSpecialCandies
 //
 // Cells: column x from the left (0 .. width - 1), row y from the top; every
 // per-cell list is indexed by x + y * width, the order of Level::tiles. Row 0 is
@@ -46,6 +49,7 @@ class Animator;
 }  // namespace engine
 
 namespace Tessel::Core {
+class BaseScene;
 class ObjectPool;
 }  // namespace Tessel::Core
 
@@ -307,6 +311,42 @@ class GameBoard : public engine::Component {
   // Returns a pooled object (tile, layer) to its pool, ending its movements.
   static void ReturnToPool(engine::SceneObject* object);
   [[nodiscard]] bool HasChocolate() const;
+
+  // -------------------------------------------------------------------------
+  // 11. Boosters (game_board_boosters.cpp; the kinds in boosters.h)
+  // -------------------------------------------------------------------------
+  // `button` is the BuyBoosterButton that started booster mode; the scene calls
+  // these every frame while the mode lasts.
+  // Lollipop, bomb, colour bomb: a press on a tile uses the booster there; a
+  // press off the tiles leaves the mode; unbreakable blocks and collectables are ignored.
+  void HandleBoosterInput(engine::Component* button);
+  // Press on a tile, drag onto a neighbour: the two change places, no match needed.
+  void HandleSwitchBoosterInput(engine::Component* button);
+  // One off the stored count of the button's kind, shown on the button.
+  void ConsumeBooster(engine::Component* button);
+  // No hint while a booster is being aimed.
+  void OnBoosterModeEnabled();
+  void OnBoosterModeDisabled();
+  // The tile and everything it sets off, scored and credited with spins; the
+  // tiles' own goal counts are not applied on this path.
+  void ExplodeTileViaBooster(engine::SceneObject* tile);
+
+  // -------------------------------------------------------------------------
+  // 12. Hints, regeneration and award (game_board_hints.cpp, game_board_award.cpp)
+  // -------------------------------------------------------------------------
+  // Stops the hint task and shows these tiles as the hint (the tutorial's pointer).
+  void HighlightSpecificMatch(const std::vector<engine::SceneObject*>& tilesToHighlight);
+  // The candy to be moved, then the candies of the line it would join at (x, y):
+  // the horizontal line when it completes both.
+  [[nodiscard]] std::vector<engine::SceneObject*> GetTilesToHighlight(engine::SceneObject* tile, int x, int y) const;
+  // Replaces every plain candy after a pause; then the next hint task.
+  engine::Task<> RegenerateLevel();
+  // Starts the leftover-move award; false when the board cannot run tasks (the
+  // caller then opens the win popup itself).
+  bool AwardSpecialCandies();
+  engine::Task<> AwardSpecialCandiesAsync();
+  // The scene controller (with the popup stack) on the game scene link's object, or nullptr.
+  [[nodiscard]] Core::BaseScene* PopupScene() const;
 
  protected:
   void Awake() override;

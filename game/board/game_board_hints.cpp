@@ -1,20 +1,136 @@
-// GameBoard: the hint task and the shown hint.
+// GameBoard: the hint task, the shown hint, and regenerating a board that has
+// no move left.
+#include <algorithm>
+
+#include "engine/core/random.h"
+#include "game/board/board_popups.h"
 #include "game/board/game_board.h"
+#include "game/board/gameplay_constants.h"
+#include "game/board/regen_level_popup.h"
 #include "game/board/tile.h"
+#include "game/core/base_scene.h"
 
 namespace Tessel::Game::Common {
 namespace {
-constexpr double kTimeBetweenRandomMatchSuggestions = 5.0;
+
+constexpr double kRegenerationDelay = 2.0;
+
+bool IsSpecialBlock(const engine::SceneObject* object) {
+  return object != nullptr && object->GetComponent<SpecialBlock>() != nullptr;
+}
+
+// FireTrigger itself skips inactive objects and tiles without an animator.
+void Fire(engine::SceneObject* object, const char* trigger) {
+  if (object == nullptr) return;
+  if (Tile* tile = object->GetComponent<Tile>()) tile->FireTrigger(trigger);
+}
+
 }  // namespace
 
 engine::Task<> GameBoard::HighlightRandomMatchAsync() {
-  co_await engine::WaitSeconds(kTimeBetweenRandomMatchSuggestions);
+  co_await engine::WaitSeconds(GameplayConstants::TimeBetweenRandomMatchSuggestions);
   HighlightRandomMatch();
 }
 
 void GameBoard::HighlightRandomMatch() {
-  // Picking and showing the hint (a swap, a colour bomb, or regenerating a board
-  // without moves) comes with the hint rules; until then the task shows nothing.
+  if (currentlyAwarding) return;
+  ClearSuggestedMatch();
+
+  // The swap input refuses swaps on ice and with blocks, so they are no hint.
+  std::vector<Swap> candidates;
+  for (const Swap& swap : possibleSwaps) {
+    bool usable = true;
+    for (engine::ObjectHandle handle : {swap.tileA, swap.tileB}) {
+      engine::SceneObject* object = handle.Get();
+      const Tile* tile = object != nullptr ? object->GetComponent<Tile>() : nullptr;
+      if (tile != nullptr && ElementAt(tile->x, tile->y) == ElementType::Ice) usable = false;
+      if (IsSpecialBlock(object)) usable = false;
+    }
+    if (usable) candidates.push_back(swap);
+  }
+
+  if (!candidates.empty()) {
+    const Swap& swap = candidates[static_cast<std::size_t>(engine::Random::Range(0, int(candidates.size())))];
+    engine::SceneObject* a = swap.tileA.Get();
+    engine::SceneObject* b = swap.tileB.Get();
+    Tile* tileA = a != nullptr ? a->GetComponent<Tile>() : nullptr;
+    Tile* tileB = b != nullptr ? b->GetComponent<Tile>() : nullptr;
+    if (tileA == nullptr || tileB == nullptr) return;
+    const int ax = tileA->x, ay = tileA->y, bx = tileB->x, by = tileB->y;
+    // Only the grid is exchanged for the test; nothing moves.
+    SetTile(a, bx, by);
+    SetTile(b, ax, ay);
+    std::vector<engine::SceneObject*> shown;
+    if (HasMatch(bx, by)) {
+      shown = GetTilesToHighlight(a, bx, by);
+    } else if (HasMatch(ax, ay)) {
+      shown = GetTilesToHighlight(b, ax, ay);
+    }
+    for (engine::SceneObject* object : shown) {
+      suggestedMatch.push_back(object->Handle());
+      Fire(object, "SuggestedMatch");
+    }
+    SetTile(a, ax, ay);
+    SetTile(b, bx, by);
+    return;
+  }
+
+  // No swap: a colour bomb next to a candy is a move too. A cell without a
+  // level entry counts as a cell without element.
+  for (int x = 0; x < Width(); ++x) {
+    for (int y = 0; y < Height(); ++y) {
+      engine::SceneObject* bomb = GetTile(x, y);
+      if (bomb == nullptr || bomb->GetComponent<ColorBomb>() == nullptr) continue;
+      if (ElementAt(x, y) != ElementType::None) continue;
+      const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : neighbours) {
+        if (CandyAt(n[0], n[1]) == nullptr) continue;
+        engine::SceneObject* candy = GetTile(n[0], n[1]);
+        suggestedMatch = {bomb->Handle(), candy->Handle()};
+        Fire(bomb, "SuggestedMatch");
+        Fire(candy, "SuggestedMatch");
+        return;
+      }
+    }
+  }
+
+  if (Core::BaseScene* scene = PopupScene()) {
+    Popups::RegisterBoardPopupTemplates();
+    scene->OpenPopup<Popups::RegenLevelPopup>(std::string(Popups::RegenLevelPopup::kTemplate));
+  }
+  StartTask(RegenerateLevel());
+}
+
+std::vector<engine::SceneObject*> GameBoard::GetTilesToHighlight(engine::SceneObject* tile, int x, int y) const {
+  std::vector<engine::SceneObject*> result{tile};
+  const Candy* candy = tile != nullptr ? tile->GetComponent<Candy>() : nullptr;
+  if (candy == nullptr) return result;
+  const CandyColor color = candy->color;
+  auto walk = [&](int dx, int dy) {
+    for (int cx = x + dx, cy = y + dy; IsInside(cx, cy); cx += dx, cy += dy) {
+      if (!HasCandyColor(cx, cy, color)) break;
+      result.push_back(GetTile(cx, cy));
+    }
+  };
+  if (HasHorizontalMatch(x, y)) {
+    walk(-1, 0);
+    walk(1, 0);
+  } else if (HasVerticalMatch(x, y)) {
+    walk(0, -1);
+    walk(0, 1);
+  }
+  return result;
+}
+
+void GameBoard::HighlightSpecificMatch(const std::vector<engine::SceneObject*>& tilesToHighlight) {
+  if (currentlyAwarding) return;
+  StopHintTask();
+  ClearSuggestedMatch();
+  for (engine::SceneObject* object : tilesToHighlight) {
+    if (object == nullptr) continue;
+    suggestedMatch.push_back(object->Handle());
+    Fire(object, "SuggestedMatch");
+  }
 }
 
 void GameBoard::ClearSuggestedMatch() {
@@ -24,6 +140,29 @@ void GameBoard::ClearSuggestedMatch() {
     if (Tile* tile = object->GetComponent<Tile>()) tile->FireTrigger("Reset");
   }
   suggestedMatch.clear();
+}
+
+engine::Task<> GameBoard::RegenerateLevel() {
+  co_await engine::WaitSeconds(kRegenerationDelay);
+  for (int x = 0; x < Width(); ++x) {
+    for (int y = 0; y < Height(); ++y) {
+      engine::SceneObject* old = GetTile(x, y);
+      if (!IsNormalCandy(old)) continue;
+      engine::SceneObject* fresh = CreateTile(x, y, false);
+      if (fresh == nullptr) continue;
+      fresh->SetPosition(old->Position());
+      ReturnToPool(old);
+      SetTile(fresh, x, y);
+    }
+  }
+  possibleSwaps = DetectPossibleSwaps();
+  StopHintTask();
+  hintTask = StartTask(HighlightRandomMatchAsync());
+}
+
+Core::BaseScene* GameBoard::PopupScene() const {
+  engine::Component* link = gameScene.Component();
+  return link != nullptr ? link->Object().GetComponent<Core::BaseScene>() : nullptr;
 }
 
 }  // namespace Tessel::Game::Common

@@ -61,5 +61,10 @@ inline constexpr std::string_view kUserIsLoggedIn = "USER_IS_LOGGED_IN_FLAG";
 [[nodiscard]] inline std::string LevelSpinBooster(int level) {
   return "lvl_" + std::to_string(level) + "_spin_booster";
 }
+// "iap_credited_" + store transaction: written with the credit of a bought pack,
+// so a purchase the store delivers again after a crash is not credited twice.
+[[nodiscard]] inline std::string CreditedPurchase(std::string_view transaction) {
+  return "iap_credited_" + std::string(transaction);
+}
 
 }  // namespace Tessel::Game::Common::PrefKeys

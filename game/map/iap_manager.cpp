@@ -1,5 +1,7 @@
 #include "game/map/iap_manager.h"
 
+#include "game/core/pref_keys.h"
+
 #include <iterator>
 
 #include "engine/core/log.h"
@@ -97,6 +99,20 @@ engine::PurchaseAnswer IapManager::ProcessPurchase(const engine::PurchaseArgs& a
     return engine::PurchaseAnswer::Pending;
   }
   const GameConfiguration& config = PuzzleMatchManager::Config();
+
+  // The balances save themselves at once, while the store marks a purchase done
+  // only at the end of the frame: a crash in between would deliver it again. A note
+  // of the transaction goes into the same preference write as the credit, so a
+  // delivery seen before is answered without crediting it twice.
+  const std::string& transaction = args.purchasedProduct.transactionId;
+  if (!transaction.empty()) {
+    const std::string creditedKey = Tessel::Game::Common::PrefKeys::CreditedPurchase(transaction);
+    if (engine::Prefs::HasKey(creditedKey)) {
+      engine::LogInfo("IapManager: " + id + " was credited before; not again");
+      return engine::PurchaseAnswer::Complete;
+    }
+    engine::Prefs::SetInt(creditedKey, 1);
+  }
 
   if (const IapItem* item = config.FindIapItem(IapType::Coin, id)) {
     const int coins = Quantity(item->numQuantity, id);

@@ -88,24 +88,16 @@ void UpdateLimitText(GameBoard& board) {
 
 void HandleInput(GameBoard& board) { board.HandleInput(); }
 
-void HandleBoosterInput(GameBoard&, engine::Component*) {
-  // The board's booster input arrives with the boosters.
+void HandleBoosterInput(GameBoard& board, engine::Component* button) { board.HandleBoosterInput(button); }
+
+void HandleSwitchBoosterInput(GameBoard& board, engine::Component* button) {
+  board.HandleSwitchBoosterInput(button);
 }
 
-void HandleSwitchBoosterInput(GameBoard&, engine::Component*) {}
+void OnBoosterModeEnabled(GameBoard& board) { board.OnBoosterModeEnabled(); }
 
-void OnBoosterModeEnabled(GameBoard& board) {
-  // No hint while a booster is being aimed.
-  if (!board.hintTask.IsNull()) board.StopTask(board.hintTask);
-  board.hintTask = {};
-  board.ClearSuggestedMatch();
-}
+void OnBoosterModeDisabled(GameBoard& board) { board.OnBoosterModeDisabled(); }
 
-void OnBoosterModeDisabled(GameBoard&) {}
-
-bool AwardSpecialCandies(GameBoard&) {
-  // The leftover-move award arrives with the hints and award rules.
-  return false;
-}
+bool AwardSpecialCandies(GameBoard& board) { return board.AwardSpecialCandies(); }
 
 }  // namespace Tessel::Game::Scenes::BoardLevelOps

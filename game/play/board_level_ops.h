@@ -2,10 +2,10 @@
 // countdown of a timed level, stopping and continuing, the limit display, and
 // where each frame's pointer goes. The scene calls them only through here.
 //
-// GameBoard does not have all of them yet (the countdown there shows plain
-// seconds; booster input and the leftover-move award are still to come), so
-// until it does they work on the board's public state; each one becomes a plain
-// call of the board's own operation of the same name.
+// Most are the board's own operations. Starting play, the countdown, stopping
+// and continuing work on the board's public state here until GameBoard has them
+// (its countdown shows plain seconds, not "mm:ss"); each then becomes a plain
+// call of the board's operation of the same name.
 #pragma once
 
 #include <string>

@@ -259,7 +259,12 @@ void GameScene::ShowComplimentText(UI::ComplimentType type) {
   auto* compliment = object->GetComponent<UI::ComplimentText>();
   if (compliment == nullptr) {
     compliment = object->AddComponent<UI::ComplimentText>();
-    compliment->complimentLabel = object->GetComponent<engine::WorldText>();
+    if (auto* label = object->GetComponent<engine::WorldText>()) {
+      // Big enough to read across a busy board.
+      label->fontSize = std::max(label->fontSize, 1.1f);
+      label->outlineWidth = std::max(label->outlineWidth, 0.09f);
+      compliment->complimentLabel = label;
+    }
   }
   // Over the middle of the board, a little above it, where the eye already is.
   engine::Vec2 at{};

@@ -13,8 +13,9 @@
 //   5. Buttons      pause, exit
 //   6. Booster mode EnableBoosterMode, DisableBoosterMode and the overlay fades
 //
-// The board reaches the scene through GameSceneLinks (on the same object), the
-// slot machine through CheckEndGame.
+// The board reaches the scene through GameSceneLinks (on the same object, so
+// the board finds the popup stack there too), the slot machine through
+// CheckEndGame.
 //
 // Lifetime: one per in-level scene, on the object named "GameScene" (the lives
 // system looks for it when the game quits mid-level). Its tasks end with it.
@@ -154,6 +155,15 @@ class GameSceneLinks : public engine::Component, public Common::GameSceneLink {
   }
   void ShowComplimentText(UI::ComplimentType type) override {
     if (GameScene* s = scene.Get()) s->ShowComplimentText(type);
+  }
+  void EnableBoosterMode(engine::Component* button, Common::BoosterType type) override {
+    if (GameScene* s = scene.Get()) s->EnableBoosterMode(button, type);
+  }
+  void DisableBoosterMode() override {
+    if (GameScene* s = scene.Get()) s->DisableBoosterMode();
+  }
+  void OpenWinPopup() override {
+    if (GameScene* s = scene.Get()) s->OpenWinPopup();
   }
 };
 

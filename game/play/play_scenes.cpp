@@ -6,7 +6,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "game/board/board_popups.h"
 #include "game/board/board_templates.h"
+#include "game/board/booster_bar.h"
 #include "game/board/game_board.h"
 #include "game/board/tile_pool.h"
 #include "game/core/loader.h"
@@ -173,12 +175,13 @@ void BuildScoreRow(SceneObject* content, UI::GameUi* ui) {
 }
 
 // Where the booster buttons go: four slots across the bottom bar.
-void BuildBoosterBar(SceneObject* content) {
+SceneObject* BuildBoosterSlots(SceneObject* content) {
   RectTransform* boosters = Anchor(Place(content, "BoosterBar", {}, {}), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
                                    {0.0f, kBottomBarHeight * 0.5f}, {1000.0f, kBottomBarHeight});
   for (int i = 0; i < 4; ++i) {
     Place(&boosters->Object(), "Slot" + std::to_string(i + 1), {-375.0f + 250.0f * float(i), 0.0f}, {180.0f, 180.0f});
   }
+  return &boosters->Object();
 }
 
 // The booster mode's overlay: the top and bottom of the display darken under
@@ -258,7 +261,7 @@ void BuildGameScene(engine::World& world) {
   content->Stretch();
   ui->contentArea = content;
   BuildScoreRow(&content->Object(), ui);
-  BuildBoosterBar(&content->Object());
+  SceneObject* boosterSlots = BuildBoosterSlots(&content->Object());
   BuildTopBar(&content->Object(), ui, scene);
   BuildBoosterOverlay(&safe->Object(), scene);
 
@@ -274,6 +277,8 @@ void BuildGameScene(engine::World& world) {
   board->tilePool = tiles != nullptr ? tiles->GetComponent<Common::TilePool>() : nullptr;
   board->fxPool = scene->fxPool;
   board->boardCenter = centre->Handle();
+  // The booster buttons, once the board knows its scene.
+  Common::BuildBoosterBar(boosterSlots, board);
 }
 
 }  // namespace
@@ -293,6 +298,7 @@ void RegisterPlayScenes() {
   Common::RegisterCoreTemplates();
   Tessel::Core::RegisterSoundTemplates();
   Common::BoardTemplates::Register();
+  Popups::RegisterBoardPopupTemplates();
   RegisterPlayTemplates();
   engine::Scenes::Register(std::string(kGameScene), BuildGameScene);
 }

@@ -17,6 +17,7 @@
 #include "game/core/coins_system.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_manager.h"
+#include "game/slotmachine/number_format.h"
 #include "game/slotmachine/spins_manager.h"
 
 namespace SlotMachine {

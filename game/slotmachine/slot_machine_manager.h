@@ -46,7 +46,6 @@
 #include "game/board/level.h"
 #include "game/common/enums.h"
 #include "game/common/goal.h"
-#include "game/slotmachine/number_format.h"
 #include "game/slotmachine/slot_configuration.h"
 #include "game/slotmachine/slot_machine_links.h"
 #include "game/slotmachine/slot_machine_slot.h"

@@ -186,6 +186,25 @@ TEST_F(LifecycleTest, DestroyingAComponentAlone) {
   EXPECT_TRUE(o->Handle().Alive());
 }
 
+class AddsAndDestroys : public Component {
+ protected:
+  void Update() override {
+    if (done_) return;
+    done_ = true;
+    auto* probe = Object().AddComponent<Probe>();  // queued to start next frame
+    Object().GetWorld().Destroy(probe);            // gone at the end of this one
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(LifecycleTest, ComponentEnabledAndDestroyedInOneFrameNeverStarts) {
+  hw.world().CreateObject("o")->AddComponent<AddsAndDestroys>();
+  hw.RunFrames(3);
+  EXPECT_EQ(TakeLog(), (Steps{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnDestroy"}));
+}
+
 class Spawner : public Component {
  protected:
   void Update() override {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/storage/prefs.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "game/core/background_music.h"
@@ -274,6 +275,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"LastMoveMeetsTheGoals", 0, true, true, true, true, false},
                       EndCase{"OutOfMoves", 0, false, false, true, false, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayTest, AWinWithMovesLeftRunsTheAwardBeforeTheWinPopup) {
+  WriteLevel({.id = 1, .limit = 10, .goals = "[" + ScoreGoal(10) + "]", .awardSpecialCandies = true});
+  OpenAndStart(1);
+  board->currentLimit = 2;
+  board->gameState.score = 10;
+  ASSERT_TRUE(SettleAndCheck());
+  RunFor(0.8);
+  EXPECT_TRUE(board->CurrentlyAwarding());
+  EXPECT_EQ(TopPopup<Popups::WinPopup>(), nullptr) << "not yet: the award runs first";
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::WinPopup>() != nullptr; }, 30.0));
+  EXPECT_EQ(board->currentLimit, 0);
+  EXPECT_GT(board->gameState.score, 10) << "the award's explosions score too";
+  EXPECT_EQ(TopPopup<Popups::WinPopup>()->scoreText.Get()->text, std::to_string(board->gameState.score));
+}
+
+TEST_F(PlayTest, AWinOnTheLastMoveSkipsTheAward) {
+  WriteLevel({.id = 1, .limit = 10, .goals = "[" + ScoreGoal(10) + "]", .awardSpecialCandies = true});
+  OpenAndStart(1);
+  board->currentLimit = 0;
+  board->gameState.score = 10;
+  ASSERT_TRUE(SettleAndCheck());
+  EXPECT_FALSE(board->CurrentlyAwarding());
+  RunFor(0.8);
+  EXPECT_NE(TopPopup<Popups::WinPopup>(), nullptr);
+}
 
 TEST_F(PlayTest, ALevelWithoutGoalsIsWonAtTheFirstCheck) {
   WriteLevel({.id = 1, .goals = "[]"});
@@ -628,6 +655,30 @@ TEST_F(PlayTest, BoosterModeShowsItsPromptOverTheDarkenedDisplay) {
   EXPECT_FALSE(scene->boosterMode);
   EXPECT_FLOAT_EQ(scene->ingameBoosterPanel.Get()->alpha, 0.0f);
   EXPECT_FALSE(scene->ingameBoosterPanel.Get()->blocksRaycasts);
+}
+
+TEST_F(PlayTest, ABoosterButtonStartsBoosterModeAndATapOnATileUsesIt) {
+  WriteLevel({.id = 5, .limit = 12, .goals = "[" + CollectCandyGoal("Red", 40) + "]", .grid = kSwapGrid});
+  SetInt(Keys::NumBoosters(Common::BoosterType::Lollipop), 2);
+  OpenAndStart(5);
+  engine::SceneObject* slot = hw.world().Find("BoosterBar")->Find("Slot1");
+  ASSERT_NE(slot, nullptr);
+  ASSERT_FALSE(slot->Children().empty());
+  Click(slot->Children().front());
+  ASSERT_TRUE(scene->boosterMode);
+  EXPECT_EQ(scene->currentBoosterType, Common::BoosterType::Lollipop);
+  EXPECT_EQ(scene->ingameBoosterText.Get()->text, "Select a tile for the lollipop:");
+  RunFor(0.5);
+
+  // Tapping a tile goes to the booster, not to the swap input.
+  const engine::Vec2 at = engine::Camera::Main()->WorldToScreen(board->tilePositions[std::size_t(board->CellIndex(2, 2))]);
+  hw.PointerDown(at);
+  Frame();
+  hw.PointerUp(at);
+  Frame();
+  EXPECT_FALSE(scene->boosterMode);
+  EXPECT_EQ(GetInt(Keys::NumBoosters(Common::BoosterType::Lollipop)), 1);
+  EXPECT_EQ(board->currentLimit, 12) << "a booster costs no move";
 }
 
 }  // namespace

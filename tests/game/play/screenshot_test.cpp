@@ -84,6 +84,9 @@ TEST_F(ScreenshotTest, LevelOneDuringPlay) {
   RunFor(0.5);
   Save("level1.png");
   ExpectBoardFramed();
+  scene->ShowComplimentText(Tessel::Game::UI::ComplimentType::Super);
+  RunFor(0.5);
+  Save("compliment.png");
   // The top bar and the bottom bar are drawn.
   EXPECT_TRUE(Purple(At({270.0f, 6.0f}))) << "top bar";
   EXPECT_TRUE(Purple(At({270.0f, 930.0f}))) << "bottom bar";
@@ -196,8 +199,9 @@ TEST_F(ScreenshotTest, TheOutOfMovesOfferAndTheWinPopup) {
   RunFor(0.5);
   Save("level1_goal_met.png");
   scene->CheckEndGame();
-  RunFor(1.6);
-  ASSERT_NE(TopPopup<Tessel::Game::Popups::WinPopup>(), nullptr);
+  // The leftover moves turn into special candies first; the win popup follows.
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::WinPopup>() != nullptr; }, 30.0));
+  RunFor(0.8);
   Save("win_popup.png");
 }
 

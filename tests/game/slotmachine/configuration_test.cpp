@@ -8,6 +8,7 @@
 
 #include "engine/core/resources.h"
 #include "game/core/game_configuration.h"
+#include "game/slotmachine/number_format.h"
 #include "game/slotmachine/slot_configuration.h"
 #include "slot_fixture.h"
 

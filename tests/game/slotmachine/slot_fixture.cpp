@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include "slot_fixture.h"
 
 #include <algorithm>
@@ -215,8 +214,7 @@ void InputRouter::Update() {
 // The world
 // ---------------------------------------------------------------------------
 
-SlotTest::SlotTest(std::uint64_t seed) : hw(60, std::getenv("SEEDX") ? std::strtoull(std::getenv("SEEDX"), nullptr, 10) : seed) {
-  if (std::getenv("SEEDX")) seed = std::strtoull(std::getenv("SEEDX"), nullptr, 10);
+SlotTest::SlotTest(std::uint64_t seed) : hw(60, seed) {
   ::Game::GameConfigManager::ResetInstance();
   engine::Screen::SetSize(1080, 1920);
   engine::Screen::ClearSafeArea();
