@@ -181,7 +181,18 @@ void World::RefreshActive(SceneObject* o, bool parentActive) {
       SetLive(c, false);
     }
   }
-  // Copy: callbacks may re-parent children.
+  // Walk a copy: callbacks may re-parent children. Small families are copied on
+  // the stack, since pools switch tiles on and off all the time.
+  constexpr std::size_t kOnStack = 16;
+  const std::size_t n = o->children_.size();
+  if (n <= kOnStack) {
+    SceneObject* children[kOnStack];
+    std::copy(o->children_.begin(), o->children_.end(), children);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (children[i]->parent_ == o) RefreshActive(children[i], active);
+    }
+    return;
+  }
   const std::vector<SceneObject*> children = o->children_;
   for (SceneObject* child : children) {
     if (child->parent_ == o) RefreshActive(child, active);

@@ -1,5 +1,6 @@
 #include "game/play/play_scenes.h"
 
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -24,8 +25,12 @@
 #include "game/play/level_goals_popup.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/play/play_ui.h"
+#include "game/play/slot_machine_scene_links.h"
 #include "game/play/start_game_popup.h"
 #include "game/services/safe_area.h"
+#include "game/slotmachine/slot_machine_manager.h"
+#include "game/slotmachine/slot_machine_template.h"
+#include "game/slotmachine/spins_manager.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -40,6 +45,8 @@ using namespace PlayUi;
 constexpr float kTopBarHeight = 230.0f;
 constexpr float kScoreRowHeight = 150.0f;
 constexpr float kBottomBarHeight = 210.0f;
+// World units the board slides down by while the slot machine is in.
+constexpr float kPlayfieldShownY = 0.0f;
 
 
 // Sets a box's anchors, pivot, position and size in one go.
@@ -215,6 +222,30 @@ void BuildBoosterOverlay(SceneObject* safe, GameScene* scene) {
   scene->ingameBoosterText = prompt;
 }
 
+// The slot machine, on the popups' canvas so popups open over it, joined to
+// the scene and the board through SlotMachineSceneLinks.
+void BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoard* board, SceneObject* tiles,
+                      SceneObject* effects) {
+  SceneObject* machine = engine::Templates::Instantiate(SlotMachine::kSlotMachineTemplate, &popups->Object());
+  auto* manager = machine != nullptr ? machine->GetComponent<SlotMachine::SlotMachineManager>() : nullptr;
+  if (manager == nullptr) {
+    engine::LogError("GameScene: no slot machine template; the level plays without it");
+    return;
+  }
+  auto* links = scene->Object().AddComponent<SlotMachineSceneLinks>();
+  links->scene = scene;
+  links->manager = manager;
+  manager->tilePool = tiles != nullptr ? tiles->GetComponent<Common::TilePool>() : nullptr;
+  manager->fxPool = effects != nullptr ? effects->GetComponent<Common::FxPool>() : nullptr;
+  manager->playfield = board->Object().Handle();
+  manager->playfieldYPositions = {0.0f, kPlayfieldShownY};
+  manager->gameScene = links;
+  manager->analytics = links;
+  if (SlotMachine::Spins::SpinsManager* spins = manager->spinsManager.Get()) spins->baseScene = scene;
+  board->slotMachineManager = manager;
+  scene->slotMachineManager = links;
+}
+
 void BuildGameScene(engine::World& world) {
   world.CreateObject("Loader")->AddComponent<Common::Loader>();
   engine::Templates::Instantiate(Tessel::Core::kSoundManagerTemplate);
@@ -279,6 +310,8 @@ void BuildGameScene(engine::World& world) {
   board->boardCenter = centre->Handle();
   // The booster buttons, once the board knows its scene.
   Common::BuildBoosterBar(boosterSlots, board);
+
+  BuildSlotMachine(popups, scene, board, tiles, effects);
 }
 
 }  // namespace
@@ -300,6 +333,7 @@ void RegisterPlayScenes() {
   Common::BoardTemplates::Register();
   Popups::RegisterBoardPopupTemplates();
   RegisterPlayTemplates();
+  SlotMachine::RegisterSlotMachineTemplates();
   engine::Scenes::Register(std::string(kGameScene), BuildGameScene);
 }
 

@@ -3,6 +3,7 @@
 // A failure names the seed, the level and the move, so it replays exactly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -146,7 +147,9 @@ class SoakTest : public PlayTest {
         if (tile->x != x || tile->y != y) {
           return "tile at " + where + " thinks it is at " + std::to_string(tile->x) + "," + std::to_string(tile->y);
         }
-        if (const engine::Vec2 p = object->Position(); p != b.tilePositions[index]) {
+        // Positions come back through the parent transform: allow float noise.
+        if (const engine::Vec2 p = object->Position();
+            std::abs(p.x - b.tilePositions[index].x) > 1e-3f || std::abs(p.y - b.tilePositions[index].y) > 1e-3f) {
           return "tile at " + where + " stands off its cell, at " + std::to_string(p.x) + "," + std::to_string(p.y) +
                  " instead of " + std::to_string(b.tilePositions[index].x) + "," +
                  std::to_string(b.tilePositions[index].y);
@@ -195,10 +198,22 @@ TEST_F(SoakTest, RandomLegalMovesOnEveryLevelKeepTheBoardWhole) {
       const Tile* from = (fromA ? swap.tileA : swap.tileB).Get()->GetComponent<Tile>();
       const Tile* to = (fromA ? swap.tileB : swap.tileA).Get()->GetComponent<Tile>();
       const std::string before = Grid();
+      const engine::SceneObject* fromObject = &from->Object();
+      const engine::SceneObject* toObject = &to->Object();
+      const bool bombWithSpecial =
+          (fromObject->GetComponent<ColorBomb>() != nullptr && GameBoard::IsSpecialCandy(toObject)) ||
+          (toObject->GetComponent<ColorBomb>() != nullptr && GameBoard::IsSpecialCandy(fromObject));
       const int refusedBefore = errorMoves;
       const int acceptedBefore = successMoves;
       Drag(from->x, from->y, to->x, to->y);
       ASSERT_TRUE(Settle(kSettleSeconds)) << at << ": the board never came to rest\n" << before;
+      // A colour bomb swapped with a striped or wrapped candy leaves its
+      // generated candies waiting 1.5 s with the input open and the swapped
+      // cells empty; the board is whole again only after they went off.
+      if (bombWithSpecial) {
+        scene.headless.RunFor(2.0);
+        ASSERT_TRUE(Settle(kSettleSeconds)) << at << ": the board never came to rest\n" << before;
+      }
       ASSERT_EQ(errorMoves, refusedBefore) << at << ": a legal swap was refused\n" << before;
       ASSERT_EQ(successMoves, acceptedBefore + 1) << at << ": the swap did not count\n" << before;
       ++moves;

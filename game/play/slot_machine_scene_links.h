@@ -1,0 +1,56 @@
+// The slot machine's view of the in-level scene and the scene's view of the
+// slot machine, on the "GameScene" object next to GameSceneLinks:
+//   - GameScene::slotMachineManager reaches the machine through it
+//     (shown, result ready, drag input, hide);
+//   - the machine's `gameScene` and `analytics` point at it: a paid goal runs
+//     the scene's end-of-level test, its events go to FirebaseAnalyticsHandler.
+// It also stops a timed level's countdown while the machine is in and starts it
+// again when the machine has gone, whichever button or caller moved it.
+//
+// Every call is skipped while the scene or the machine is gone.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "game/play/slot_machine_play_link.h"
+#include "game/slotmachine/slot_machine_links.h"
+
+namespace SlotMachine {
+class SlotMachineManager;
+}  // namespace SlotMachine
+
+namespace Tessel::Game::Scenes {
+
+class GameScene;
+
+class SlotMachineSceneLinks : public engine::Component,
+                              public SlotMachinePlayLink,
+                              public ::SlotMachine::SlotMachineSceneLink,
+                              public ::SlotMachine::SlotMachineAnalyticsLink {
+ public:
+  engine::Ref<GameScene> scene;
+  engine::Ref<::SlotMachine::SlotMachineManager> manager;
+
+  // What the scene asks of the machine.
+  [[nodiscard]] bool IsShown() const override;
+  [[nodiscard]] bool IsResultReady() const override;
+  void HandleInput() override;
+  void Show(bool show) override;
+
+  // What the machine asks of the scene.
+  bool CheckEndGame() override;
+  void SlotEnterCount(int levelnumber) override;
+  void SlotSpinCount(int levelnumber) override;
+  void SlotProfitSum(int levelnumber, int profit) override;
+  void SlotBoosterWinCount(int levelnumber, std::string_view boosterType) override;
+
+ protected:
+  void Update() override;
+
+ private:
+  bool wasShown_ = false;
+};
+
+}  // namespace Tessel::Game::Scenes
