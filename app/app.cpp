@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/level_map_standin.h"
 #include "app/services.h"
 #include "game/map/iap_manager.h"
 #include "game/map/map_templates.h"
@@ -113,6 +114,7 @@ bool App::Start() {
   RegisterAppScenes();
   Tessel::Game::Scenes::RegisterPlayScenes();
   Tessel::Game::Popups::RegisterMapTemplates();
+  RegisterLevelMapStandIn();
   if (options_.level) Tessel::Game::Scenes::GameScene::defaultLevel = *options_.level;
   const std::string scene = FirstScene();
   if (!engine::Scenes::Has(scene)) {
