@@ -45,8 +45,6 @@ using namespace PlayUi;
 constexpr float kTopBarHeight = 230.0f;
 constexpr float kScoreRowHeight = 150.0f;
 constexpr float kBottomBarHeight = 210.0f;
-// World units the board slides down by while the slot machine is in.
-constexpr float kPlayfieldShownY = 0.0f;
 
 
 // Sets a box's anchors, pivot, position and size in one go.
@@ -237,8 +235,9 @@ void BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoar
   links->manager = manager;
   manager->tilePool = tiles != nullptr ? tiles->GetComponent<Common::TilePool>() : nullptr;
   manager->fxPool = effects != nullptr ? effects->GetComponent<Common::FxPool>() : nullptr;
-  manager->playfield = board->Object().Handle();
-  manager->playfieldYPositions = {0.0f, kPlayfieldShownY};
+  // The board stays where it is framed while the panel is in: its cells are
+  // kept as world positions, so sliding its object would move them away from
+  // the tiles.
   manager->gameScene = links;
   manager->analytics = links;
   if (SlotMachine::Spins::SpinsManager* spins = manager->spinsManager.Get()) spins->baseScene = scene;
