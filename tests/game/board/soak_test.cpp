@@ -22,8 +22,9 @@ namespace {
 using Tessel::Core::FileUtils;
 using Tessel::Core::ObjectPool;
 
-// Moves per level; 24 levels keep the ASan build under a minute on two cores.
-constexpr int kMovesPerLevel = 50;
+// Moves per level: 24 levels make about two thousand moves, some ninety seconds
+// in the ASan build on two cores.
+constexpr int kMovesPerLevel = 84;
 constexpr std::uint64_t kSeed = 20240905;
 // A move must be still long before this (a cascade with combos takes seconds).
 constexpr double kSettleSeconds = 60.0;
