@@ -262,7 +262,8 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   engine::ParticleSystem* shower = MakeCoinShower(w, p, coinIcon);
 
   // --- the open button, shown while the panel is away -----------------------------------
-  RectTransform* openHolder = TopBox(o, "OpenButton", 0.0f, 0.0f, {220.0f, 106.0f});
+  // Below the level's score row, so it never covers the star progress.
+  RectTransform* openHolder = TopBox(o, "OpenButton", 0.0f, 140.0f, {220.0f, 106.0f});
   engine::Button* openButton = MakeButton(Stretched(&openHolder->Object(), "Button"), "art/slot/open_button.svg");
   openButton->onClick.Subscribe([managerRef] {
     if (SlotMachineManager* m = managerRef.Get()) m->Show(true);
