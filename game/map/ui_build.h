@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/ui_build.h"
 #include "game/core/animated_button.h"
 
 namespace Tessel::Game::MapUi {
@@ -21,14 +22,10 @@ inline constexpr engine::Color kPurpleEdge = engine::Color::FromHex(0x4b1f7a);
 inline constexpr engine::Color kRedEdge = engine::Color::FromHex(0x8a1030);
 inline constexpr engine::Color kOrangeEdge = engine::Color::FromHex(0x9a3e05);
 
-engine::RectTransform* Place(engine::SceneObject* parent, std::string name, engine::Vec2 centre, engine::Vec2 size);
-engine::Image* AddImage(engine::SceneObject* parent, std::string name, std::string sprite, engine::Vec2 centre,
-                        engine::Vec2 size);
-engine::Text* AddLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,
-                       engine::Vec2 size, float fontSize, engine::Color color, bool bold = true);
-// White bold writing with an outline, for plates and ribbons.
-engine::Text* AddPlateLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,
-                            engine::Vec2 size, float fontSize, engine::Color outline);
+using Tessel::Core::UiBuild::AddImage;
+using Tessel::Core::UiBuild::AddLabel;
+using Tessel::Core::UiBuild::AddPlateLabel;
+using Tessel::Core::UiBuild::Place;
 // An image that takes clicks through an AnimatedButton with the usual press pulse.
 Tessel::Core::AnimatedButton* AddButton(engine::SceneObject* parent, std::string name, std::string sprite,
                                         engine::Vec2 centre, engine::Vec2 size);
