@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/ui_build.h"
 
 namespace Tessel::Core {
 class AnimatedButton;
@@ -28,14 +29,10 @@ inline constexpr engine::Color kGreenEdge = engine::Color::FromHex(0x1d6b2a);
 inline constexpr engine::Color kPurpleEdge = engine::Color::FromHex(0x4b1f7a);
 inline constexpr engine::Color kRedEdge = engine::Color::FromHex(0x8a1030);
 
-engine::RectTransform* Place(engine::SceneObject* parent, std::string name, engine::Vec2 centre, engine::Vec2 size);
-engine::Image* AddImage(engine::SceneObject* parent, std::string name, std::string sprite, engine::Vec2 centre,
-                        engine::Vec2 size);
-engine::Text* AddLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,
-                       engine::Vec2 size, float fontSize, engine::Color color);
-// White bold writing with an outline, for plates and ribbons.
-engine::Text* AddPlateLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,
-                            engine::Vec2 size, float fontSize, engine::Color outline);
+using Tessel::Core::UiBuild::AddImage;
+using Tessel::Core::UiBuild::AddLabel;
+using Tessel::Core::UiBuild::AddPlateLabel;
+using Tessel::Core::UiBuild::Place;
 // An image that takes clicks, with a short press pulse.
 Tessel::Core::AnimatedButton* AddButton(engine::SceneObject* parent, std::string name, std::string sprite,
                                         engine::Vec2 centre, engine::Vec2 size);
