@@ -49,6 +49,11 @@ void GameBoard::SetTile(engine::SceneObject* tile, int x, int y) {
   tiles[index] = tile != nullptr ? tile->Handle() : engine::ObjectHandle{};
 }
 
+engine::Vec2 GameBoard::CellPosition(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= tilePositions.size()) return {};
+  return Object().TransformPoint(tilePositions[static_cast<std::size_t>(index)]);
+}
+
 int GameBoard::IndexOfTile(const engine::SceneObject* tile) const {
   if (tile == nullptr) return -1;
   const engine::ObjectHandle handle = tile->Handle();

@@ -123,7 +123,9 @@ class GameBoard : public engine::Component {
   std::vector<engine::ObjectHandle> ices;
   std::vector<engine::ObjectHandle> syrups1;
   std::vector<engine::ObjectHandle> syrups2;
-  std::vector<engine::Vec2> tilePositions;  // world position of each cell (depth is always 0)
+  // Each cell's place in the board's own frame: the board object slides with
+  // the slot machine and its tiles ride along. CellPosition gives the world one.
+  std::vector<engine::Vec2> tilePositions;
   bool drag = false;
   engine::ObjectHandle selectedTile;
   std::vector<Swap> possibleSwaps;  // the swaps that currently make a match
@@ -236,6 +238,8 @@ class GameBoard : public engine::Component {
   [[nodiscard]] bool IsInside(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
   // x + y * width; meaningful only inside the board.
   [[nodiscard]] int CellIndex(int x, int y) const { return x + y * Width(); }
+  // Where the cell is in the world now (the board may have slid).
+  [[nodiscard]] engine::Vec2 CellPosition(int index) const;
   // The cell index holding this object in `tiles`, or -1 when it is not on the board.
   [[nodiscard]] int IndexOfTile(const engine::SceneObject* tile) const;
   // The tile component on the cell, or nullptr.

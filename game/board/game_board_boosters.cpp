@@ -102,7 +102,7 @@ void GameBoard::HandleSwitchBoosterInput(engine::Component* button) {
   const engine::ObjectHandle selectedHandle = selected->Handle();
   engine::Ref<GameBoard> self(this);
   engine::Ref<engine::Component> used(button);
-  engine::Tweens::Move(selected, target->Position(), kSwitchTime).OnComplete([self, selectedHandle, used] {
+  MoveTile(selected, target->Position(), kSwitchTime).OnComplete([self, selectedHandle, used] {
     GameBoard* board = self.Get();
     if (board == nullptr) return;
     board->currentlySwapping = false;
@@ -111,7 +111,7 @@ void GameBoard::HandleSwitchBoosterInput(engine::Component* button) {
     board->HandleMatches(true);
     board->ConsumeBooster(used.Get());
   });
-  engine::Tweens::Move(target, selected->Position(), kSwitchTime);
+  MoveTile(target, selected->Position(), kSwitchTime);
 
   swapDirection = dx == 0 ? SwapDirection::Vertical : SwapDirection::Horizontal;
   ExchangeTiles(selected, target);

@@ -173,7 +173,7 @@ void GameBoard::LayOutCells() {
                                   -tileH * static_cast<float>(y) + tileH * static_cast<float>(level->height - 1) / 2.0f +
                                       centerY};
       if (engine::SceneObject* tile = GetTile(x, y)) tile->SetPosition(position);
-      tilePositions.push_back(position);
+      tilePositions.push_back(Object().InverseTransformPoint(position));
       if (level->IsHole(x, y) || pools == nullptr) continue;
       // A chessboard with the top-left cell dark.
       Core::ObjectPool* bgPool = (x + y) % 2 == 0 ? pools->darkBgTilePool.Get() : pools->lightBgTilePool.Get();
@@ -204,7 +204,7 @@ void GameBoard::LayElements() {
       engine::SceneObject* element = pool->GetObject();
       if (element == nullptr) continue;
       SetSortingOrder(element, order);
-      element->SetPosition(tilePositions[index]);
+      element->SetPosition(CellPosition(static_cast<int>(index)));
       (*list)[index] = element->Handle();
     }
   }

@@ -66,7 +66,7 @@ void GameBoard::ApplyGravityInternal() {
       SetTile(nullptr, x, y);
       const int fell = target - y;
       const engine::ObjectHandle handle = tile->Handle();
-      engine::Tweens::Move(tile, tilePositions[static_cast<std::size_t>(CellIndex(x, target))], kFallTime)
+      MoveTile(tile, CellPosition(CellIndex(x, target)), kFallTime)
           .SetEase(engine::Ease::InQuad)
           .OnComplete([self, handle, fell, call] {
             engine::SceneObject* object = handle.Get();
@@ -92,7 +92,7 @@ void GameBoard::ApplyGravityInternal() {
       if (IsSpecialBlock(tile)) break;
       if (tile == nullptr && !level->IsHole(x, y)) ++n;
     }
-    const engine::Vec2 top = tilePositions[static_cast<std::size_t>(CellIndex(x, 0))];
+    const engine::Vec2 top = CellPosition(CellIndex(x, 0));
     for (int y = 0; y < Height(); ++y) {
       engine::SceneObject* tile = GetTile(x, y);
       if (IsSpecialBlock(tile)) break;
@@ -102,7 +102,7 @@ void GameBoard::ApplyGravityInternal() {
       created->SetPosition({top.x, top.y + static_cast<float>(n) * tileH});
       SetTile(created, x, y);
       const engine::ObjectHandle handle = created->Handle();
-      engine::Tweens::Move(created, tilePositions[static_cast<std::size_t>(CellIndex(x, y))], kFallTime)
+      MoveTile(created, CellPosition(CellIndex(x, y)), kFallTime)
           .SetEase(engine::Ease::InQuad)
           .OnComplete([handle] {
             engine::SceneObject* object = handle.Get();

@@ -135,14 +135,14 @@ void GameBoard::StartComboSwap(std::shared_ptr<Combo> combo, engine::SceneObject
   const engine::ObjectHandle selectedHandle = selected->Handle();
   const engine::ObjectHandle hitHandle = hit->Handle();
   engine::Ref<GameBoard> self(this);
-  engine::Tweens::Move(selected, hit->Position(), kSwapTime).OnComplete([self, selectedHandle, combo] {
+  MoveTile(selected, hit->Position(), kSwapTime).OnComplete([self, selectedHandle, combo] {
     GameBoard* board = self.Get();
     if (board == nullptr) return;
     board->currentlySwapping = false;
     if (engine::SceneObject* dragged = selectedHandle.Get()) AddSortingOrder(dragged, -1);
     combo->Resolve(*board, board->tiles, board->fxPool.Get());
   });
-  engine::Tweens::Move(hit, selected->Position(), kSwapTime);
+  MoveTile(hit, selected->Position(), kSwapTime);
 
   ExchangeTiles(selected, hit);
   const Tile* dragged = selected->GetComponent<Tile>();
@@ -161,20 +161,23 @@ void GameBoard::StartRefusedSwap(engine::SceneObject* selected, engine::SceneObj
   Tile* dragged = selected->GetComponent<Tile>();
   Tile* other = hit->GetComponent<Tile>();
   if (dragged != nullptr && other != nullptr && (dragged->x == other->x || dragged->y == other->y)) {
-    const engine::Vec2 selectedHome = tilePositions[static_cast<std::size_t>(CellIndex(dragged->x, dragged->y))];
-    const engine::Vec2 hitHome = tilePositions[static_cast<std::size_t>(CellIndex(other->x, other->y))];
+    const engine::Vec2 selectedHome = CellPosition(CellIndex(dragged->x, dragged->y));
+    const engine::Vec2 hitHome = CellPosition(CellIndex(other->x, other->y));
+    // The way back ends where each started, in its own frame.
+    const engine::Vec2 selectedBack = selected->LocalPosition();
+    const engine::Vec2 hitBack = hit->LocalPosition();
     currentlySwapping = true;
     const engine::ObjectHandle selectedHandle = selected->Handle();
     const engine::ObjectHandle hitHandle = hit->Handle();
     engine::Ref<GameBoard> self(this);
-    engine::Tweens::Move(selected, hitHome, kRefusedSwapTime);
-    engine::Tweens::Move(hit, selectedHome, kRefusedSwapTime)
-        .OnComplete([self, selectedHandle, hitHandle, selectedHome, hitHome] {
+    MoveTile(selected, hitHome, kRefusedSwapTime);
+    MoveTile(hit, selectedHome, kRefusedSwapTime)
+        .OnComplete([self, selectedHandle, hitHandle, selectedBack, hitBack] {
           engine::SceneObject* back = selectedHandle.Get();
           engine::SceneObject* otherBack = hitHandle.Get();
-          if (otherBack != nullptr) engine::Tweens::Move(otherBack, hitHome, kRefusedSwapTime);
+          if (otherBack != nullptr) engine::Tweens::LocalMove(otherBack, hitBack, kRefusedSwapTime);
           if (back == nullptr) return;
-          engine::Tweens::Move(back, selectedHome, kRefusedSwapTime).OnComplete([self, selectedHandle, hitHandle] {
+          engine::Tweens::LocalMove(back, selectedBack, kRefusedSwapTime).OnComplete([self, selectedHandle, hitHandle] {
             GameBoard* board = self.Get();
             if (board != nullptr) board->currentlySwapping = false;
             if (engine::SceneObject* s = selectedHandle.Get()) {
@@ -196,14 +199,14 @@ void GameBoard::StartAcceptedSwap(engine::SceneObject* selected, engine::SceneOb
   currentlySwapping = true;
   const engine::ObjectHandle selectedHandle = selected->Handle();
   engine::Ref<GameBoard> self(this);
-  engine::Tweens::Move(selected, hit->Position(), kSwapTime).OnComplete([self, selectedHandle] {
+  MoveTile(selected, hit->Position(), kSwapTime).OnComplete([self, selectedHandle] {
     GameBoard* board = self.Get();
     if (board == nullptr) return;
     board->currentlySwapping = false;
     if (engine::SceneObject* dragged = selectedHandle.Get()) AddSortingOrder(dragged, -1);
     board->HandleMatches(true);
   });
-  engine::Tweens::Move(hit, selected->Position(), kSwapTime);
+  MoveTile(hit, selected->Position(), kSwapTime);
 
   Tile* dragged = selected->GetComponent<Tile>();
   Tile* other = hit->GetComponent<Tile>();

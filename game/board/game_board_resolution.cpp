@@ -228,7 +228,7 @@ void GameBoard::CreditElement(ElementType element, int index) {
   gameState.AddElement(element);
   UpdateScore(gameConfig ? gameConfig->GetElementScore(element) : 0);
   if (FxPool* effects = fxPool.Get()) {
-    ShowFx(effects->GetElementExplosion(element), tilePositions[static_cast<std::size_t>(index)]);
+    ShowFx(effects->GetElementExplosion(element), CellPosition(index));
   }
 }
 
@@ -258,7 +258,7 @@ void GameBoard::DestroyElements(const Tile& tile) {
     Core::ObjectPool* single = pools != nullptr ? pools->syrup1Pool.Get() : nullptr;
     engine::SceneObject* replacement = single != nullptr ? single->GetObject() : nullptr;
     if (replacement != nullptr) {
-      replacement->SetPosition(old != nullptr ? old->Position() : tilePositions[i]);
+      replacement->SetPosition(old != nullptr ? old->Position() : CellPosition(index));
       if (auto* sprite = replacement->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = -1;
     }
     ReturnToPool(old);

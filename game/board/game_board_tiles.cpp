@@ -41,8 +41,9 @@ engine::SceneObject* GameBoard::PlaceNewTile(Core::ObjectPool* pool, int x, int 
   if (object == nullptr) return nullptr;
   const auto index = static_cast<std::size_t>(CellIndex(x, y));
   if (IsInside(x, y) && index < tilePositions.size()) {
-    object->SetPosition(tilePositions[index]);
-    CreateSpawnParticles(tilePositions[index]);
+    const engine::Vec2 position = CellPosition(static_cast<int>(index));
+    object->SetPosition(position);
+    CreateSpawnParticles(position);
   }
   SetTile(object, x, y);
   return object;

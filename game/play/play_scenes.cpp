@@ -131,7 +131,8 @@ void BuildTopBar(SceneObject* content, UI::GameUi* ui, GameScene* scene) {
 }
 
 // The score row: the avatar at the left, the star progress bar, the score at the right.
-void BuildScoreRow(SceneObject* content, UI::GameUi* ui) {
+// Returns the row's group, which fades while the slot machine covers it.
+engine::CanvasGroup* BuildScoreRow(SceneObject* content, UI::GameUi* ui) {
   RectTransform* row = Anchor(Place(content, "ScoreRow", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f},
                               {0.0f, -kTopBarHeight}, {0.0f, kScoreRowHeight});
   SceneObject* r = &row->Object();
@@ -177,6 +178,7 @@ void BuildScoreRow(SceneObject* content, UI::GameUi* ui) {
            {title ? 240.0f : 280.0f, title ? 50.0f : 70.0f});
     if (!title) ui->scoreText = label;
   }
+  return r->AddComponent<engine::CanvasGroup>();
 }
 
 // Where the booster buttons go: four slots across the bottom bar.
@@ -223,7 +225,7 @@ void BuildBoosterOverlay(SceneObject* safe, GameScene* scene) {
 // The slot machine, on the popups' canvas so popups open over it, joined to
 // the scene and the board through SlotMachineSceneLinks.
 void BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoard* board, SceneObject* tiles,
-                      SceneObject* effects) {
+                      SceneObject* effects, engine::CanvasGroup* scoreRow) {
   SceneObject* machine = engine::Templates::Instantiate(SlotMachine::kSlotMachineTemplate, &popups->Object());
   auto* manager = machine != nullptr ? machine->GetComponent<SlotMachine::SlotMachineManager>() : nullptr;
   if (manager == nullptr) {
@@ -233,11 +235,9 @@ void BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoar
   auto* links = scene->Object().AddComponent<SlotMachineSceneLinks>();
   links->scene = scene;
   links->manager = manager;
+  links->coveredDisplay = scoreRow;
   manager->tilePool = tiles != nullptr ? tiles->GetComponent<Common::TilePool>() : nullptr;
   manager->fxPool = effects != nullptr ? effects->GetComponent<Common::FxPool>() : nullptr;
-  // The board stays where it is framed while the panel is in: its cells are
-  // kept as world positions, so sliding its object would move them away from
-  // the tiles.
   manager->gameScene = links;
   manager->analytics = links;
   if (SlotMachine::Spins::SpinsManager* spins = manager->spinsManager.Get()) spins->baseScene = scene;
@@ -290,7 +290,7 @@ void BuildGameScene(engine::World& world) {
   RectTransform* content = Place(&safe->Object(), "Content", {}, {});
   content->Stretch();
   ui->contentArea = content;
-  BuildScoreRow(&content->Object(), ui);
+  engine::CanvasGroup* scoreRow = BuildScoreRow(&content->Object(), ui);
   SceneObject* boosterSlots = BuildBoosterSlots(&content->Object());
   BuildTopBar(&content->Object(), ui, scene);
   BuildBoosterOverlay(&safe->Object(), scene);
@@ -310,7 +310,7 @@ void BuildGameScene(engine::World& world) {
   // The booster buttons, once the board knows its scene.
   Common::BuildBoosterBar(boosterSlots, board);
 
-  BuildSlotMachine(popups, scene, board, tiles, effects);
+  BuildSlotMachine(popups, scene, board, tiles, effects, scoreRow);
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 #include "game/play/slot_machine_scene_links.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/tween.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas_group.h"
+#include "game/board/game_board.h"
 #include "game/play/board_level_ops.h"
 #include "game/play/game_scene.h"
 #include "game/services/firebase_analytics_handler.h"
@@ -44,12 +51,35 @@ void SlotMachineSceneLinks::SlotBoosterWinCount(int levelnumber, std::string_vie
   FirebaseAnalyticsHandler::SlotBoosterWinCount(levelnumber, boosterType);
 }
 
+void SlotMachineSceneLinks::PlaceBoardForPanel() {
+  ::SlotMachine::SlotMachineManager* m = manager.Get();
+  GameScene* s = scene.Get();
+  Common::GameBoard* board = s != nullptr ? s->gameBoard.Get() : nullptr;
+  const engine::Camera* camera = engine::Camera::Main();
+  // Only at rest: the hidden place is where the board stands now.
+  if (m == nullptr || board == nullptr || camera == nullptr || m->IsShown() || m->IsSliding()) return;
+  if (board->tilePositions.empty() || camera->PixelsPerUnit() <= 0.0f) return;
+  const std::optional<float> panelBottom = m->ShownPanelBottom();
+  if (!panelBottom) return;
+  const float ppu = camera->PixelsPerUnit();
+  const float boardTop = camera->WorldToScreen(board->CellPosition(0)).y - board->tileH * 0.5f * ppu;
+  const float slide = std::clamp((*panelBottom - boardTop) / ppu, 0.0f, board->tileH * kMaxSlideRows);
+  const float home = board->Object().LocalPosition().y;
+  m->playfield = board->Object().Handle();
+  m->playfieldYPositions = {home, home - slide};
+}
+
 void SlotMachineSceneLinks::Update() {
+  PlaceBoardForPanel();
   // The open and close buttons call the machine directly, so the countdown
   // follows what the machine did rather than who asked.
   const bool shown = IsShown();
   if (shown == wasShown_) return;
   wasShown_ = shown;
+  const ::SlotMachine::SlotMachineManager* m = manager.Get();
+  if (engine::CanvasGroup* covered = coveredDisplay.Get(); covered != nullptr && m != nullptr) {
+    engine::Tweens::Fade(covered, &covered->Object(), shown ? 0.0f : 1.0f, m->showAnimationTime);
+  }
   GameScene* s = scene.Get();
   Common::GameBoard* board = s != nullptr ? s->gameBoard.Get() : nullptr;
   if (board == nullptr || !s->gameStarted || s->gameFinished) return;

@@ -5,7 +5,9 @@
 //   - the machine's `gameScene` and `analytics` point at it: a paid goal runs
 //     the scene's end-of-level test, its events go to FirebaseAnalyticsHandler.
 // It also stops a timed level's countdown while the machine is in and starts it
-// again when the machine has gone, whichever button or caller moved it.
+// again when the machine has gone, whichever button or caller moved it, and
+// keeps the machine's idea of where the board slides to in step with the
+// board's framing on screen.
 //
 // Every call is skipped while the scene or the machine is gone.
 #pragma once
@@ -16,6 +18,10 @@
 #include "engine/core/handle.h"
 #include "game/play/slot_machine_play_link.h"
 #include "game/slotmachine/slot_machine_links.h"
+
+namespace engine {
+class CanvasGroup;
+}  // namespace engine
 
 namespace SlotMachine {
 class SlotMachineManager;
@@ -32,6 +38,9 @@ class SlotMachineSceneLinks : public engine::Component,
  public:
   engine::Ref<GameScene> scene;
   engine::Ref<::SlotMachine::SlotMachineManager> manager;
+  // The part of the level display under the panel (the cabinet is drawn in the
+  // world, below every canvas): faded out while the machine is in.
+  engine::Ref<engine::CanvasGroup> coveredDisplay;
 
   // What the scene asks of the machine.
   [[nodiscard]] bool IsShown() const override;
@@ -50,6 +59,11 @@ class SlotMachineSceneLinks : public engine::Component,
   void Update() override;
 
  private:
+  // The board slides down until its top row clears the panel, by at most this
+  // many rows, so a tall board keeps most of itself on screen.
+  static constexpr float kMaxSlideRows = 3.0f;
+  void PlaceBoardForPanel();
+
   bool wasShown_ = false;
 };
 

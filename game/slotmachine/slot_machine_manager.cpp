@@ -117,6 +117,18 @@ void SlotMachineManager::Layout() {
   layoutDone_ = true;
 }
 
+std::optional<float> SlotMachineManager::ShownPanelBottom() {
+  engine::RectTransform* panel = background.Get();
+  if (panel == nullptr || !layoutDone_) return std::nullopt;
+  // Measured with the panel put in place for a moment: the rectangle follows
+  // the whole chain of canvas scale and anchors.
+  const engine::Vec2 saved = panel->anchoredPosition;
+  panel->anchoredPosition.y = backgroundYPositions.y;
+  const engine::Rect shown = panel->ScreenRect();
+  panel->anchoredPosition = saved;
+  return shown.y + shown.height;
+}
+
 void SlotMachineManager::Show(bool show) {
   if (showAnimationIsRunning || isShown_ == show) return;
   if (GameBoard* board = gameBoard.Get(); board != nullptr && board->InputLocked()) return;

@@ -174,6 +174,7 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   [[nodiscard]] const Configuration::PossibleTilesResult& LevelSettings() const { return settings_; }
   // A spin task is running (reels scrolling, outcome not yet evaluated).
   [[nodiscard]] bool IsSpinning() const;
+  [[nodiscard]] bool IsSliding() const { return showAnimationIsRunning; }
 
   // -------------------------------------------------------------------------
   // 6. Show and layout
@@ -188,6 +189,9 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   // Fits the manager's rectangle between the level's top and bottom bars of the
   // safe area (done when it first becomes active; again is harmless).
   void Layout();
+  // The panel's lower edge on screen (pixels, y down) once it has slid in, so
+  // the scene can move the board clear of it; none before the first layout.
+  [[nodiscard]] std::optional<float> ShownPanelBottom();
 
   // -------------------------------------------------------------------------
   // 7. Init and results

@@ -187,7 +187,7 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   engine::Text* coins = Label(coinText, "0", 56.0f, Color::White());
   coins->alignment = engine::TextAlign::Left;
 
-  // Spin counter: the balance over a fill bar, the excess below, a buy button.
+  // Spin counter: the balance over a fill bar, the excess above, a buy button.
   RectTransform* spinPlate = TopBox(p, "SpinsCounter", 250.0f, 140.0f, {440.0f, 96.0f});
   Picture(spinPlate, "art/ui/slider_bg.svg");
   SceneObject* sp = &spinPlate->Object();
@@ -206,7 +206,7 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   Picture(spinIcon, "art/ui/spin.svg");
   RectTransform* spinsText = Box(sp, "Amount", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 70.0f});
   engine::Text* numSpins = Label(spinsText, "", 40.0f, Color::White());
-  RectTransform* extraText = Box(sp, "Extra", {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, -2.0f}, {300.0f, 48.0f});
+  RectTransform* extraText = Box(sp, "Extra", {0.5f, 1.0f}, {0.5f, 0.0f}, {0.0f, 4.0f}, {300.0f, 44.0f});
   engine::Text* numExtra = Label(extraText, "", 34.0f, Color::FromHex(0xFFE04A));
   RectTransform* buy = Box(sp, "BuyButton", {1.0f, 0.5f}, {0.5f, 0.5f}, {-14.0f, 0.0f}, {96.0f, 96.0f});
   engine::Button* buyButton = MakeButton(buy, "art/ui/plus.svg");
@@ -268,6 +268,12 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   openButton->onClick.Subscribe([managerRef] {
     if (SlotMachineManager* m = managerRef.Get()) m->Show(true);
   });
+  // The balance rides on the open button, so the player sees what is waiting.
+  RectTransform* badge =
+      Box(&openHolder->Object(), "SpinsBadge", {1.0f, 0.5f}, {0.5f, 0.5f}, {-4.0f, 4.0f}, {96.0f, 96.0f});
+  Picture(badge, "art/ui/spin.svg");
+  RectTransform* badgeText = Box(&badge->Object(), "Amount", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -2.0f}, {120.0f, 48.0f});
+  spins->spinsTextFieldInMainGame = Label(badgeText, "", 40.0f, Color::White());
 
   manager->spinsManager = spins;
   manager->openButton = openHolder->Object().Handle();

@@ -59,7 +59,7 @@ TEST_F(ConstructionTest, TilesKnowTheirBoardAndCell) {
       EXPECT_EQ(tile->x, x);
       EXPECT_EQ(tile->y, y);
       EXPECT_TRUE(tile->Object().ActiveInHierarchy());
-      EXPECT_EQ(tile->Object().Position(), board.tilePositions[static_cast<std::size_t>(board.CellIndex(x, y))]);
+      EXPECT_EQ(tile->Object().Position(), board.CellPosition(board.CellIndex(x, y)));
     }
   }
   EXPECT_EQ(board.GetTile(-1, 0), nullptr);
@@ -124,7 +124,7 @@ TEST_F(ConstructionTest, BackgroundsAreAChessboardWithoutHoles) {
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 3; ++x) {
       if (board.level->IsHole(x, y)) continue;
-      const engine::Vec2 p = board.tilePositions[static_cast<std::size_t>(board.CellIndex(x, y))];
+      const engine::Vec2 p = board.CellPosition(board.CellIndex(x, y));
       ((x + y) % 2 == 0 ? expectDark : expectLight).insert({p.x, p.y});
     }
   }
@@ -151,7 +151,7 @@ TEST_F(ConstructionTest, ElementLayersLieOnTheirCells) {
   for (const Case& c : cases) {
     engine::SceneObject* element = at(*c.list, c.x, c.y);
     ASSERT_NE(element, nullptr) << c.x << "," << c.y;
-    EXPECT_EQ(element->Position(), board.tilePositions[static_cast<std::size_t>(board.CellIndex(c.x, c.y))]);
+    EXPECT_EQ(element->Position(), board.CellPosition(board.CellIndex(c.x, c.y)));
     EXPECT_EQ(element->GetComponent<engine::SpriteRenderer>()->sortingOrder, c.order);
   }
   int placed = 0;

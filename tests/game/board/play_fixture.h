@@ -80,7 +80,7 @@ class PlayTest : public ::testing::Test {
 
   // Screen point of a cell's centre.
   engine::Vec2 ScreenOf(int x, int y) {
-    const engine::Vec2 world = board().tilePositions[static_cast<std::size_t>(board().CellIndex(x, y))];
+    const engine::Vec2 world = board().CellPosition(board().CellIndex(x, y));
     return engine::Camera::Main()->WorldToScreen(world);
   }
   // Press on one cell and drag onto another, one frame each, then release.
@@ -131,7 +131,7 @@ class PlayTest : public ::testing::Test {
         EXPECT_EQ(tile->x, x);
         EXPECT_EQ(tile->y, y);
         EXPECT_TRUE(object->ActiveInHierarchy());
-        EXPECT_EQ(object->Position(), b.tilePositions[static_cast<std::size_t>(b.CellIndex(x, y))]);
+        EXPECT_EQ(object->Position(), b.CellPosition(b.CellIndex(x, y)));
       }
     }
   }

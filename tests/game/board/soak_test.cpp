@@ -149,11 +149,10 @@ class SoakTest : public PlayTest {
           return "tile at " + where + " thinks it is at " + std::to_string(tile->x) + "," + std::to_string(tile->y);
         }
         // Positions come back through the parent transform: allow float noise.
-        if (const engine::Vec2 p = object->Position();
-            std::abs(p.x - b.tilePositions[index].x) > 1e-3f || std::abs(p.y - b.tilePositions[index].y) > 1e-3f) {
+        const engine::Vec2 home = b.CellPosition(static_cast<int>(index));
+        if (const engine::Vec2 p = object->Position(); std::abs(p.x - home.x) > 1e-3f || std::abs(p.y - home.y) > 1e-3f) {
           return "tile at " + where + " stands off its cell, at " + std::to_string(p.x) + "," + std::to_string(p.y) +
-                 " instead of " + std::to_string(b.tilePositions[index].x) + "," +
-                 std::to_string(b.tilePositions[index].y);
+                 " instead of " + std::to_string(home.x) + "," + std::to_string(home.y);
         }
         for (const auto* layers : {&b.honeys, &b.ices, &b.syrups1, &b.syrups2}) {
           if (index >= layers->size()) continue;

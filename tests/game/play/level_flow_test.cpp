@@ -671,7 +671,7 @@ TEST_F(PlayTest, ABoosterButtonStartsBoosterModeAndATapOnATileUsesIt) {
   RunFor(0.5);
 
   // Tapping a tile goes to the booster, not to the swap input.
-  const engine::Vec2 at = engine::Camera::Main()->WorldToScreen(board->tilePositions[std::size_t(board->CellIndex(2, 2))]);
+  const engine::Vec2 at = engine::Camera::Main()->WorldToScreen(board->CellPosition(board->CellIndex(2, 2)));
   hw.PointerDown(at);
   Frame();
   hw.PointerUp(at);

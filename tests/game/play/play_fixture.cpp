@@ -197,7 +197,7 @@ void PlayTest::Swipe(int x1, int y1, int x2, int y2) {
   const engine::Camera* camera = engine::Camera::Main();
   ASSERT_NE(camera, nullptr);
   auto at = [this, camera](int x, int y) {
-    return camera->WorldToScreen(board->tilePositions[std::size_t(board->CellIndex(x, y))]);
+    return camera->WorldToScreen(board->CellPosition(board->CellIndex(x, y)));
   };
   hw.PointerDown(at(x1, y1));
   Frame();

@@ -6,15 +6,19 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl_painter.h"
+#include "engine/storage/prefs.h"
 #include "engine/ui/rect_transform.h"
+#include "game/core/pref_keys.h"
 #include "game/play/level_goals_popup.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/play/end_game_popup.h"
+#include "game/slotmachine/slot_machine_manager.h"
 #include "tests/game/play/play_fixture.h"
 
 namespace play_test {
@@ -50,8 +54,8 @@ class ScreenshotTest : public PlayTest {
     const engine::Camera* camera = engine::Camera::Main();
     const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
     const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
-    const engine::Vec2 first = camera->WorldToScreen(board->tilePositions.front());
-    const engine::Vec2 last = camera->WorldToScreen(board->tilePositions.back());
+    const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
+    const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
     EXPECT_GT(first.y - halfH, area.y);
     EXPECT_LT(last.y + halfH, area.y + area.height);
     EXPECT_NEAR((first.y + last.y) * 0.5f, area.y + area.height * 0.5f, 2.0f);
@@ -91,6 +95,31 @@ TEST_F(ScreenshotTest, LevelOneDuringPlay) {
   EXPECT_TRUE(Purple(At({270.0f, 6.0f}))) << "top bar";
   EXPECT_TRUE(Purple(At({270.0f, 930.0f}))) << "bottom bar";
 }
+
+// The machine slid in over the level: the board moves down out of its way,
+// the score row fades under the panel and the open button, with the spin
+// balance on it, gives way to the close button.
+class SlotScreenshotTest : public ScreenshotTest, public ::testing::WithParamInterface<std::pair<int, const char*>> {};
+
+TEST_P(SlotScreenshotTest, TheSlotMachineInTheLevel) {
+  engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins, 12);
+  OpenAndStart(GetParam().first);
+  RunFor(0.5);
+  auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
+  ASSERT_NE(slot, nullptr);
+  const float home = board->Object().LocalPosition().y;
+  slot->Show(true);
+  RunFor(slot->showAnimationTime + 0.2);
+  Save(GetParam().second);
+  EXPECT_LT(board->Object().LocalPosition().y, home);
+  EXPECT_GE(board->Object().LocalPosition().y, home - 3.0f * board->tileH - 1e-3f) << "a tall board keeps most rows";
+  const engine::Vec2 top = engine::Camera::Main()->WorldToScreen(board->CellPosition(0));
+  EXPECT_LT(top.y, float(engine::Screen::Height()) * 0.75f) << "the top row is still in sight";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SlotScreenshotTest,
+                         ::testing::Values(std::pair<int, const char*>{1, "slot_level.png"},
+                                           std::pair<int, const char*>{10, "slot_level9x9.png"}));
 
 TEST_F(ScreenshotTest, ANineByNineLevelDuringPlay) {
   OpenAndStart(10);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -85,9 +86,61 @@ class SlotWiringTest : public PlayTest {
     return engine::Camera::Main()->WorldToScreen(tile->Object().Position());
   }
 
+  // Every tile stands on its cell, wherever the board is now.
+  void ExpectTilesOnTheirCells() {
+    for (int i = 0; i < board->Width() * board->Height(); ++i) {
+      const engine::SceneObject* t = board->GetTile(i % board->Width(), i / board->Width());
+      if (t == nullptr) continue;
+      EXPECT_NEAR(t->Position().x, board->CellPosition(i).x, 1e-3f) << "cell " << i;
+      EXPECT_NEAR(t->Position().y, board->CellPosition(i).y, 1e-3f) << "cell " << i;
+    }
+  }
+
   engine::RenderSystem render{nullptr};
   SlotMachineManager* slot = nullptr;
 };
+
+TEST_F(SlotWiringTest, TheBoardSlidesClearOfThePanelAndBack) {
+  OpenLevel();
+  const float home = board->Object().LocalPosition().y;
+  WinSpinsAndShow();
+  EXPECT_LT(board->Object().LocalPosition().y, home) << "the machine pushes the board down";
+  const std::optional<float> panelBottom = slot->ShownPanelBottom();
+  ASSERT_TRUE(panelBottom.has_value());
+  const engine::Camera* camera = engine::Camera::Main();
+  const float boardTop = camera->WorldToScreen(board->CellPosition(0)).y - board->tileH * 0.5f * camera->PixelsPerUnit();
+  const bool clear = boardTop >= *panelBottom - 1.0f;
+  const bool fullSlide = board->Object().LocalPosition().y <= home - 3.0f * board->tileH + 1e-3f;
+  EXPECT_TRUE(clear || fullSlide) << "the top row clears the panel unless the board went down three rows";
+  ExpectTilesOnTheirCells();
+
+  slot->Show(false);
+  RunFor(slot->showAnimationTime + 0.1);
+  EXPECT_FLOAT_EQ(board->Object().LocalPosition().y, home);
+  ExpectTilesOnTheirCells();
+}
+
+TEST_F(SlotWiringTest, AMoveMadeWhileTheBoardSlidesBackLandsOnItsCells) {
+  // Swapping the first two candies of the second row lines up three reds in
+  // the first column.
+  WriteLevel({.id = 4,
+              .grid = {"R G B Y O", "G R Y O B", "R B O G Y", "B Y G R O", "Y O R B G"}});
+  OpenAndStart(4);
+  slot = hw.world().FindObjectOfType<SlotMachineManager>();
+  ASSERT_NE(slot, nullptr);
+  const float home = board->Object().LocalPosition().y;
+  WinSpinsAndShow();
+  slot->Show(false);
+  Frame();
+  ASSERT_FALSE(slot->IsShown());
+  const int movesBefore = board->currentLimit;
+  Swipe(0, 1, 1, 1);
+  ASSERT_TRUE(slot->IsSliding()) << "the move starts before the board is home";
+  RunFor(4.0);
+  EXPECT_EQ(board->currentLimit, movesBefore - 1);
+  EXPECT_FLOAT_EQ(board->Object().LocalPosition().y, home);
+  ExpectTilesOnTheirCells();
+}
 
 TEST_F(SlotWiringTest, WonSpinsBringTheMachineInAndItsDragPaysAGoalThatWinsTheLevel) {
   OpenLevel();
@@ -144,7 +197,7 @@ TEST_F(SlotWiringTest, WhileTheReelsSpinThePointerReachesNeitherReelsNorBoard) {
   Frame();
   ASSERT_FALSE(slot->IsResultReady());
   // A press on a board cell.
-  const engine::Vec2 cell = engine::Camera::Main()->WorldToScreen(board->tilePositions.back());
+  const engine::Vec2 cell = engine::Camera::Main()->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
   hw.PointerDown(cell);
   Frame();
   EXPECT_FALSE(board->drag);
