@@ -1,6 +1,5 @@
 #include "engine/platform/analytics_service.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/storage/durable_file.h"
 
 namespace engine {
 namespace {
@@ -63,21 +63,7 @@ std::string IsoUtc(std::int64_t epochMs) {
   return out;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
-int OpenAppend(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-}
+using DurableFile::WriteAll;
 
 // A stored event has every field with the right type; anything else is damage.
 bool IsValidEvent(std::string_view line) {
@@ -218,7 +204,7 @@ void AnalyticsService::ReadQueue() {
   if (!damaged.empty()) {
     if (int(damaged.size()) > kMaxDamagedLogLines)
       LogWarning("Analytics: " + std::to_string(damaged.size()) + " damaged lines in all");
-    int fd = OpenAppend(folder_ / kDamagedFile);
+    int fd = DurableFile::OpenForAppend(folder_ / kDamagedFile);
     bool saved = fd >= 0;
     for (const std::string& line : damaged) saved = saved && WriteAll(fd, line + "\n");
     if (fd >= 0) ::close(fd);
@@ -232,41 +218,28 @@ void AnalyticsService::ReadQueue() {
   else if (needRewrite)
     RewriteQueue();
   if (fd_ >= 0) return;
-  fd_ = OpenAppend(queuePath_);
+  fd_ = DurableFile::OpenForAppend(queuePath_);
   if (fd_ < 0) {
     LogError("Analytics: cannot open " + queuePath_.string() + " (" + std::strerror(errno) +
              "); events are kept in memory only");
   } else if (!content.empty() && content.back() != '\n') {
-    WriteAll(fd_, "\n");  // the rewrite failed: at least do not glue the next event to a cut line
+    // The rewrite failed: at least do not glue the next event to a cut line.
+    if (!WriteAll(fd_, "\n")) LogWarning("Analytics: cannot write " + queuePath_.string());
   }
 }
 
 // Replaces the file with the queue in memory: write aside, sync, rename over.
 bool AnalyticsService::RewriteQueue() {
-  std::filesystem::path tmp = queuePath_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  if (ok) {
-    std::string data;
-    for (const Queued& q : queue_) {
-      data += q.line;
-      data += '\n';
-    }
-    ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+  std::string data;
+  for (const Queued& q : queue_) {
+    data += q.line;
+    data += '\n';
   }
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(tmp, queuePath_, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(tmp, ec);
+  if (!DurableFile::Replace(queuePath_, data)) {
     LogWarning("Analytics: could not rewrite " + queuePath_.string() + "; it may still hold sent events");
     return false;
   }
-  int fresh = OpenAppend(queuePath_);
+  int fresh = DurableFile::OpenForAppend(queuePath_);
   if (fresh < 0) {
     LogError("Analytics: cannot open " + queuePath_.string() + "; events are kept in memory only");
     return false;

@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/storage/durable_file.h"
 
 namespace engine {
 namespace {
@@ -23,25 +24,8 @@ constexpr std::size_t kMaxTextLength = 200;
 constexpr int kMaxDamageLogLines = 5;
 constexpr const char* kStateNames[] = {"pending", "delivered", "completed", "failed"};
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
-// A rename or a new file is durable only once its folder is synced.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+using DurableFile::SyncFolder;
+using DurableFile::WriteAll;
 
 std::optional<TransactionState> ParseState(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kStateNames); ++i)
@@ -173,7 +157,7 @@ bool PurchaseLedger::Open() {
   if (!tidy) LogWarning("Store: could not tidy " + path_.string() + "; appending to it as it is");
 
   if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = DurableFile::OpenForAppend(path_);
     if (fd_ < 0) {
       LogError("Store: cannot open " + path_.string() + " (" + std::strerror(errno) + "); purchases are unavailable");
       return false;
@@ -224,15 +208,12 @@ void PurchaseLedger::Apply(LedgerEntry entry) {
 
 bool PurchaseLedger::SaveDamagedCopy(const std::string& content) {
   std::filesystem::path aside = folder_ / ("purchase_ledger.damaged-" + std::to_string(NowMs()) + ".jsonl");
-  int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  const bool ok = DurableFile::WriteNew(aside, content);
   if (!ok) {
     LogError("Store: " + std::to_string(damagedLines_) + " damaged lines in " + path_.string() +
              "; could not copy it aside, so it is left as it is");
     return false;
   }
-  SyncFolder(folder_);
   LogWarning("Store: " + std::to_string(damagedLines_) + " damaged lines in " + path_.string() + "; moved aside to " +
              aside.filename().string() + ", " + std::to_string(entries_.size()) + " intact transactions kept");
   return true;
@@ -240,26 +221,9 @@ bool PurchaseLedger::SaveDamagedCopy(const std::string& content) {
 
 // Replaces the file with the records in memory: write aside, sync, rename over.
 bool PurchaseLedger::Rewrite() {
-  std::filesystem::path tmp = path_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  if (ok) {
-    std::string data;
-    for (const LedgerEntry& e : entries_) data += Serialize(e) + "\n";
-    ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-  }
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(tmp, path_, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  SyncFolder(folder_);
+  std::string data;
+  for (const LedgerEntry& e : entries_) data += Serialize(e) + "\n";
+  if (!DurableFile::Replace(path_, data)) return false;
   if (fd_ >= 0) {  // the old descriptor points at the replaced file
     ::close(fd_);
     fd_ = -1;

@@ -1,0 +1,24 @@
+// Small POSIX file helpers for the append-only logs kept in the data folder
+// (the analytics queue, the purchase ledger): whole writes, appends, and
+// replacing a file so that a crash leaves either the old or the new one.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace engine::DurableFile {
+
+// Writes all of `data`, retrying short writes and interrupts.
+[[nodiscard]] bool WriteAll(int fd, std::string_view data);
+// Opens (creating, owner-only) for appending; -1 on failure.
+[[nodiscard]] int OpenForAppend(const std::filesystem::path& path);
+// A rename or a new file is durable only once its folder is synced.
+void SyncFolder(const std::filesystem::path& folder);
+// Writes `content` to "<path>.tmp", syncs it and renames it over `path`, then
+// syncs the folder. On failure the temporary file is removed and `path` is
+// left as it was.
+[[nodiscard]] bool Replace(const std::filesystem::path& path, std::string_view content);
+// Writes a file that must not exist yet (O_EXCL), synced with its folder.
+[[nodiscard]] bool WriteNew(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace engine::DurableFile

@@ -1,0 +1,75 @@
+// Replacing and creating files in the data folder: a failed write must leave
+// what was there, and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/storage/durable_file.h"
+#include "storage_test_support.h"
+
+namespace {
+
+namespace DurableFile = engine::DurableFile;
+using storage_test::TempFolder;
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(DurableFileTest, ReplaceSwapsTheWholeFileAndLeavesNoTemporary) {
+  TempFolder dir;
+  const auto path = dir.path() / "queue.jsonl";
+  ASSERT_TRUE(DurableFile::Replace(path, "first\n")) << "a missing file is created";
+  Write(path, "old line 1\nold line 2\n");
+  ASSERT_TRUE(DurableFile::Replace(path, "new\n"));
+  EXPECT_EQ(Read(path), "new\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "queue.jsonl.tmp"));
+  ASSERT_TRUE(DurableFile::Replace(path, ""));
+  EXPECT_EQ(Read(path), "") << "an empty queue is an empty file";
+}
+
+TEST(DurableFileTest, AFailedReplaceKeepsTheOldFile) {
+  TempFolder dir;
+  // The target is a folder: the rename over it fails after the temporary was written.
+  const auto target = dir.path() / "ledger.jsonl";
+  std::filesystem::create_directory(target);
+  Write(target / "inside", "kept");
+  EXPECT_FALSE(DurableFile::Replace(target, "records\n"));
+  EXPECT_EQ(Read(target / "inside"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ledger.jsonl.tmp"));
+  // A folder that does not exist: nothing to write into.
+  EXPECT_FALSE(DurableFile::Replace(dir.path() / "missing" / "x.jsonl", "x"));
+}
+
+TEST(DurableFileTest, WriteNewRefusesAnExistingFile) {
+  TempFolder dir;
+  const auto path = dir.path() / "damaged-1.jsonl";
+  ASSERT_TRUE(DurableFile::WriteNew(path, "copy"));
+  EXPECT_EQ(Read(path), "copy");
+  EXPECT_FALSE(DurableFile::WriteNew(path, "other"));
+  EXPECT_EQ(Read(path), "copy") << "the first copy is not touched";
+}
+
+TEST(DurableFileTest, AppendsGoAfterWhatIsThere) {
+  TempFolder dir;
+  const auto path = dir.path() / "log.jsonl";
+  Write(path, "a\n");
+  const int fd = DurableFile::OpenForAppend(path);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(DurableFile::WriteAll(fd, "b\n"));
+  EXPECT_TRUE(DurableFile::WriteAll(fd, std::string(100000, 'c')));
+  ::close(fd);
+  EXPECT_EQ(Read(path), "a\nb\n" + std::string(100000, 'c'));
+  EXPECT_LT(DurableFile::OpenForAppend(dir.path() / "missing" / "log"), 0);
+}
+
+}  // namespace
