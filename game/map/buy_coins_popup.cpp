@@ -7,7 +7,7 @@
 #include "game/core/play_sound.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_manager.h"
-#include "game/map/number_format.h"
+#include "game/core/number_format.h"
 #include "game/map/ui_build.h"
 #include "game/map/vertical_stack.h"
 
@@ -31,7 +31,7 @@ void BuyCoinsPopup::Awake() {
 
 void BuyCoinsPopup::Start() {
   Popup::Start();
-  if (engine::Text* t = numCoinsText.Get()) t->text = UI::FormatN0(Common::CoinsSystem::CurrentCoins());
+  if (engine::Text* t = numCoinsText.Get()) t->text = Tessel::Core::FormatN0(Common::CoinsSystem::CurrentCoins());
 
   PuzzleMatchManager* root = PuzzleMatchManager::instance;
   if (root != nullptr && root->coinsSystem != nullptr) {
@@ -121,7 +121,7 @@ void BuyCoinsPopup::OnBuyButtonPressed(int amount) {
 }
 
 void BuyCoinsPopup::OnCoinsChanged(int coins) {
-  if (engine::Text* t = numCoinsText.Get()) t->text = UI::FormatN0(coins);
+  if (engine::Text* t = numCoinsText.Get()) t->text = Tessel::Core::FormatN0(coins);
   if (UI::UiBurst* burst = coinsParticles.Get()) burst->Play();
   PlaySoundNamed("CoinsPopButton");
 }

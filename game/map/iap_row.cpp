@@ -7,7 +7,7 @@
 #include "game/core/play_sound.h"
 #include "game/map/buy_coins_popup.h"
 #include "game/map/iap_manager.h"
-#include "game/map/number_format.h"
+#include "game/core/number_format.h"
 #include "game/map/ui_build.h"
 
 namespace Tessel::Game::UI {
@@ -26,7 +26,7 @@ void SetActive(engine::ObjectHandle handle, bool active) {
 void IapRow::Fill(const IapItem& item, IapType type) {
   cachedItem = item;
   iapType = type;
-  if (engine::Text* t = numCoinsText.Get()) t->text = FormatN0(item.numQuantity);
+  if (engine::Text* t = numCoinsText.Get()) t->text = Tessel::Core::FormatN0(item.numQuantity);
 
   if (item.discount >= 1) {
     if (engine::Text* t = discountText.Get()) t->text = std::to_string(item.discount) + "%";

@@ -65,19 +65,4 @@ void PlaySound(std::string_view soundName, bool loop) {
   if (auto* manager = Tessel::Core::SoundManager::instance) manager->PlaySound(soundName, loop);
 }
 
-std::string FormatN0(long long value) {
-  const bool negative = value < 0;
-  // Unsigned, so the most negative value has a magnitude too.
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                          : static_cast<unsigned long long>(value);
-  std::string digits = std::to_string(magnitude);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3 + 1);
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return negative ? "-" + out : out;
-}
-
 }  // namespace Tessel::Game::PlayUi

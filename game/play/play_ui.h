@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "game/core/ui_build.h"
 #include "game/core/animated_button.h"
+#include "game/core/number_format.h"
 
 namespace Tessel::Game::PlayUi {
 
@@ -49,7 +50,6 @@ void AddPulseAnimator(engine::SceneObject& object, std::string_view trigger, flo
 // Plays a sound by name through SoundManager::instance (nothing without one).
 void PlaySound(std::string_view soundName, bool loop = false);
 
-// 1234567 → "1,234,567" (the "n0" number form: thousands separators, no decimals).
-[[nodiscard]] std::string FormatN0(long long value);
+using Tessel::Core::FormatN0;
 
 }  // namespace Tessel::Game::PlayUi

@@ -17,7 +17,7 @@
 #include "game/core/coins_system.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_manager.h"
-#include "game/slotmachine/number_format.h"
+#include "game/core/number_format.h"
 #include "game/slotmachine/spins_manager.h"
 
 namespace SlotMachine {
@@ -163,7 +163,7 @@ void SlotMachineManager::SetShowButtonsInteractive(bool interactable) {
 }
 
 void SlotMachineManager::UpdateCoins(int coins) {
-  if (engine::Text* text = coinsTextField.Get()) text->text = FormatN0(coins);
+  if (engine::Text* text = coinsTextField.Get()) text->text = Tessel::Core::FormatN0(coins);
 }
 
 // ---------------------------------------------------------------------------

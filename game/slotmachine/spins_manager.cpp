@@ -10,7 +10,7 @@
 #include "game/core/popup.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/spins_system.h"
-#include "game/slotmachine/number_format.h"
+#include "game/core/number_format.h"
 
 namespace SlotMachine::Spins {
 
@@ -84,7 +84,7 @@ void SpinsManager::UpdateUI(int currentValue) {
     text->text = currentValue > max ? "+" + std::to_string(currentValue - max) + " Spins" : "";
   }
   if (engine::Slider* slider = spinsSlider.Get()) slider->SetValue(static_cast<float>(currentValue));
-  if (engine::Text* text = spinsTextFieldInMainGame.Get()) text->text = FormatN0(currentValue);
+  if (engine::Text* text = spinsTextFieldInMainGame.Get()) text->text = Tessel::Core::FormatN0(currentValue);
 }
 
 }  // namespace SlotMachine::Spins

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/ui/image.h"
-#include "game/map/number_format.h"
 #include "shop_fixture.h"
 
 namespace shop_test {
@@ -196,17 +195,6 @@ TEST_F(ShopPopupTest, ASenderShortOfCoinsComesBackWhenTheShopCloses) {
   ASSERT_NE(Find<SenderPopup>(), nullptr);
   ASSERT_EQ(scene->currentPopups.size(), 1u);
   EXPECT_EQ(scene->CurrentPopup(), &Find<SenderPopup>()->Object());
-}
-
-TEST(NumberFormat, GroupsThousandsWithCommas) {
-  struct Case {
-    long long value;
-    const char* text;
-  };
-  const Case cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
-                        {12000, "12,000"},  {123456, "123,456"},  {1234567, "1,234,567"},
-                        {-1500, "-1,500"},  {-999, "-999"},       {2147483647, "2,147,483,647"}};
-  for (const Case& c : cases) EXPECT_EQ(UI::FormatN0(c.value), c.text) << c.value;
 }
 
 }  // namespace

@@ -298,14 +298,5 @@ TEST_F(DisplayTest, BothButtonsOfTheAlertCloseIt) {
   }
 }
 
-TEST(NumberForm, ThousandsAreSeparated) {
-  EXPECT_EQ(PlayUi::FormatN0(0), "0");
-  EXPECT_EQ(PlayUi::FormatN0(999), "999");
-  EXPECT_EQ(PlayUi::FormatN0(1000), "1,000");
-  EXPECT_EQ(PlayUi::FormatN0(123456), "123,456");
-  EXPECT_EQ(PlayUi::FormatN0(1234567), "1,234,567");
-  EXPECT_EQ(PlayUi::FormatN0(-4500), "-4,500");
-}
-
 }  // namespace
 }  // namespace play_test

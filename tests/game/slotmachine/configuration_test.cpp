@@ -8,7 +8,6 @@
 
 #include "engine/core/resources.h"
 #include "game/core/game_configuration.h"
-#include "game/slotmachine/number_format.h"
 #include "game/slotmachine/slot_configuration.h"
 #include "slot_fixture.h"
 
@@ -248,13 +247,6 @@ TEST(ShippedSlotFiles, EveryFileReadsAndLevelOneSuitsTheTutorial) {
   }
   EXPECT_TRUE(blue);
   EXPECT_TRUE(lollipop);
-}
-
-TEST(NumberFormat, GroupsThousands) {
-  const std::pair<long long, const char*> cases[] = {{0, "0"},          {7, "7"},           {999, "999"},
-                                                     {1000, "1,000"},   {12345, "12,345"},  {1234567, "1,234,567"},
-                                                     {-1000, "-1,000"}, {100000, "100,000"}};
-  for (const auto& [value, text] : cases) EXPECT_EQ(SlotMachine::FormatN0(value), text) << value;
 }
 
 }  // namespace
