@@ -150,6 +150,18 @@ struct BoardBench {
     Move(*from, *to);
   }
 
+  // The candy colours of the grid, folded (-1 for a cell without a candy).
+  std::uint32_t BoardHash() const {
+    std::uint32_t h = 2166136261u;
+    for (int y = 0; y < board->Height(); ++y) {
+      for (int x = 0; x < board->Width(); ++x) {
+        const Candy* candy = board->CandyAt(x, y);
+        h = (h ^ static_cast<std::uint32_t>(candy != nullptr ? static_cast<int>(candy->color) : -1)) * 16777619u;
+      }
+    }
+    return h % 1000000u;  // a counter is a double: keep it exact
+  }
+
   int PoolCreated() {
     std::vector<Tessel::Core::ObjectPool*> pools;
     for (engine::SceneObject* root : headless.world().Roots()) root->GetComponentsInChildren(pools, true);
@@ -197,6 +209,7 @@ void BM_AllocationsPerMove(benchmark::State& state) {
   for (int i = 0; i < kWarmUpMoves; ++i) bench.PlayOne();
   long moves = 0;
   long allocations = 0;
+  const long framesBefore = bench.frames;
   const std::size_t objectsBefore = bench.headless.world().ObjectCount();
   const int poolBefore = bench.PoolCreated();
   for (auto _ : state) {
@@ -214,6 +227,10 @@ void BM_AllocationsPerMove(benchmark::State& state) {
   }
   const double perMove = moves ? 1.0 / double(moves) : 0.0;
   state.counters["allocs_per_move"] = double(allocations) * perMove;
+  // The same seeds play the same game: these change only when behaviour does.
+  state.counters["frames_per_move"] = double(bench.frames - framesBefore) * perMove;
+  state.counters["score"] = double(bench.board->gameState.score);
+  state.counters["board_hash"] = double(bench.BoardHash());
   state.counters["objects_created_per_move"] =
       double(static_cast<long>(bench.headless.world().ObjectCount()) - static_cast<long>(objectsBefore)) * perMove;
   state.counters["pool_instances_made_per_move"] = double(bench.PoolCreated() - poolBefore) * perMove;

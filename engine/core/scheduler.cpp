@@ -1,12 +1,114 @@
 #include "engine/core/scheduler.h"
 
+#include <new>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TESSEL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TESSEL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TESSEL_POISON(p, n) ((void)(p), (void)(n))
+#define TESSEL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace engine {
+
+namespace detail {
+namespace {
+
+// Coroutine frames, rounded up to 64 bytes, are kept on one free list per size
+// up to 2 KiB; bigger ones come from the heap each time. Per thread, so worlds
+// stepped on other threads never share a list; a frame freed on another thread
+// than it was made on simply joins that thread's list.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+constexpr std::size_t kMaxCachedPerClass = 256;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+// Trivially destructible, so it is still there while the thread's other
+// thread-locals are destroyed (a world torn down then may free frames).
+struct FrameLists {
+  FreeFrame* heads[kFrameClasses];
+  std::size_t counts[kFrameClasses];
+  std::size_t fromHeap;
+  bool closed;  // the thread is ending: frames go straight back to the heap
+};
+thread_local FrameLists t_frames{};
+
+void Drain(FrameLists& lists) noexcept {
+  for (std::size_t c = 0; c < kFrameClasses; ++c) {
+    while (FreeFrame* block = lists.heads[c]) {
+      TESSEL_UNPOISON(block, (c + 1) * kFrameGrain);
+      lists.heads[c] = block->next;
+      ::operator delete(block);
+    }
+    lists.counts[c] = 0;
+  }
+}
+
+// Gives the cached frames back when the thread ends, so nothing is left for
+// the leak checker.
+struct FrameListsCloser {
+  bool armed = false;
+  ~FrameListsCloser() {
+    Drain(t_frames);
+    t_frames.closed = true;
+  }
+};
+thread_local FrameListsCloser t_closer;
+
+}  // namespace
+}  // namespace detail
+
+void* detail::TaskPromiseBase::operator new(std::size_t size) {
+  FrameLists& lists = t_frames;
+  const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain - 1;
+  if (c < kFrameClasses && !lists.closed) {
+    if (FreeFrame* block = lists.heads[c]) {
+      TESSEL_UNPOISON(block, (c + 1) * kFrameGrain);
+      lists.heads[c] = block->next;
+      --lists.counts[c];
+      return block;
+    }
+    ++lists.fromHeap;
+    return ::operator new((c + 1) * kFrameGrain);
+  }
+  ++lists.fromHeap;
+  return ::operator new(size);
+}
+
+void detail::TaskPromiseBase::operator delete(void* frame, std::size_t size) noexcept {
+  if (frame == nullptr) return;
+  FrameLists& lists = t_frames;
+  const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain - 1;
+  if (c >= kFrameClasses || lists.closed || lists.counts[c] >= kMaxCachedPerClass) {
+    ::operator delete(frame);
+    return;
+  }
+  t_closer.armed = true;  // registers the closer for this thread
+  auto* block = static_cast<FreeFrame*>(frame);
+  block->next = lists.heads[c];
+  lists.heads[c] = block;
+  ++lists.counts[c];
+  TESSEL_POISON(block, (c + 1) * kFrameGrain);
+}
+
+detail::FramePoolStats detail::FramePoolStatsOfThisThread() {
+  FramePoolStats stats;
+  for (std::size_t n : t_frames.counts) stats.cached += n;
+  stats.fromHeap = t_frames.fromHeap;
+  return stats;
+}
+
+void detail::TrimFramePool() { Drain(t_frames); }
 
 namespace detail {
 

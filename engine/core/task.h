@@ -11,11 +11,15 @@
 // destroyed, and its frame is freed then. `co_await Child()` runs a child task to
 // its end inside the same task and yields its result.
 //
+// Coroutine frames come from per-thread free lists by size (scheduler.cpp), so
+// once the game has run a while, starting a task allocates nothing.
+//
 // Coroutine lambdas must not capture: captures live in the closure, which dies
 // before the coroutine does. Pass values as parameters.
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -63,7 +67,19 @@ struct TaskPromiseBase {
 
   std::suspend_always initial_suspend() noexcept { return {}; }
   void unhandled_exception() noexcept { error = std::current_exception(); }
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 };
+
+// The frame pool behind TaskPromiseBase's operator new (for tests).
+struct FramePoolStats {
+  std::size_t cached = 0;     // blocks on this thread's free lists
+  std::size_t fromHeap = 0;   // blocks this thread took from the heap, ever
+};
+[[nodiscard]] FramePoolStats FramePoolStatsOfThisThread();
+// Gives this thread's cached blocks back to the heap.
+void TrimFramePool();
 
 void FinishRoot(TaskPromiseBase& promise) noexcept;
 [[nodiscard]] Micros FrameNow();

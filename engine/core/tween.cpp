@@ -43,7 +43,7 @@ struct Child {
   Micros span = 0;                 // the nested tween's delay and loops, fixed when added
   std::uint32_t index = kNone;     // kNone: a callback
   std::uint32_t generation = 0;
-  std::function<void()> callback;
+  TweenCallback callback;
 };
 
 Micros ToMicros(float seconds) {
@@ -101,15 +101,15 @@ struct TweenManager::Impl {
     Micros seqLocal = 0;
     bool seqPlayed = false;
     // Values and callbacks.
-    std::function<float()> getF;
-    std::function<void(float)> setF;
-    std::function<Vec2()> getV;
-    std::function<void(Vec2)> setV;
-    std::function<Color()> getC;
-    std::function<void(Color)> setC;
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate;
-    std::function<void()> onKill;
+    TweenGetter<float> getF;
+    TweenSetter<float> setF;
+    TweenGetter<Vec2> getV;
+    TweenSetter<Vec2> setV;
+    TweenGetter<Color> getC;
+    TweenSetter<Color> setC;
+    TweenCallback onComplete;
+    TweenCallback onUpdate;
+    TweenCallback onKill;
     std::string id;
   };
 
@@ -376,11 +376,11 @@ struct TweenManager::Impl {
 
   // Runs `member` with the record's callback moved out, so the callback may replace
   // itself or kill its tween; it is put back unless replaced.
-  bool InvokeKept(std::uint32_t i, std::function<void()> Rec::*member) {
+  bool InvokeKept(std::uint32_t i, TweenCallback Rec::*member) {
     Rec& r = At(i);
     const std::uint32_t g = r.generation;
     if (!(r.*member)) return true;
-    std::function<void()> f = std::move(r.*member);
+    TweenCallback f = std::move(r.*member);
     f();
     if (!Alive(i, g)) return false;
     if (!(r.*member)) r.*member = std::move(f);
@@ -389,7 +389,7 @@ struct TweenManager::Impl {
 
   void FinishComplete(std::uint32_t i) {
     Rec& r = At(i);
-    std::function<void()> f = std::move(r.onComplete);
+    TweenCallback f = std::move(r.onComplete);
     MarkDead(i, true);
     if (f) f();
   }
@@ -479,7 +479,7 @@ struct TweenManager::Impl {
           continue;
         }
         if (!fire || !(s0 < ch.at && ch.at <= s1) || !ch.callback) continue;
-        std::function<void()> f = std::move(ch.callback);  // ch may move while it runs
+        TweenCallback f = std::move(ch.callback);  // ch may move while it runs
         f();
         if (!Alive(si, sg)) return false;
         if (ci < s.children.size() && !s.children[ci].callback) s.children[ci].callback = std::move(f);
@@ -690,7 +690,7 @@ struct TweenManager::Impl {
   void Sweep() {
     for (std::size_t k = 0; k < killQueue.size(); ++k) {
       Rec& r = At(killQueue[k]);
-      std::function<void()> f = std::move(r.onKill);
+      TweenCallback f = std::move(r.onKill);
       if (f) f();
     }
     killQueue.clear();
@@ -828,17 +828,17 @@ TweenHandle& TweenHandle::From() {
   return *this;
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
+TweenHandle& TweenHandle::OnComplete(TweenCallback callback) {
   if (Rec* r = Find(*this)) r->onComplete = std::move(callback);
   return *this;
 }
 
-TweenHandle& TweenHandle::OnUpdate(std::function<void()> callback) {
+TweenHandle& TweenHandle::OnUpdate(TweenCallback callback) {
   if (Rec* r = Find(*this)) r->onUpdate = std::move(callback);
   return *this;
 }
 
-TweenHandle& TweenHandle::OnKill(std::function<void()> callback) {
+TweenHandle& TweenHandle::OnKill(TweenCallback callback) {
   if (Rec* r = Find(*this)) r->onKill = std::move(callback);
   return *this;
 }
@@ -885,7 +885,7 @@ TweenHandle& TweenHandle::PrependInterval(float seconds) {
   return *this;
 }
 
-TweenHandle& TweenHandle::AppendCallback(std::function<void()> callback) {
+TweenHandle& TweenHandle::AppendCallback(TweenCallback callback) {
   if (Rec* s = FindSequence(*this)) {
     s->children.push_back({s->duration, 0, kNone, 0, std::move(callback)});
     s->lastAt = s->duration;
@@ -893,7 +893,7 @@ TweenHandle& TweenHandle::AppendCallback(std::function<void()> callback) {
   return *this;
 }
 
-TweenHandle& TweenHandle::InsertCallback(float atSeconds, std::function<void()> callback) {
+TweenHandle& TweenHandle::InsertCallback(float atSeconds, TweenCallback callback) {
   if (Rec* s = FindSequence(*this)) {
     const Micros at = ToMicros(atSeconds);
     s->children.push_back({at, 0, kNone, 0, std::move(callback)});
@@ -1063,7 +1063,7 @@ TweenHandle Tweens::Fade(AlphaTarget* target, SceneObject* owner, float toAlpha,
   return t.handle;
 }
 
-TweenHandle Tweens::Float(ObjectHandle target, std::function<float()> getter, std::function<void(float)> setter,
+TweenHandle Tweens::Float(ObjectHandle target, TweenGetter<float> getter, TweenSetter<float> setter,
                           float to, float duration) {
   if (!getter || !setter) {
     LogWarning("Tween refused: Float without a getter and a setter");
@@ -1079,7 +1079,7 @@ TweenHandle Tweens::Float(ObjectHandle target, std::function<float()> getter, st
   return t.handle;
 }
 
-TweenHandle Tweens::Vector(ObjectHandle target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
+TweenHandle Tweens::Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenSetter<Vec2> setter,
                            Vec2 to, float duration) {
   if (!getter || !setter) {
     LogWarning("Tween refused: Vector without a getter and a setter");
@@ -1095,7 +1095,7 @@ TweenHandle Tweens::Vector(ObjectHandle target, std::function<Vec2()> getter, st
   return t.handle;
 }
 
-TweenHandle Tweens::Colour(ObjectHandle target, std::function<Color()> getter, std::function<void(Color)> setter,
+TweenHandle Tweens::Colour(ObjectHandle target, TweenGetter<Color> getter, TweenSetter<Color> setter,
                            Color to, float duration) {
   if (!getter || !setter) {
     LogWarning("Tween refused: Colour without a getter and a setter");
@@ -1111,7 +1111,7 @@ TweenHandle Tweens::Colour(ObjectHandle target, std::function<Color()> getter, s
   return t.handle;
 }
 
-TweenHandle Tweens::Value(float from, float to, float duration, std::function<void(float)> setter) {
+TweenHandle Tweens::Value(float from, float to, float duration, TweenSetter<float> setter) {
   if (!setter) {
     LogWarning("Tween refused: Value without a setter");
     return {};
@@ -1145,7 +1145,7 @@ TweenHandle Tweens::ShakePosition(SceneObject* target, float strength, float dur
 
 TweenHandle Tweens::Sequence() { return Make(Kind::Sequence, 0.0f).handle; }
 
-TweenHandle Tweens::Delay(float seconds, std::function<void()> callback) {
+TweenHandle Tweens::Delay(float seconds, TweenCallback callback) {
   Made t = Make(Kind::Empty, seconds);
   if (t.rec) t.rec->onComplete = std::move(callback);
   return t.handle;

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "engine/core/handle.h"
+#include "engine/core/inplace_function.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 
@@ -53,6 +54,14 @@ enum class Ease : std::uint8_t {
 
 enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
 
+// Callbacks and value accessors are stored inline (up to 56 bytes of captures),
+// so making a tween allocates nothing; std::function and lambdas convert.
+using TweenCallback = InplaceFunction<void()>;
+template <typename T>
+using TweenGetter = InplaceFunction<T()>;
+template <typename T>
+using TweenSetter = InplaceFunction<void(T)>;
+
 // Something whose alpha can be faded (sprites, images, texts, canvas groups).
 class AlphaTarget {
  public:
@@ -74,9 +83,9 @@ class TweenHandle {
   TweenHandle& SetId(std::string id);
   TweenHandle& SetRelative(bool relative = true);  // end value is an offset from the start
   TweenHandle& From();                             // swaps start and end at start time
-  TweenHandle& OnComplete(std::function<void()> callback);
-  TweenHandle& OnUpdate(std::function<void()> callback);
-  TweenHandle& OnKill(std::function<void()> callback);
+  TweenHandle& OnComplete(TweenCallback callback);
+  TweenHandle& OnUpdate(TweenCallback callback);
+  TweenHandle& OnKill(TweenCallback callback);
 
   // Sequences (only on a handle made by Tweens::Sequence()).
   TweenHandle& Append(TweenHandle tween);
@@ -84,8 +93,8 @@ class TweenHandle {
   TweenHandle& Insert(float atSeconds, TweenHandle tween);
   TweenHandle& AppendInterval(float seconds);
   TweenHandle& PrependInterval(float seconds);
-  TweenHandle& AppendCallback(std::function<void()> callback);
-  TweenHandle& InsertCallback(float atSeconds, std::function<void()> callback);
+  TweenHandle& AppendCallback(TweenCallback callback);
+  TweenHandle& InsertCallback(float atSeconds, TweenCallback callback);
 
   void Kill(bool complete = false);
   void Complete();  // jumps to the end and completes now
@@ -120,19 +129,19 @@ class Tweens {
   // `owner` is the object that carries the alpha target; the tween dies with it.
   static TweenHandle Fade(AlphaTarget* target, SceneObject* owner, float toAlpha, float duration);
   // Plain values: the getter is read when the tween starts (after its delay).
-  static TweenHandle Float(ObjectHandle target, std::function<float()> getter, std::function<void(float)> setter,
+  static TweenHandle Float(ObjectHandle target, TweenGetter<float> getter, TweenSetter<float> setter,
                            float to, float duration);
-  static TweenHandle Vector(ObjectHandle target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
+  static TweenHandle Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenSetter<Vec2> setter,
                             Vec2 to, float duration);
-  static TweenHandle Colour(ObjectHandle target, std::function<Color()> getter, std::function<void(Color)> setter,
+  static TweenHandle Colour(ObjectHandle target, TweenGetter<Color> getter, TweenSetter<Color> setter,
                             Color to, float duration);
   // A value from `from` to `to` with no target (lives until it ends or is killed).
-  static TweenHandle Value(float from, float to, float duration, std::function<void(float)> setter);
+  static TweenHandle Value(float from, float to, float duration, TweenSetter<float> setter);
   // Punch / shake helpers for juicy UI: oscillate around the current value and return.
   static TweenHandle PunchScale(SceneObject* target, Vec2 punch, float duration, int vibrato = 6);
   static TweenHandle ShakePosition(SceneObject* target, float strength, float duration, int vibrato = 10);
   static TweenHandle Sequence();
-  static TweenHandle Delay(float seconds, std::function<void()> callback);
+  static TweenHandle Delay(float seconds, TweenCallback callback);
 
   // Returns how many tweens were killed.
   static int Kill(std::string_view id, bool complete = false);

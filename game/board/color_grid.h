@@ -3,18 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "game/board/game_board.h"
-
 namespace Tessel::Game::Common {
+
+class GameBoard;
 
 class ColorGrid {
  public:
   static constexpr std::int8_t kNoTile = -2;   // empty cell or hole
   static constexpr std::int8_t kNoCandy = -1;  // a tile that never matches
 
-  explicit ColorGrid(const GameBoard& board);
+  ColorGrid() = default;
+  explicit ColorGrid(const GameBoard& board) { Refresh(board); }
+  // Takes a new snapshot, keeping the buffer.
+  void Refresh(const GameBoard& board);
 
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }
@@ -30,8 +34,8 @@ class ColorGrid {
   void Exchange(int a, int b) { std::swap(cells_[static_cast<std::size_t>(a)], cells_[static_cast<std::size_t>(b)]); }
 
  private:
-  int width_;
-  int height_;
+  int width_ = 0;
+  int height_ = 0;
   std::vector<std::int8_t> cells_;
 };
 

@@ -38,6 +38,7 @@
 #include "engine/core/math.h"
 #include "engine/core/task.h"
 #include "game/board/board_links.h"
+#include "game/board/color_grid.h"
 #include "game/board/combo_detector.h"
 #include "game/board/level.h"
 #include "game/board/match.h"
@@ -46,6 +47,7 @@
 
 namespace engine {
 class Animator;
+class ParticleSystem;
 }  // namespace engine
 
 namespace Tessel::Core {
@@ -263,6 +265,8 @@ class GameBoard : public engine::Component {
   // Every exchange of two orthogonal neighbours that makes a line. The grid is
   // exchanged and restored for each test; no object is moved.
   [[nodiscard]] std::vector<Swap> DetectPossibleSwaps();
+  // The same into `out`, keeping its buffer (the board's own calls use this).
+  void DetectPossibleSwaps(std::vector<Swap>& out);
 
   // -------------------------------------------------------------------------
   // 9. Input (game_board_input.cpp)
@@ -386,6 +390,25 @@ class GameBoard : public engine::Component {
   // The grid changes at every fall; one "CandyFalling" per gravity call.
   int gravityCall_ = 0;
   int fallSoundCall_ = -1;
+
+  // Buffers reused from call to call (clear keeps their capacity), so a move
+  // in steady play allocates nothing. A call made while its buffer is in use
+  // further up the stack gets a fresh one (see board_scratch.h).
+  struct MatchScratch {
+    ColorGrid grid;
+    MatchList t, l, h, v;
+    std::vector<const Match*> merged;
+  };
+  MatchScratch matchScratch_;
+  bool matchScratchBusy_ = false;
+  std::vector<engine::SceneObject*> explodedScratch_;
+  bool explodedScratchBusy_ = false;
+  // A stack: each ExplodeTileRecursive level appends what its tile takes and
+  // cuts it off again on the way out.
+  std::vector<engine::SceneObject*> takenStack_;
+  ColorGrid swapGrid_;
+  std::vector<CandyColor> candidateColors_;
+  std::vector<engine::ParticleSystem*> particleSystems_;
 };
 
 }  // namespace Tessel::Game::Common

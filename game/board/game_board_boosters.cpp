@@ -126,7 +126,7 @@ void GameBoard::HandleSwitchBoosterInput(engine::Component* button) {
   lastOtherSelectedTileY = b != nullptr ? b->y : 0;
   if (const auto* candy = target->GetComponent<Candy>()) lastOtherSelectedCandyColor = candy->color;
   selectedTile = {};
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
 }
 
 void GameBoard::ConsumeBooster(engine::Component* button) {

@@ -109,7 +109,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
   LayElements();
   SizeCamera();
 
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   _slotMachineSpinAdded = false;
   if (SlotMachineLink* slot = slotMachineManager.Get()) {
     slot->Reset();

@@ -25,11 +25,18 @@ bool GameBoard::HasHorizontalMatch(int x, int y) const { return RunLength(*this,
 bool GameBoard::HasVerticalMatch(int x, int y) const { return RunLength(*this, x, y, 0, 1) >= 3; }
 
 std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
+  std::vector<Swap> swaps;
+  DetectPossibleSwaps(swaps);
+  return swaps;
+}
+
+void GameBoard::DetectPossibleSwaps(std::vector<Swap>& swaps) {
   // Exchanging two tiles and asking HasMatch depends on their colours only, so
   // the exchange is made on a snapshot of the colours; the grid itself is never
   // touched.
-  std::vector<Swap> swaps;
-  ColorGrid grid(*this);
+  swaps.clear();
+  ColorGrid& grid = swapGrid_;
+  grid.Refresh(*this);
   const int width = grid.Width();
   const int height = grid.Height();
   auto test = [&](int x, int y, int x2, int y2) {
@@ -48,11 +55,12 @@ std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
       if (y < height - 1 && grid.HasTile(x, y + 1)) test(x, y, x, y + 1);
     }
   }
-  return swaps;
 }
 
-ColorGrid::ColorGrid(const GameBoard& board)
-    : width_(board.Width()), height_(board.Height()), cells_(static_cast<std::size_t>(width_ * height_), kNoTile) {
+void ColorGrid::Refresh(const GameBoard& board) {
+  width_ = board.Width();
+  height_ = board.Height();
+  cells_.assign(static_cast<std::size_t>(width_ * height_), kNoTile);
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       const engine::SceneObject* tile = board.GetTile(x, y);

@@ -28,7 +28,7 @@ engine::Task<> GameBoard::ApplyGravityAsync(double delay) {
   co_await engine::WaitSeconds(delay);
 
   ApplyGravityInternal();
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   co_await engine::WaitSeconds(kSettleTime);
 
   if (currentlyAwarding) {

@@ -155,7 +155,7 @@ engine::Task<> GameBoard::RegenerateLevel() {
       SetTile(fresh, x, y);
     }
   }
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   StopHintTask();
   hintTask = StartTask(HighlightRandomMatchAsync());
 }

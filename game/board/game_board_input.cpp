@@ -222,7 +222,7 @@ void GameBoard::StartAcceptedSwap(engine::SceneObject* selected, engine::SceneOb
   lastOtherSelectedTileY = other != nullptr ? other->y : 0;
   if (const auto* candy = hit->GetComponent<Candy>()) lastOtherSelectedCandyColor = candy->color;
   selectedTile = {};
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
 }
 
 void GameBoard::PerformMove() {

@@ -9,6 +9,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
 #include "game/board/board_feedback.h"
+#include "game/board/board_scratch.h"
 #include "game/board/game_board.h"
 #include "game/board/list_shuffle.h"
 #include "game/board/tile.h"
@@ -28,12 +29,16 @@ bool SharesTile(const Match& a, const Match& b) {
   return false;
 }
 
+void AppendAll(std::vector<const Match*>& out, const MatchList& matches) {
+  for (const Match& match : matches) out.push_back(&match);
+}
+
 // Appends the matches of `lines` that share no tile with any of `shapes`.
-void AppendDisjoint(std::vector<Match>& out, const std::vector<Match>& shapes, const std::vector<Match>& lines) {
+void AppendDisjoint(std::vector<const Match*>& out, const MatchList& shapes, const MatchList& lines) {
   for (const Match& line : lines) {
     const bool overlaps =
         std::any_of(shapes.begin(), shapes.end(), [&line](const Match& shape) { return SharesTile(shape, line); });
-    if (!overlaps) out.push_back(line);
+    if (!overlaps) out.push_back(&line);
   }
 }
 
@@ -73,29 +78,37 @@ bool GameBoard::HasChocolate() const {
 // --- matches ---------------------------------------------------------------------
 
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
-  const std::vector<Match> t = tShapedMatchDetector->DetectMatches(*this);
-  const std::vector<Match> l = lShapedMatchDetector->DetectMatches(*this);
-  const std::vector<Match> h = horizontalMatchDetector->DetectMatches(*this);
-  const std::vector<Match> v = verticalMatchDetector->DetectMatches(*this);
+  ScratchBorrow<MatchScratch> scratch(matchScratch_, matchScratchBusy_);
+  scratch->grid.Refresh(*this);
+  const MatchList& t = scratch->t;
+  const MatchList& l = scratch->l;
+  const MatchList& h = scratch->h;
+  const MatchList& v = scratch->v;
+  tShapedMatchDetector->DetectMatches(scratch->grid, *this, scratch->t);
+  lShapedMatchDetector->DetectMatches(scratch->grid, *this, scratch->l);
+  horizontalMatchDetector->DetectMatches(scratch->grid, *this, scratch->h);
+  verticalMatchDetector->DetectMatches(scratch->grid, *this, scratch->v);
 
-  std::vector<Match> matches;
-  if (!t.empty() || !l.empty()) {
+  std::vector<const Match*>& matches = scratch->merged;
+  matches.clear();
+  if (!t.Empty() || !l.Empty()) {
     // The shapes take precedence; L counts only when there is no T.
-    const std::vector<Match>& shapes = !t.empty() ? t : l;
-    matches = shapes;
+    const MatchList& shapes = !t.Empty() ? t : l;
+    AppendAll(matches, shapes);
     AppendDisjoint(matches, shapes, h);
     AppendDisjoint(matches, shapes, v);
-  } else if (!h.empty()) {
-    matches = h;
+  } else if (!h.Empty()) {
+    AppendAll(matches, h);
     AppendDisjoint(matches, h, v);
   } else {
-    matches = v;
+    AppendAll(matches, v);
   }
   if (matches.empty()) return false;
 
   bool combo = false;
   bool create = true;
-  for (const Match& match : matches) {
+  for (const Match* each : matches) {
+    const Match& match = *each;
     if (match.tiles.empty()) continue;
     engine::SceneObject* picked =
         match.tiles[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(match.tiles.size())))];
@@ -169,7 +182,9 @@ void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engin
 // --- explosions ------------------------------------------------------------------
 
 void GameBoard::ExplodeTile(engine::SceneObject* tile, bool didAnySpecialCandyExplode) {
-  std::vector<engine::SceneObject*> exploded;
+  ScratchBorrow<std::vector<engine::SceneObject*>> borrowed(explodedScratch_, explodedScratchBusy_);
+  std::vector<engine::SceneObject*>& exploded = *borrowed;
+  exploded.clear();
   ExplodeTileRecursive(tile, exploded);
   int sum = 0;
   for (engine::SceneObject* object : exploded) {
@@ -193,9 +208,14 @@ void GameBoard::ExplodeTile(engine::SceneObject* tile, bool didAnySpecialCandyEx
 void GameBoard::ExplodeTileRecursive(engine::SceneObject* tile, std::vector<engine::SceneObject*>& exploded) {
   Tile* component = tile != nullptr ? tile->GetComponent<Tile>() : nullptr;
   if (component == nullptr) return;
-  const std::vector<engine::SceneObject*> taken = component->Explode();
+  // This level's part of the stack; deeper levels append after it and cut
+  // their part off again before returning.
+  const std::size_t first = takenStack_.size();
+  component->ExplodeInto(takenStack_);
+  const std::size_t last = takenStack_.size();
   exploded.push_back(tile);
-  for (engine::SceneObject* other : taken) {
+  for (std::size_t i = first; i < last; ++i) {
+    engine::SceneObject* other = takenStack_[i];
     if (other == nullptr) continue;
     const Tile* t = other->GetComponent<Tile>();
     if (t == nullptr || !t->destructable) continue;
@@ -203,6 +223,7 @@ void GameBoard::ExplodeTileRecursive(engine::SceneObject* tile, std::vector<engi
     // The recursion lists it, so each tile is listed once.
     ExplodeTileRecursive(other, exploded);
   }
+  takenStack_.resize(first);
 }
 
 void GameBoard::ExplodeTileNonRecursive(engine::SceneObject* tile) {
@@ -381,7 +402,7 @@ void GameBoard::ExpandChocolate() {
       CreateChocolate(x + d[0], y + d[1]);
       ReturnToPool(eaten);
       PlayBoardSound("ChocolateExpand");
-      possibleSwaps = DetectPossibleSwaps();
+      DetectPossibleSwaps(possibleSwaps);
       return;
     }
   }

@@ -77,7 +77,9 @@ engine::SceneObject* GameBoard::CreateTile(int x, int y, bool runtime) {
   TilePool* pools = tilePool.Get();
   if (!level || pools == nullptr) return nullptr;
 
-  std::vector<CandyColor> candidates = level->availableColors;
+  // Only read before the tile is taken from its pool.
+  std::vector<CandyColor>& candidates = candidateColors_;
+  candidates = level->availableColors;
   auto exclude = [&candidates](std::optional<CandyColor> color) {
     if (!color) return;
     auto it = std::find(candidates.begin(), candidates.end(), *color);
@@ -136,9 +138,9 @@ void GameBoard::CreateSpawnParticles(engine::Vec2 position) {
   engine::SceneObject* particles = pool != nullptr ? pool->GetObject() : nullptr;
   if (particles == nullptr) return;
   particles->SetPosition(position);
-  std::vector<engine::ParticleSystem*> systems;
-  particles->GetComponentsInChildren(systems);
-  for (engine::ParticleSystem* system : systems) system->Play();
+  particleSystems_.clear();
+  particles->GetComponentsInChildren(particleSystems_);
+  for (engine::ParticleSystem* system : particleSystems_) system->Play();
 }
 
 }  // namespace Tessel::Game::Common

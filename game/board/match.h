@@ -7,9 +7,10 @@
 // collectables, empty cells and holes break a line.
 //
 // Lifetime: a Match's tiles are the board's tile objects at detection time; use
-// them before the grid changes.
+// them before the grid changes. A MatchList's matches live until its next Clear.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -17,6 +18,7 @@
 
 namespace Tessel::Game::Common {
 
+class ColorGrid;
 class GameBoard;
 
 class Match {
@@ -28,37 +30,68 @@ class Match {
   void AddTile(engine::SceneObject* tile) { tiles.push_back(tile); }
 };
 
+// Matches kept from one detection to the next: Clear keeps every match and its
+// tile buffer, so a list that has seen a busy board allocates nothing more.
+class MatchList {
+ public:
+  void Clear() { size_ = 0; }
+  // A new empty match at the end.
+  Match& Add(MatchType type) {
+    if (size_ == items_.size()) items_.emplace_back();
+    Match& match = items_[size_++];
+    match.type = type;
+    match.tiles.clear();
+    return match;
+  }
+  [[nodiscard]] std::size_t Size() const { return size_; }
+  [[nodiscard]] bool Empty() const { return size_ == 0; }
+  [[nodiscard]] const Match& operator[](std::size_t i) const { return items_[i]; }
+  [[nodiscard]] const Match* begin() const { return items_.data(); }
+  [[nodiscard]] const Match* end() const { return items_.data() + size_; }
+
+ private:
+  std::vector<Match> items_;
+  std::size_t size_ = 0;
+};
+
 class MatchDetector {
  public:
   virtual ~MatchDetector() = default;
   // Every match of this detector's kind on the current grid, in scan order.
-  [[nodiscard]] virtual std::vector<Match> DetectMatches(const GameBoard& board) const = 0;
+  [[nodiscard]] std::vector<Match> DetectMatches(const GameBoard& board) const;
+  // The same into `out` (cleared first), read from `grid`, a snapshot of the
+  // board's colours taken since its last change.
+  virtual void DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const = 0;
 };
 
 // Each maximal run of three or more in a row is one match, left to right, rows
 // from the top.
 class HorizontalMatchDetector : public MatchDetector {
  public:
-  [[nodiscard]] std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  using MatchDetector::DetectMatches;
+  void DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const override;
 };
 
 // The same per column, columns from the left, top to bottom.
 class VerticalMatchDetector : public MatchDetector {
  public:
-  [[nodiscard]] std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  using MatchDetector::DetectMatches;
+  void DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const override;
 };
 
 // Four T patterns tested at every anchor; anchors in the last two columns are
 // never tried (their lines are still found by the line detectors).
 class TshapedMatchDetector : public MatchDetector {
  public:
-  [[nodiscard]] std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  using MatchDetector::DetectMatches;
+  void DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const override;
 };
 
 // Four L patterns with the anchor at the corner; same column limit as the Ts.
 class LshapedMatchDetector : public MatchDetector {
  public:
-  [[nodiscard]] std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  using MatchDetector::DetectMatches;
+  void DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const override;
 };
 
 }  // namespace Tessel::Game::Common

@@ -47,9 +47,9 @@ constexpr Pattern kLPatterns[] = {
 };
 
 template <std::size_t N>
-std::vector<Match> DetectShapes(const GameBoard& board, const Pattern (&patterns)[N], MatchType type) {
-  std::vector<Match> result;
-  const ColorGrid grid(board);
+void DetectShapes(const ColorGrid& grid, const GameBoard& board, const Pattern (&patterns)[N], MatchType type,
+                  MatchList& result) {
+  result.Clear();
   const int width = grid.Width();
   const int height = grid.Height();
   for (int y = 0; y < height; ++y) {
@@ -60,8 +60,7 @@ std::vector<Match> DetectShapes(const GameBoard& board, const Pattern (&patterns
         bool all = true;
         for (const Cell& c : p.cells) all = all && grid.Same(x + c.dx, y + c.dy, color);
         if (!all) continue;
-        Match match;
-        match.type = type;
+        Match& match = result.Add(type);
         match.AddTile(board.GetTile(x, y));
         for (const Cell& c : p.cells) match.AddTile(board.GetTile(x + c.dx, y + c.dy));
         for (int a = 0; a < p.armCount; ++a) {
@@ -73,11 +72,9 @@ std::vector<Match> DetectShapes(const GameBoard& board, const Pattern (&patterns
             cy += p.arms[a].step.dy;
           }
         }
-        result.push_back(std::move(match));
       }
     }
   }
-  return result;
 }
 
 }  // namespace
@@ -86,9 +83,8 @@ namespace {
 
 // Each maximal run of three or more in a line becomes one match: rows from the
 // top scanned left to right, or columns from the left scanned top to bottom.
-std::vector<Match> DetectLines(const GameBoard& board, bool horizontal) {
-  std::vector<Match> result;
-  const ColorGrid grid(board);
+void DetectLines(const ColorGrid& grid, const GameBoard& board, bool horizontal, MatchList& result) {
+  result.Clear();
   const int lines = horizontal ? grid.Height() : grid.Width();
   const int length = horizontal ? grid.Width() : grid.Height();
   auto cell = [horizontal](int line, int i) { return horizontal ? std::pair{i, line} : std::pair{line, i}; };
@@ -103,37 +99,41 @@ std::vector<Match> DetectLines(const GameBoard& board, bool horizontal) {
         ++i;
         continue;
       }
-      Match match;
-      match.type = horizontal ? MatchType::Horizontal : MatchType::Vertical;
+      Match& match = result.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
       int next = i;
       for (; next < length; ++next) {
         const auto [cx, cy] = cell(line, next);
         if (!grid.Same(cx, cy, color)) break;
         match.AddTile(board.GetTile(cx, cy));
       }
-      result.push_back(std::move(match));
       i = next;
     }
   }
-  return result;
 }
 
 }  // namespace
 
-std::vector<Match> HorizontalMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectLines(board, true);
+std::vector<Match> MatchDetector::DetectMatches(const GameBoard& board) const {
+  const ColorGrid grid(board);
+  MatchList list;
+  DetectMatches(grid, board, list);
+  return {list.begin(), list.end()};
 }
 
-std::vector<Match> VerticalMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectLines(board, false);
+void HorizontalMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
+  DetectLines(grid, board, true, out);
 }
 
-std::vector<Match> TshapedMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectShapes(board, kTPatterns, MatchType::TShaped);
+void VerticalMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
+  DetectLines(grid, board, false, out);
 }
 
-std::vector<Match> LshapedMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectShapes(board, kLPatterns, MatchType::LShaped);
+void TshapedMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
+  DetectShapes(grid, board, kTPatterns, MatchType::TShaped, out);
+}
+
+void LshapedMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
+  DetectShapes(grid, board, kLPatterns, MatchType::LShaped, out);
 }
 
 }  // namespace Tessel::Game::Common

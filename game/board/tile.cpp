@@ -16,6 +16,22 @@ namespace Tessel::Game::Common {
 // Tile
 // ---------------------------------------------------------------------------
 
+void Tile::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
+  const std::vector<engine::SceneObject*> own = Explode();
+  taken.insert(taken.end(), own.begin(), own.end());
+}
+
+namespace {
+
+// Explode for the board's kinds: ExplodeInto into a fresh list.
+std::vector<engine::SceneObject*> ExplodeToList(Tile& tile) {
+  std::vector<engine::SceneObject*> taken;
+  tile.ExplodeInto(taken);
+  return taken;
+}
+
+}  // namespace
+
 engine::SpriteRenderer* Tile::CachedSpriteRenderer() {
   if (!spriteLooked_) {
     sprite_ = GetComponent<engine::SpriteRenderer>();
@@ -69,9 +85,11 @@ engine::SceneObject* Tile::PlaceEffect(Core::ObjectPool* pool) const {
 // Candies
 // ---------------------------------------------------------------------------
 
-std::vector<engine::SceneObject*> Candy::Explode() {
+std::vector<engine::SceneObject*> Candy::Explode() { return ExplodeToList(*this); }
+
+void Candy::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
   FireTrigger("Kill");
-  return {&Object()};
+  taken.push_back(&Object());
 }
 
 engine::SceneObject* Candy::ShowExplosionFx(FxPool* pool) {
@@ -80,8 +98,10 @@ engine::SceneObject* Candy::ShowExplosionFx(FxPool* pool) {
 
 void Candy::UpdateGameState(GameState& state) { state.AddCandy(color); }
 
-std::vector<engine::SceneObject*> StripedCandy::Explode() {
-  std::vector<engine::SceneObject*> taken;
+std::vector<engine::SceneObject*> StripedCandy::Explode() { return ExplodeToList(*this); }
+
+void StripedCandy::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
+  const std::size_t first = taken.size();
   if (GameBoard* b = board.Get()) {
     if (direction == StripeDirection::Horizontal) {
       for (int i = 0; i < b->Width(); ++i) taken.push_back(b->GetTile(i, y));
@@ -90,10 +110,9 @@ std::vector<engine::SceneObject*> StripedCandy::Explode() {
     }
   }
   cachedTiles.clear();
-  for (engine::SceneObject* t : taken) {
-    if (t != nullptr) cachedTiles.push_back(t->Handle());
+  for (std::size_t i = first; i < taken.size(); ++i) {
+    if (engine::SceneObject* t = taken[i]) cachedTiles.push_back(t->Handle());
   }
-  return taken;
 }
 
 engine::SceneObject* StripedCandy::ShowExplosionFx(FxPool* pool) {
@@ -110,14 +129,13 @@ engine::SceneObject* StripedCandy::ShowExplosionFx(FxPool* pool) {
   return effect;
 }
 
-std::vector<engine::SceneObject*> WrappedCandy::Explode() {
-  std::vector<engine::SceneObject*> taken;
-  taken.reserve(9);
+std::vector<engine::SceneObject*> WrappedCandy::Explode() { return ExplodeToList(*this); }
+
+void WrappedCandy::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
   const GameBoard* b = board.Get();
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) taken.push_back(b != nullptr ? b->GetTile(x + dx, y + dy) : nullptr);
   }
-  return taken;
 }
 
 engine::SceneObject* WrappedCandy::ShowExplosionFx(FxPool* pool) {
@@ -128,7 +146,8 @@ engine::SceneObject* WrappedCandy::ShowExplosionFx(FxPool* pool) {
   return effect;
 }
 
-std::vector<engine::SceneObject*> ColorBomb::Explode() { return {&Object()}; }
+std::vector<engine::SceneObject*> ColorBomb::Explode() { return ExplodeToList(*this); }
+void ColorBomb::ExplodeInto(std::vector<engine::SceneObject*>& taken) { taken.push_back(&Object()); }
 
 engine::SceneObject* ColorBomb::ShowExplosionFx(FxPool* pool) {
   PlayBoardSound("ColorBomb");
@@ -142,6 +161,7 @@ void ColorBomb::UpdateGameState(GameState& /*state*/) {}
 // ---------------------------------------------------------------------------
 
 std::vector<engine::SceneObject*> SpecialBlock::Explode() { return {}; }
+void SpecialBlock::ExplodeInto(std::vector<engine::SceneObject*>& /*taken*/) {}
 
 engine::SceneObject* SpecialBlock::ShowExplosionFx(FxPool* pool) {
   return pool != nullptr ? PlaceEffect(pool->GetSpecialBlockExplosion(type)) : nullptr;
@@ -150,6 +170,7 @@ engine::SceneObject* SpecialBlock::ShowExplosionFx(FxPool* pool) {
 void SpecialBlock::UpdateGameState(GameState& state) { state.AddSpecialBlock(type); }
 
 std::vector<engine::SceneObject*> Collectable::Explode() { return {}; }
+void Collectable::ExplodeInto(std::vector<engine::SceneObject*>& /*taken*/) {}
 engine::SceneObject* Collectable::ShowExplosionFx(FxPool* /*pool*/) { return nullptr; }
 void Collectable::UpdateGameState(GameState& /*state*/) {}
 

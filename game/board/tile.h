@@ -57,6 +57,10 @@ class Tile : public engine::Component {
   // takes with it (entries may be null for empty cells). The board destroys the
   // tile itself in any case.
   virtual std::vector<engine::SceneObject*> Explode() = 0;
+  // Explode, appending the taken tiles to `taken` (the board passes a buffer it
+  // keeps). The default appends what Explode returns; the board's own kinds
+  // override both, each Explode calling its ExplodeInto.
+  virtual void ExplodeInto(std::vector<engine::SceneObject*>& taken);
   // Takes an explosion effect from the pool, places it at the tile and returns
   // it; nullptr when the tile has none (or there is no pool).
   virtual engine::SceneObject* ShowExplosionFx(FxPool* pool) = 0;
@@ -99,6 +103,7 @@ class Candy : public Tile {
 
   // Fires "Kill"; takes only itself.
   std::vector<engine::SceneObject*> Explode() override;
+  void ExplodeInto(std::vector<engine::SceneObject*>& taken) override;
   // The candy explosion of its colour.
   engine::SceneObject* ShowExplosionFx(FxPool* pool) override;
   // One candy of its colour.
@@ -113,6 +118,7 @@ class StripedCandy : public Candy {
   std::vector<engine::ObjectHandle> cachedTiles;
 
   std::vector<engine::SceneObject*> Explode() override;
+  void ExplodeInto(std::vector<engine::SceneObject*>& taken) override;
   engine::SceneObject* ShowExplosionFx(FxPool* pool) override;
 };
 
@@ -120,6 +126,7 @@ class StripedCandy : public Candy {
 class WrappedCandy : public Candy {
  public:
   std::vector<engine::SceneObject*> Explode() override;
+  void ExplodeInto(std::vector<engine::SceneObject*>& taken) override;
   engine::SceneObject* ShowExplosionFx(FxPool* pool) override;
 };
 
@@ -127,6 +134,7 @@ class WrappedCandy : public Candy {
 class ColorBomb : public Tile {
  public:
   std::vector<engine::SceneObject*> Explode() override;
+  void ExplodeInto(std::vector<engine::SceneObject*>& taken) override;
   engine::SceneObject* ShowExplosionFx(FxPool* pool) override;
   void UpdateGameState(GameState& state) override;
 };
@@ -140,6 +148,7 @@ class SpecialBlock : public Tile {
   SpecialBlockType type = SpecialBlockType::Marshmallow;
 
   std::vector<engine::SceneObject*> Explode() override;
+  void ExplodeInto(std::vector<engine::SceneObject*>& taken) override;
   // The block explosion of its type; nullptr for a type without one.
   engine::SceneObject* ShowExplosionFx(FxPool* pool) override;
   void UpdateGameState(GameState& state) override;
@@ -171,6 +180,7 @@ class Collectable : public Tile {
   CollectableType type = CollectableType::Cherry;
 
   std::vector<engine::SceneObject*> Explode() override;
+  void ExplodeInto(std::vector<engine::SceneObject*>& taken) override;
   engine::SceneObject* ShowExplosionFx(FxPool* pool) override;
   void UpdateGameState(GameState& state) override;
 };

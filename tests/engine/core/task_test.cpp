@@ -219,4 +219,74 @@ TEST_F(TaskTest, AsyncTemplateLoadCompletesOnALaterFrame) {
   EXPECT_NE(engine::Templates::Instantiate("Test/Thing"), nullptr);
 }
 
+// --- pooled frames ------------------------------------------------------------
+
+Task<int> Child(int value) {
+  co_await NextFrame();
+  co_return value * 2;
+}
+
+Task<> ParentOfChild(int* result) {
+  const int doubled = co_await Child(21);
+  *result = doubled;
+}
+
+Task<> BigFrame(int* sum) {
+  volatile char big[4096] = {};  // lives across the wait: the frame outgrows the pool's sizes
+  co_await NextFrame();
+  big[7] = 1;
+  *sum += big[7];
+}
+
+TEST_F(TaskTest, FramesAreReusedWhetherTasksFinishOrDieMidFlight) {
+  Host* host = NewHost();
+  hw.RunFrames(1);
+  struct Case {
+    const char* name;
+    bool finish;  // else the owner stops it while the child waits
+  };
+  const Case cases[] = {{"finished", true}, {"stopped mid-flight", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = 0;
+    auto run = [&] {
+      result = 0;
+      const engine::TaskHandle handle = host->StartTask(ParentOfChild(&result));
+      if (c.finish) {
+        hw.RunFrames(2);
+      } else {
+        host->StopTask(handle);
+      }
+      EXPECT_EQ(result, c.finish ? 42 : 0);
+      EXPECT_FALSE(host->IsTaskRunning(handle));
+    };
+    run();  // warms the lists with both frames
+    const engine::detail::FramePoolStats warm = engine::detail::FramePoolStatsOfThisThread();
+    EXPECT_GE(warm.cached, 2u);
+    for (int i = 0; i < 50; ++i) run();
+    const engine::detail::FramePoolStats after = engine::detail::FramePoolStatsOfThisThread();
+    EXPECT_EQ(after.fromHeap, warm.fromHeap) << "no frame came from the heap again";
+    EXPECT_EQ(after.cached, warm.cached) << "every frame went back";
+  }
+  EXPECT_EQ(hw.world().Tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, ATaskNeverStartedAndABigFrameGoBackToo) {
+  {
+    Task<> unstarted = ParentOfChild(nullptr);  // destroyed before it ever ran
+  }
+  engine::detail::TrimFramePool();
+  EXPECT_EQ(engine::detail::FramePoolStatsOfThisThread().cached, 0u);
+
+  Host* host = NewHost();
+  int sum = 0;
+  const std::size_t before = engine::detail::FramePoolStatsOfThisThread().fromHeap;
+  for (int i = 0; i < 3; ++i) host->StartTask(BigFrame(&sum));
+  hw.RunFrames(2);
+  EXPECT_EQ(sum, 3);
+  // Too big for the lists: each came from the heap and went straight back.
+  EXPECT_EQ(engine::detail::FramePoolStatsOfThisThread().fromHeap, before + 3);
+  EXPECT_EQ(engine::detail::FramePoolStatsOfThisThread().cached, 0u);
+}
+
 }  // namespace
