@@ -25,6 +25,7 @@
 #include "game/play/level_goals_popup.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/play/play_ui.h"
+#include "game/play/settings_button.h"
 #include "game/play/slot_machine_scene_links.h"
 #include "game/play/start_game_popup.h"
 #include "game/services/safe_area.h"
@@ -223,19 +224,22 @@ void BuildBoosterOverlay(SceneObject* safe, GameScene* scene) {
 }
 
 // The slot machine, on the popups' canvas so popups open over it, joined to
-// the scene and the board through SlotMachineSceneLinks.
-void BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoard* board, SceneObject* tiles,
-                      SceneObject* effects, engine::CanvasGroup* scoreRow) {
+// the scene and the board through SlotMachineSceneLinks. Null without one.
+SlotMachine::SlotMachineManager* BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoard* board,
+                                                  SceneObject* tiles, SceneObject* effects,
+                                                  engine::CanvasGroup* scoreRow) {
   SceneObject* machine = engine::Templates::Instantiate(SlotMachine::kSlotMachineTemplate, &popups->Object());
   auto* manager = machine != nullptr ? machine->GetComponent<SlotMachine::SlotMachineManager>() : nullptr;
   if (manager == nullptr) {
     engine::LogError("GameScene: no slot machine template; the level plays without it");
-    return;
+    return nullptr;
   }
   auto* links = scene->Object().AddComponent<SlotMachineSceneLinks>();
   links->scene = scene;
   links->manager = manager;
   links->coveredDisplay = scoreRow;
+  // The open tab hangs just under the score row, tucked a little into it.
+  manager->openButtonTop = kTopBarHeight + kScoreRowHeight - 10.0f;
   manager->tilePool = tiles != nullptr ? tiles->GetComponent<Common::TilePool>() : nullptr;
   manager->fxPool = effects != nullptr ? effects->GetComponent<Common::FxPool>() : nullptr;
   manager->gameScene = links;
@@ -243,6 +247,7 @@ void BuildSlotMachine(engine::Canvas* popups, GameScene* scene, Common::GameBoar
   if (SlotMachine::Spins::SpinsManager* spins = manager->spinsManager.Get()) spins->baseScene = scene;
   board->slotMachineManager = manager;
   scene->slotMachineManager = links;
+  return manager;
 }
 
 void BuildGameScene(engine::World& world) {
@@ -310,7 +315,14 @@ void BuildGameScene(engine::World& world) {
   // The booster buttons, once the board knows its scene.
   Common::BuildBoosterBar(boosterSlots, board);
 
-  BuildSlotMachine(popups, scene, board, tiles, effects, scoreRow);
+  SlotMachine::SlotMachineManager* machine = BuildSlotMachine(popups, scene, board, tiles, effects, scoreRow);
+
+  // The in-level settings menu, after the machine so that, open, it covers it.
+  // Its gear keeps to the safe area's edge: on a wide screen the board, framed
+  // by height, leaves room at the sides, not below the score row.
+  ::Game::SettingsButton* menu = ::Game::BuildSettingsButton(&popups->Object(), safe);
+  menu->_gameBoard = board;
+  menu->_slotMachineManager = machine;
 }
 
 }  // namespace

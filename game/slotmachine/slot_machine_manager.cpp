@@ -114,7 +114,20 @@ void SlotMachineManager::Layout() {
     if (!layoutDone_) backgroundYPositions.x = panel->anchoredPosition.y;
     backgroundYPositions.y = canvasHeight - panel->Size().y;
   }
+  PlaceOpenButton(pixelsPerUnit, safe);
   layoutDone_ = true;
+}
+
+void SlotMachineManager::PlaceOpenButton(float pixelsPerUnit, const engine::Rect& safe) {
+  engine::SceneObject* open = openButton.Get();
+  engine::RectTransform* rect = open != nullptr ? open->GetComponent<engine::RectTransform>() : nullptr;
+  engine::RectTransform* own = CachedRectTransform();
+  if (rect == nullptr || own == nullptr || openButtonTop <= 0.0f || open->Parent() != &own->Object()) return;
+  // Screen pixels per unit of the button's parent: it sits in the scaled rectangle.
+  const float pixelsPerLocal = pixelsPerUnit * own->Object().LocalScale().y;
+  if (pixelsPerLocal <= 0.0f) return;
+  const float want = std::max(0.0f, safe.y) + openButtonTop * pixelsPerUnit;
+  rect->anchoredPosition.y -= (want - rect->ScreenRect().y) / pixelsPerLocal;
 }
 
 std::optional<float> SlotMachineManager::ShownPanelBottom() {

@@ -118,6 +118,9 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   engine::Ease showAnimationEaseType = engine::Ease::InOutCubic;
   engine::Ref<engine::RectTransform> background;        // the panel, slid in anchored y
   engine::Ref<engine::RectTransform> backgroundCanvas;  // unset: the root canvas's rectangle
+  // Canvas units from the safe area's top edge to the open button's top, so it
+  // keeps below the level's bars under a notch; 0 leaves it where it was built.
+  float openButtonTop = 0.0f;
   engine::ObjectHandle playfield;                       // the board's playfield; unset: not moved
   engine::Vec2 playfieldYPositions{1.0f, 1.0f};         // local y: x hidden, y shown
   float winSlotDelay = 1.0f;                            // between two reels' win animations
@@ -277,6 +280,8 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   std::optional<bool> swipeResultTopOverride_;
   engine::TaskHandle spinTask_;
   engine::TaskHandle rewardsTask_;
+  void PlaceOpenButton(float pixelsPerUnit, const engine::Rect& safe);
+
   bool layoutDone_ = false;
   float designHeight_ = 0.0f;
 };

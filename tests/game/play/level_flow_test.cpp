@@ -620,7 +620,9 @@ TEST_F(PlayTest, TheSettingsCarryTheInLevelMenuButtonOverThePopupsAndBack) {
   WriteLevel({.id = 1});
   OpenAndStart(1);
   engine::SceneObject* hud = hw.world().Find("GameUICanvas");
-  engine::SceneObject* settings = hw.world().CreateObject("SettingsButton", hud);
+  // The scene's own in-level menu.
+  engine::SceneObject* settings = hw.world().Find("SettingsButton");
+  ASSERT_NE(settings, nullptr);
   scene->OnPauseButtonPressed();
   ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
   Frame();

@@ -13,11 +13,16 @@
 #include "engine/render/screen.h"
 #include "engine/render/sdl_painter.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/pref_keys.h"
 #include "game/play/level_goals_popup.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/play/end_game_popup.h"
+#include "game/play/in_game_settings_popup.h"
+#include "game/play/settings_button.h"
+#include "game/slotmachine/reel_window.h"
 #include "game/slotmachine/slot_machine_manager.h"
 #include "tests/game/play/play_fixture.h"
 
@@ -142,6 +147,17 @@ TEST_P(OtherScreensTest, TheBoardStaysFramedOnOtherScreens) {
   RunFor(0.3);
   Save((std::string("level9x9_") + GetParam().name + ".png").c_str());
   ExpectBoardFramed();
+  // The slot machine fits this screen too: its reels lie on screen.
+  auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
+  ASSERT_NE(slot, nullptr);
+  slot->Show(true);
+  RunFor(slot->showAnimationTime + 0.2);
+  Save((std::string("slot_") + GetParam().name + ".png").c_str());
+  for (const auto& reel : slot->Slots()) {
+    const engine::Rect r = reel.Get()->GetComponent<SlotMachine::ReelWindow>()->window->ScreenRect();
+    EXPECT_GE(r.y, 0.0f);
+    EXPECT_LE(r.y + r.height, float(engine::Screen::Height()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OtherScreensTest,
@@ -232,6 +248,133 @@ TEST_F(ScreenshotTest, TheOutOfMovesOfferAndTheWinPopup) {
   ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::WinPopup>() != nullptr; }, 30.0));
   RunFor(0.8);
   Save("win_popup.png");
+}
+
+
+// --- the in-level settings menu ------------------------------------------------------
+
+// Rectangles (screen pixels) that share some area.
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+float Brightness(engine::Color c) { return c.r + c.g + c.b; }
+
+struct MenuScreen {
+  const char* file;
+  int width;
+  int height;
+  float insetTop;
+  float insetBottom;
+};
+
+// Level 10 in play, with its menu and slot machine at hand.
+class SettingsMenuShots : public ScreenshotTest {
+ protected:
+  void OpenLevelTen() {
+    OpenAndStart(10);
+    RunFor(0.3);
+    menu = hw.world().FindObjectOfType<Game::SettingsButton>();
+    slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(slot, nullptr);
+  }
+  engine::Rect RectOf(engine::SceneObject* o) { return o->GetComponent<engine::RectTransform>()->ScreenRect(); }
+  engine::Rect RectOf(const char* name) { return RectOf(hw.world().Find(name)); }
+
+  Game::SettingsButton* menu = nullptr;
+  SlotMachine::SlotMachineManager* slot = nullptr;
+};
+
+class SettingsMenuScreenshotTest : public SettingsMenuShots, public ::testing::WithParamInterface<MenuScreen> {};
+
+// The gear sits at the left of the row below the score row, inside the safe
+// area and clear of the avatar, the star bar, the machine's open tab and the
+// board; open, the switches drop below it over a backdrop that darkens the board.
+TEST_P(SettingsMenuScreenshotTest, TheMenuOpensBelowItsGear) {
+  const MenuScreen& screen = GetParam();
+  UsePainter(screen.width, screen.height);
+  engine::Screen::SetSafeAreaInsets(0.0f, screen.insetTop, 0.0f, screen.insetBottom);
+  OpenLevelTen();
+
+  const engine::Rect gear = RectOf("Gear");
+  const engine::Rect safe = engine::Screen::SafeArea();
+  EXPECT_GE(gear.x, safe.x);
+  EXPECT_GE(gear.y, safe.y);
+  EXPECT_GE(gear.y, RectOf("ScoreRow").y + RectOf("ScoreRow").height - 1.0f) << "below the score row";
+  for (engine::SceneObject* other : {hw.world().Find("Girl"), hw.world().Find("Boy"),
+                                     hw.world().Find("ProgressBackground"), slot->openButton.Get()}) {
+    if (other == nullptr) continue;
+    EXPECT_FALSE(Overlap(gear, RectOf(other))) << other->Name();
+  }
+  const engine::Camera* camera = engine::Camera::Main();
+  const float half = 0.5f * camera->PixelsPerUnit() * board->tileW;
+  const engine::Vec2 corner = camera->WorldToScreen(board->CellPosition(0));
+  EXPECT_FALSE(Overlap(gear, {corner.x - half, corner.y - half, 2.0f * half, 2.0f * half})) << "the first cell";
+
+  const engine::Vec2 onBoard = camera->WorldToScreen(board->CellPosition(board->CellIndex(4, 6)));
+  const float before = Brightness(At(onBoard));
+  Save((std::string("closed_") + screen.file).c_str());
+  Click(hw.world().Find("Gear"));
+  RunFor(0.5);
+  Save(screen.file);
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_LT(Brightness(At(onBoard)), before * 0.7f) << "the backdrop darkens the board";
+  for (const char* name : {"SoundSwitch", "MusicSwitch"}) {
+    const engine::Rect r = RectOf(name);
+    EXPECT_GT(r.y, gear.y + gear.height * 0.5f) << name << " hangs below the gear";
+    EXPECT_GE(r.x, safe.x) << name;
+    EXPECT_GT(Brightness(At(r.Center())), 1.2f) << name << " is drawn over the backdrop";
+  }
+  engine::Screen::ClearSafeArea();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SettingsMenuScreenshotTest,
+                         ::testing::Values(MenuScreen{"settings_menu.png", 540, 960, 0.0f, 0.0f},
+                                           MenuScreen{"settings_menu_notch.png", 540, 1170, 70.0f, 40.0f},
+                                           MenuScreen{"settings_menu_tablet.png", 768, 1024, 0.0f, 0.0f},
+                                           MenuScreen{"settings_menu_wide.png", 960, 600, 0.0f, 0.0f}),
+                         [](const ::testing::TestParamInfo<MenuScreen>& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// The machine's panel covers the gear's place: the gear makes way while it is
+// in; the menu, opened then, is drawn over the machine, backdrop and all.
+TEST_F(SettingsMenuShots, TheGearMakesWayForTheSlotMachineAndTheOpenMenuCoversIt) {
+  engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins, 12);
+  OpenLevelTen();
+  slot->Show(true);
+  RunFor(slot->showAnimationTime + 0.2);
+  Save("settings_slot_shown.png");
+  EXPECT_FLOAT_EQ(menu->gear.Get()->alpha, 0.0f);
+  EXPECT_FALSE(menu->gear.Get()->blocksRaycasts);
+
+  ASSERT_NE(slot->spinButton.Get(), nullptr);
+  const engine::Vec2 onPanel = CentreOf(&slot->spinButton.Get()->Object());
+  const float before = Brightness(At(onPanel));
+  menu->ToggleOpen();
+  RunFor(0.5);
+  Save("settings_menu_slot.png");
+  EXPECT_FLOAT_EQ(menu->gear.Get()->alpha, 1.0f) << "the open menu keeps its gear";
+  EXPECT_LT(Brightness(At(onPanel)), before * 0.7f) << "the backdrop covers the machine";
+}
+
+// The pause popup lifts the menu's button over the popups; the gear stays
+// clear of the popup's panel.
+TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearClearOfItsPanel) {
+  OpenLevelTen();
+  scene->OnPauseButtonPressed();
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
+  RunFor(0.6);
+  Save("settings_over_pause.png");
+  engine::SceneObject* button = hw.world().Find(Game::SettingsButton::kObjectName);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), &scene->canvas.Get()->Object());
+  const engine::Rect gear = RectOf("Gear");
+  const engine::Rect panel = RectOf(scene->CurrentPopup());
+  EXPECT_FALSE(Overlap(gear, panel));
+  EXPECT_GT(Brightness(At(gear.Center())), 1.2f) << "drawn over the popup's darkened background";
 }
 
 }  // namespace
