@@ -116,6 +116,27 @@ void SlotMachineManager::Layout() {
   }
   PlaceOpenButton(pixelsPerUnit, safe);
   layoutDone_ = true;
+  FitSlideClip();
+}
+
+void SlotMachineManager::FitSlideClip() {
+  engine::RectTransform* clip = slideClip.Get();
+  engine::RectTransform* panel = background.Get();
+  engine::RectTransform* own = CachedRectTransform();
+  if (clip == nullptr || panel == nullptr || own == nullptr || panel->Object().Parent() != &clip->Object()) return;
+  // Open it over the whole rectangle first: the panel is anchored to the
+  // bottom, so the clip's top never moves it.
+  clip->Stretch();
+  const engine::Vec2 saved = panel->anchoredPosition;
+  panel->anchoredPosition.y = backgroundYPositions.y;
+  float top = panel->ScreenRect().y;
+  for (const engine::SceneObject* child : panel->Object().Children()) {
+    if (const auto* rect = child->GetComponent<engine::RectTransform>()) top = std::min(top, rect->ScreenRect().y);
+  }
+  panel->anchoredPosition = saved;
+  const engine::Rect area = own->ScreenRect();
+  if (area.height <= 0.0f) return;
+  clip->anchorMax.y = (area.y + area.height - top) / area.height;
 }
 
 void SlotMachineManager::PlaceOpenButton(float pixelsPerUnit, const engine::Rect& safe) {

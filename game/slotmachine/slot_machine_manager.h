@@ -117,6 +117,10 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   float showAnimationTime = 0.5f;
   engine::Ease showAnimationEaseType = engine::Ease::InOutCubic;
   engine::Ref<engine::RectTransform> background;        // the panel, slid in anchored y
+  // The panel's parent, a rect mask over the manager's rectangle: its top is
+  // fitted to the top of the shown panel, so while sliding the panel shows only
+  // where it will rest. Unset: no clipping.
+  engine::Ref<engine::RectTransform> slideClip;
   engine::Ref<engine::RectTransform> backgroundCanvas;  // unset: the root canvas's rectangle
   // Canvas units from the safe area's top edge to the open button's top, so it
   // keeps below the level's bars under a notch; 0 leaves it where it was built.
@@ -281,6 +285,7 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   engine::TaskHandle spinTask_;
   engine::TaskHandle rewardsTask_;
   void PlaceOpenButton(float pixelsPerUnit, const engine::Rect& safe);
+  void FitSlideClip();
 
   bool layoutDone_ = false;
   float designHeight_ = 0.0f;

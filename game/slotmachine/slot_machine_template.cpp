@@ -11,6 +11,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -156,7 +157,12 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   SceneObject* reels = w.CreateObject("Reels", o);
 
   // --- the panel ---------------------------------------------------------------------
-  RectTransform* panel = Box(o, "Background", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kPanelHiddenY}, kPanelSize);
+  // The panel slides inside a clip that the manager fits to the shown panel,
+  // so on its way in its buttons stay behind the level's top bar like the cabinet.
+  RectTransform* clip = Stretched(o, "SlideClip");
+  clip->Object().AddComponent<engine::RectMask>();
+  RectTransform* panel =
+      Box(&clip->Object(), "Background", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kPanelHiddenY}, kPanelSize);
   // Clear, but it takes the pointer so nothing under the panel does.
   Picture(panel, "", true)->color = Color::Clear();
   SceneObject* p = &panel->Object();
@@ -285,6 +291,7 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   manager->spinButton = spinButton;
   manager->coinsParticles = shower;
   manager->background = panel;
+  manager->slideClip = clip;
   manager->winSlotDelay = 0.6f;
   manager->coinsTextField = coins;
   return o;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
@@ -113,8 +114,22 @@ TEST_P(SlotScreenshotTest, TheSlotMachineInTheLevel) {
   auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
   ASSERT_NE(slot, nullptr);
   const float home = board->Object().LocalPosition().y;
+  // On its way in the panel stays behind the top bar, as its cabinet does.
+  auto topBar = [this] {
+    std::vector<engine::Color> pixels;
+    for (float y = 10.0f; y < 90.0f; y += 10.0f) {
+      for (float x = 20.0f; x < 520.0f; x += 25.0f) pixels.push_back(At({x, y}));
+    }
+    return pixels;
+  };
+  const std::vector<engine::Color> before = topBar();
   slot->Show(true);
-  RunFor(slot->showAnimationTime + 0.2);
+  RunFor(slot->showAnimationTime * 0.5);
+  const std::vector<engine::Color> sliding = topBar();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(sliding[i].g, before[i].g, 0.02f) << "top bar pixel " << i;
+  }
+  RunFor(slot->showAnimationTime * 0.5 + 0.2);
   Save(GetParam().second);
   EXPECT_LT(board->Object().LocalPosition().y, home);
   EXPECT_GE(board->Object().LocalPosition().y, home - 3.0f * board->tileH - 1e-3f) << "a tall board keeps most rows";
