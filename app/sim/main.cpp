@@ -1,0 +1,130 @@
+// tessel_sim: plays shipped levels headless with the real game scene, on every
+// core, and prints per level what a designer needs (win rate, stars, moves,
+// score, time). See README ("The headless simulator") for the flags.
+//
+// Exit code: 0 when every play ended in a win or a loss and every worker ended
+// cleanly, 1 otherwise (the table still comes out), 2 for bad flags.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/sim/sim_options.h"
+#include "app/sim/sim_play.h"
+#include "app/sim/sim_report.h"
+#include "app/sim/sim_workers.h"
+#include "engine/core/resources.h"
+
+namespace {
+
+using namespace tessel_sim;
+
+int CoreCount() {
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? int(n) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  SimOptions options;
+  std::string error;
+  if (!ParseSimOptions(args, options, error)) {
+    std::fprintf(stderr, "tessel_sim: %s\n%s", error.c_str(), SimUsage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(SimUsage(), stdout);
+    return 0;
+  }
+  if (!options.resources.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.resources, ec)) {
+      std::fprintf(stderr, "tessel_sim: --resources: not a folder: %s\n", options.resources.c_str());
+      return 2;
+    }
+    engine::Resources::SetRoot(options.resources);
+  }
+  // Every level named must be there; by default every shipped level is played.
+  std::vector<int> levels = options.levels;
+  if (levels.empty()) {
+    for (int n = 1; engine::Resources::Exists("Levels/" + std::to_string(n)); ++n) levels.push_back(n);
+    if (levels.empty()) {
+      std::fprintf(stderr, "tessel_sim: no levels under %s\n", engine::Resources::Root().string().c_str());
+      return 2;
+    }
+  }
+  for (int n : levels) {
+    if (!engine::Resources::Exists("Levels/" + std::to_string(n))) {
+      std::fprintf(stderr, "tessel_sim: no level %d under %s\n", n, engine::Resources::Root().string().c_str());
+      return 2;
+    }
+  }
+
+  std::vector<Job> jobs;
+  for (int level : levels) {
+    for (int play = 0; play < options.plays; ++play) jobs.push_back(Job{level, play, PlaySeed(options.seed, level, play)});
+  }
+  PlaySettings settings;
+  settings.maxSimSeconds = options.maxPlaySeconds;
+  settings.thinkSeconds = options.thinkSeconds;
+  settings.noise = options.noise;
+
+  PoolSettings pool;
+  pool.workers = options.jobs > 0 ? options.jobs : CoreCount();
+  pool.workers = std::max(1, std::min<int>(pool.workers, int(jobs.size())));
+  pool.maxWallSeconds = options.maxWallSeconds;
+  const bool verbose = options.verbose;
+  pool.prepareWorker = [verbose] { PrepareProcess(verbose); };
+  if (::isatty(STDERR_FILENO) != 0) {
+    pool.progress = [](int done, int total) {
+      std::fprintf(stderr, "\r%d/%d plays", done, total);
+      if (done == total) std::fputc('\n', stderr);
+    };
+  }
+  const int crashPlay = options.crashPlay;
+  const auto play = [&settings, crashPlay](int index, const Job& job) {
+    if (index == crashPlay) std::abort();
+    return PlayLevel(job.level, job.seed, settings);
+  };
+
+  // Each play's data folder is made under the run's own temporary folder, so
+  // the folders of a killed or crashed worker go too when the run ends.
+  std::filesystem::path runTemp;
+  {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "tessel-sim-XXXXXX").string();
+    if (!ec && ::mkdtemp(tmpl.data()) != nullptr) {
+      runTemp = tmpl;
+      ::setenv("TMPDIR", runTemp.c_str(), 1);
+    }
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  PoolReport report = RunJobs(jobs, pool, play);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!runTemp.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(runTemp, ec);
+  }
+
+  const RunSummary summary = Summarise(jobs, report.results, wall, pool.workers, options.seed);
+  PrintTable(stdout, summary, jobs, report.results);
+  std::fflush(stdout);
+  for (const std::string& problem : report.problems) std::fprintf(stderr, "tessel_sim: %s\n", problem.c_str());
+  int code = report.problems.empty() ? 0 : 1;
+  for (const PlayResult& r : report.results) {
+    if (r.outcome != Outcome::Win && r.outcome != Outcome::Loss) code = 1;
+  }
+  if (!options.json.empty() && !WriteJson(options.json, summary, jobs, report.results, error)) {
+    std::fprintf(stderr, "tessel_sim: --json: %s\n", error.c_str());
+    code = 1;
+  }
+  return code;
+}

@@ -1,0 +1,32 @@
+// Command-line flags of the headless simulator (tessel_sim). See README.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessel_sim {
+
+struct SimOptions {
+  std::vector<int> levels;           // --levels 1-24 or 1,3,5-7; empty: every shipped level
+  int plays = 20;                    // --plays N per level
+  std::uint64_t seed = 1;            // --seed S
+  int jobs = 0;                      // --jobs N; 0: one per core
+  std::string resources;             // --resources DIR; empty: where the game looks
+  std::string json;                  // --json FILE
+  double maxPlaySeconds = 1800.0;    // --max-moves-seconds: simulated seconds a play may take
+  double maxWallSeconds = 600.0;     // --max-wall-seconds: real seconds before a worker is killed
+  double thinkSeconds = 0.0;         // --think-seconds: simulated pause before each move
+  double noise = 1.0;                // --noise: randomness of the player's choice
+  int crashPlay = -1;                // --crash-play N: that play aborts (checks the crash path)
+  bool verbose = false;              // --verbose: the game's info lines too
+  bool help = false;
+};
+
+// Parses argv (without the program name); false with a message in `error`.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error);
+// "1-24", "3", "1,3,5-7": ascending, without repeats; false on anything else.
+bool ParseLevelList(const std::string& text, std::vector<int>& out, std::string& error);
+[[nodiscard]] const char* SimUsage();
+
+}  // namespace tessel_sim

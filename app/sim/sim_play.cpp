@@ -1,0 +1,287 @@
+#include "app/sim/sim_play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/sim/sim_player.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/testing/headless_world.h"
+#include "game/board/game_board.h"
+#include "game/board/level.h"
+#include "game/board/list_shuffle.h"
+#include "game/board/tile.h"
+#include "game/play/end_game_popup.h"
+#include "game/play/game_scene.h"
+#include "game/play/level_progress.h"
+#include "game/play/no_moves_or_time_popup.h"
+#include "game/play/play_scenes.h"
+#include "game/slotmachine/slot_machine_manager.h"
+
+namespace tessel_sim {
+namespace {
+
+using Tessel::Game::Common::GameBoard;
+using Tessel::Game::Scenes::GameScene;
+
+constexpr int kFramesPerSecond = 60;
+// The screen the game opens with on the desktop.
+constexpr int kScreenWidth = 540;
+constexpr int kScreenHeight = 960;
+// Drags in a row the board did not take before the play counts as stuck.
+constexpr int kMaxRefusedDrags = 20;
+
+// Log lines name the play they came from.
+std::string g_logContext;
+
+std::uint64_t Mix(std::uint64_t x) {
+  // SplitMix64's finaliser: neighbouring inputs give unrelated outputs.
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+void SetNote(PlayResult& r, const std::string& text) { std::snprintf(r.note, sizeof r.note, "%s", text.c_str()); }
+
+// Nothing moves on the board and, once a move has refilled it, every cell that
+// can hold a tile holds one (a colour bomb swapped with a striped or wrapped
+// candy leaves cells empty for a while with the input open). Cells a level
+// leaves empty at the start fill with the first gravity pass.
+bool BoardStill(const GameBoard& b, bool afterMove) {
+  if (b.currentlySwapping || b.InputLocked() || b.CurrentlyAwarding() || b._applyGravityAsyncCount != 0) return false;
+  if (!b.level) return false;
+  if (!afterMove) return true;
+  for (int x = 0; x < b.Width(); ++x) {
+    for (int y = 0; y < b.Height(); ++y) {
+      const engine::SceneObject* tile = b.GetTile(x, y);
+      if (tile != nullptr && tile->GetComponent<Tessel::Game::Common::SpecialBlock>() != nullptr) break;
+      if (tile == nullptr && !b.level->IsHole(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+class Play {
+ public:
+  Play(int level, std::uint64_t seed, const PlaySettings& settings)
+      : level_(level), seed_(seed), settings_(settings), player_(Mix(seed ^ 0x706C61796572ull), settings.noise) {}
+
+  PlayResult Run() {
+    engine::Screen::SetSize(kScreenWidth, kScreenHeight);
+    engine::Screen::ClearSafeArea();
+    {
+      engine::testing::HeadlessWorld hw(kFramesPerSecond, seed_);
+      Tessel::Core::ListShuffle::Seed(Mix(seed_ ^ 0x73687566666C65ull));
+      GameScene::defaultLevel = level_;
+      hw.world().LoadScene(std::string(Tessel::Game::Scenes::kGameScene));
+      hw.RunFrames(1);  // the scene is built at the end of this frame; it starts in the next
+      GameScene* scene = hw.world().FindObjectOfType<GameScene>(true);
+      GameBoard* board = scene != nullptr ? scene->gameBoard.Get() : nullptr;
+      if (board == nullptr) {
+        result_.outcome = Outcome::Failed;
+        SetNote(result_, "the game scene has no board");
+      } else {
+        slot_ = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>(true);
+        if (slot_ != nullptr) slot_->rand.Seed(Mix(seed_ ^ 0x736C6F74ull));
+        // The play outlives the world whose board counts into it.
+        board->SuccessMovePerformed.Subscribe([this] { ++movesSeen_; });
+        Loop(hw, *scene, *board);
+        result_.score = board->gameState.score;
+        if (result_.outcome == Outcome::Win && board->level) {
+          const auto& l = *board->level;
+          result_.stars = Tessel::Game::Common::StarsForScore(result_.score, l.score1, l.score2, l.score3);
+        }
+      }
+      result_.frames = hw.world().FrameCount() + 1;
+      result_.simMicros = hw.world().NowMicros();
+    }
+    result_.moves = movesSeen_;
+    return result_;
+  }
+
+ private:
+  void Loop(engine::testing::HeadlessWorld& hw, GameScene& scene, GameBoard& board) {
+    const engine::Micros limit = engine::SecondsToMicros(settings_.maxSimSeconds);
+    const engine::Micros think = engine::SecondsToMicros(settings_.thinkSeconds);
+    engine::Micros readySince = -1;
+    int refused = 0;
+    const Move* lastMove = nullptr;
+    Move move;
+    while (true) {
+      engine::World& world = hw.world();
+      if (world.NowMicros() >= limit) {
+        result_.outcome = Outcome::Unfinished;
+        SetNote(result_, "still running after " + std::to_string(int(settings_.maxSimSeconds)) +
+                             " simulated seconds (" + Where(scene, board) + ")");
+        return;
+      }
+      if (scene.gameStarted && !board.level) {
+        result_.outcome = Outcome::Failed;
+        SetNote(result_, "the level could not be loaded");
+        return;
+      }
+      if (scene.gameFinished && Ended(scene)) return;
+      if (!scene.gameStarted && !board.level && world.FrameCount() > kFramesPerSecond) {
+        result_.outcome = Outcome::Failed;
+        SetNote(result_, "the level could not be loaded");
+        return;
+      }
+      if (CloseSlotMachine(scene, board)) {
+        world.Step();
+        continue;
+      }
+      if (!ReadyForMove(scene, board)) {
+        readySince = -1;
+        world.Step();
+        continue;
+      }
+      if (readySince < 0) readySince = world.NowMicros();
+      if (world.NowMicros() - readySince < think) {
+        world.Step();
+        continue;
+      }
+      if (!player_.Choose(board, move)) {
+        // No swap: the board regenerates itself, or the time runs out.
+        world.Step();
+        continue;
+      }
+      lastMove = &move;
+      const int before = movesSeen_;
+      Drag(hw, board, move);
+      readySince = -1;
+      if (movesSeen_ == before && !board.currentlySwapping) {
+        if (++refused >= kMaxRefusedDrags) {
+          result_.outcome = Outcome::Unfinished;
+          SetNote(result_, "the board did not take the drag from cell " + std::to_string(lastMove->from) +
+                               " to " + std::to_string(lastMove->to));
+          return;
+        }
+      } else {
+        refused = 0;
+      }
+    }
+  }
+
+  // The level has ended once its end popup is up.
+  bool Ended(GameScene& scene) {
+    const engine::SceneObject* top = scene.CurrentPopup();
+    if (top == nullptr) return false;
+    if (top->GetComponent<Tessel::Game::Popups::WinPopup>() != nullptr) {
+      result_.outcome = Outcome::Win;
+      return true;
+    }
+    // The offer of extra moves or time: declined, the level is lost.
+    if (top->GetComponent<Tessel::Game::Popups::NoMovesOrTimePopup>() != nullptr ||
+        top->GetComponent<Tessel::Game::Popups::LosePopup>() != nullptr) {
+      result_.outcome = Outcome::Loss;
+      return true;
+    }
+    return false;
+  }
+
+  // Spins were won and the machine slid in: close it as its close button does.
+  bool CloseSlotMachine(const GameScene& scene, const GameBoard& board) {
+    if (slot_ == nullptr || !slot_->IsShown() || !scene.gameStarted || scene.gameFinished) return false;
+    if (slot_->IsSliding() || slot_->IsSpinning() || slot_->isRewarding || board.InputLocked()) return true;
+    ++result_.slotOpenings;
+    slot_->Show(false);
+    return true;
+  }
+
+  bool ReadyForMove(const GameScene& scene, const GameBoard& board) const {
+    if (!scene.gameStarted || scene.gameFinished || scene.boosterMode || scene.AnyPopupOpen()) return false;
+    if (slot_ != nullptr && (slot_->IsShown() || slot_->IsSliding())) return false;
+    // The board opens the machine at its next input frame: wait for that.
+    if (board._slotMachineSpinAdded) return false;
+    return BoardStill(board, movesSeen_ > 0);
+  }
+
+  // Press on one cell, move onto its neighbour, release: one frame each, as a
+  // finger on the screen would.
+  void Drag(engine::testing::HeadlessWorld& hw, GameBoard& board, const Move& move) {
+    const engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) {
+      hw.world().Step();
+      return;
+    }
+    const engine::Vec2 from = camera->WorldToScreen(board.CellPosition(move.from));
+    const engine::Vec2 to = camera->WorldToScreen(board.CellPosition(move.to));
+    hw.PointerDown(from);
+    hw.world().Step();
+    hw.PointerMove(to);
+    hw.world().Step();
+    hw.PointerUp(to);
+    hw.world().Step();
+  }
+
+  static std::string Where(const GameScene& scene, const GameBoard& board) {
+    std::string s = scene.gameFinished ? "finished" : scene.gameStarted ? "playing" : "not started";
+    if (scene.AnyPopupOpen()) s += ", a popup open";
+    if (board.InputLocked()) s += ", input locked";
+    if (board.currentlySwapping) s += ", swapping";
+    if (board._applyGravityAsyncCount != 0) s += ", tiles falling";
+    return s;
+  }
+
+  int level_;
+  std::uint64_t seed_;
+  PlaySettings settings_;
+  Player player_;
+  SlotMachine::SlotMachineManager* slot_ = nullptr;
+  int movesSeen_ = 0;
+  PlayResult result_;
+};
+
+}  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Win: return "win";
+    case Outcome::Loss: return "loss";
+    case Outcome::Unfinished: return "unfinished";
+    case Outcome::Failed: return "failed";
+    case Outcome::Crashed: return "crashed";
+    case Outcome::TimedOut: return "timed out";
+  }
+  return "unknown";
+}
+
+void PrepareProcess(bool verbose) {
+  Tessel::Game::Scenes::RegisterPlayScenes();
+  engine::SetLogLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  engine::SetLogSink([](engine::LogLevel level, std::string_view message) {
+    const char* tag = level == engine::LogLevel::Error ? "error" : level == engine::LogLevel::Warning ? "warning" : "info";
+    std::fprintf(stderr, "tessel_sim: %s%s: %.*s\n", g_logContext.c_str(), tag, int(message.size()), message.data());
+  });
+}
+
+std::uint64_t PlaySeed(std::uint64_t runSeed, int level, int play) {
+  return Mix(Mix(runSeed) ^ (std::uint64_t(std::uint32_t(level)) << 32 | std::uint32_t(play)));
+}
+
+PlayResult PlayLevel(int level, std::uint64_t seed, const PlaySettings& settings) {
+  const auto start = std::chrono::steady_clock::now();
+  g_logContext = "level " + std::to_string(level) + ", seed " + std::to_string(seed) + ": ";
+  PlayResult result;
+  try {
+    result = Play(level, seed, settings).Run();
+  } catch (const std::exception& e) {
+    result = PlayResult{};
+    result.outcome = Outcome::Failed;
+    SetNote(result, std::string("error: ") + e.what());
+  } catch (...) {
+    result = PlayResult{};
+    result.outcome = Outcome::Failed;
+    SetNote(result, "unknown error");
+  }
+  g_logContext.clear();
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+}  // namespace tessel_sim

@@ -1,0 +1,59 @@
+// One play of one level: a fresh headless world (manual clock at 60 frames a
+// second, a fresh temporary data folder, no window, no audio device), the real
+// "GameScene" on the level, and the simulator's player making every move with
+// a scripted drag through the board's own swap input until the level is won
+// (the win popup opens) or lost (the offer of extra moves or time opens; the
+// player declines it). When spins are won the slot machine slides in by itself;
+// the player closes it without spinning. No boosters.
+//
+// Everything that draws randomness is seeded from the play's seed (the global
+// generator, the shuffle generator, the slot machine's own), so a play depends
+// on its seed alone, whichever process runs it and whatever ran before.
+//
+// PlayResult is plain data: workers send it through a pipe as it is.
+#pragma once
+
+#include <cstdint>
+
+namespace tessel_sim {
+
+enum class Outcome : std::int32_t {
+  Win = 0,
+  Loss = 1,
+  Unfinished = 2,  // still running at the simulated time bound, or stuck
+  Failed = 3,      // the level could not be played (e.g. its file does not read)
+  Crashed = 4,     // the worker died during the play
+  TimedOut = 5,    // the worker took longer than the wall time bound and was killed
+};
+
+[[nodiscard]] const char* OutcomeName(Outcome outcome);
+
+struct PlayResult {
+  Outcome outcome = Outcome::Unfinished;
+  std::int32_t stars = 0;  // of a win
+  std::int32_t moves = 0;  // accepted swaps
+  std::int32_t score = 0;
+  std::int32_t slotOpenings = 0;  // times won spins slid the slot machine in
+  std::int64_t frames = 0;
+  std::int64_t simMicros = 0;
+  double wallSeconds = 0.0;
+  char note[120] = {};  // why a play did not end in a win or a loss
+};
+
+struct PlaySettings {
+  double maxSimSeconds = 1800.0;
+  double thinkSeconds = 0.0;
+  double noise = 1.0;
+};
+
+// Once per process before the first play: registers the scene and its
+// templates; below Warning the game's log lines are dropped unless `verbose`.
+void PrepareProcess(bool verbose);
+
+// Plays the level once. Never throws.
+[[nodiscard]] PlayResult PlayLevel(int level, std::uint64_t seed, const PlaySettings& settings);
+
+// The seed of play `play` of `level` in a run seeded `runSeed`.
+[[nodiscard]] std::uint64_t PlaySeed(std::uint64_t runSeed, int level, int play);
+
+}  // namespace tessel_sim

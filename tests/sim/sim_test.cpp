@@ -1,0 +1,209 @@
+// The simulator: its flags, and the executable itself on short real runs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim/sim_options.h"
+
+namespace {
+
+using nlohmann::json;
+using tessel_sim::ParseLevelList;
+using tessel_sim::ParseSimOptions;
+using tessel_sim::SimOptions;
+
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TEST(SimOptionsTest, LevelListsAcceptRangesAndListsOnly) {
+  struct Case {
+    const char* text;
+    std::vector<int> levels;  // empty: refused
+  };
+  const Case cases[] = {
+      {"1-3", {1, 2, 3}},   {"7", {7}},         {"5,1,3-4", {1, 3, 4, 5}}, {"2,2,1-2", {1, 2}},
+      {"0", {}},            {"3-1", {}},        {"1,", {}},                {"a", {}},
+      {"1-", {}},           {"-2", {}},         {"", {}},                  {"1 2", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> got;
+    std::string error;
+    const bool ok = ParseLevelList(c.text, got, error);
+    EXPECT_EQ(ok, !c.levels.empty()) << c.text;
+    if (ok) {
+      EXPECT_EQ(got, c.levels) << c.text;
+    } else {
+      EXPECT_NE(error.find("--levels"), std::string::npos) << c.text;
+    }
+  }
+}
+
+TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--plays", "0"},       {"--plays"},         {"--jobs", "-1"},        {"--seed", "x"},
+      {"--noise", "nan"},     {"--think-seconds", "-1"}, {"--max-moves-seconds", "0"}, {"--bogus"},
+  };
+  for (const auto& args : bad) {
+    SimOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseSimOptions(args, o, error)) << args[0];
+    EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+  }
+  SimOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseSimOptions({"--levels", "2-3", "--plays", "4", "--seed", "9", "--jobs", "3", "--max-moves-seconds",
+                               "60", "--think-seconds", "1.5", "--noise", "0"},
+                              o, error))
+      << error;
+  EXPECT_EQ(o.levels, (std::vector<int>{2, 3}));
+  EXPECT_EQ(o.plays, 4);
+  EXPECT_EQ(o.seed, 9u);
+  EXPECT_EQ(o.jobs, 3);
+  EXPECT_EQ(o.maxPlaySeconds, 60.0);
+  EXPECT_EQ(o.thinkSeconds, 1.5);
+  EXPECT_EQ(o.noise, 0.0);
+}
+
+// Runs tessel_sim with the arguments; stdout and the exit code.
+struct SimOutput {
+  int code = -1;
+  std::string out;
+};
+
+class SimRunTest : public ::testing::Test {
+ protected:
+  SimRunTest() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessel-sim-test-XXXXXX").string();
+    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
+  }
+  ~SimRunTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  SimOutput Sim(const std::string& args) {
+    SimOutput r;
+    const std::string command = std::string("'") + TESSEL_SIM_PATH + "' " + args + " 2>'" + (dir / "stderr").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  json Json(const std::string& name) {
+    std::ifstream in(dir / name);
+    return json::parse(in, nullptr, false);
+  }
+
+  // Every play's result with the wall times left out.
+  static std::vector<json> Plays(const json& doc, int level) {
+    std::vector<json> plays;
+    for (const json& l : doc.at("levels")) {
+      if (l.at("level") != level) continue;
+      for (json p : l.at("results")) {
+        p.erase("wallSeconds");
+        plays.push_back(p);
+      }
+    }
+    return plays;
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(SimRunTest, AShortRunPrintsOneRowPerLevelAndTheSameSeedPlaysTheSameGames) {
+  const SimOutput a = Sim("--levels 1-2 --plays 2 --jobs 2 --seed 7 --json '" + (dir / "a.json").string() + "'");
+  ASSERT_EQ(a.code, 0) << a.out;
+
+  // The table: a header, a row per level with numbers in range, the totals.
+  std::istringstream lines(a.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(Split(line), (std::vector<std::string>{"level", "plays", "win%", "stars", "moves", "score", "sim_s",
+                                                   "wall_ms", "other"}));
+  for (int level : {1, 2}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::vector<std::string> row = Split(line);
+    ASSERT_EQ(row.size(), 9u) << line;
+    EXPECT_EQ(std::stoi(row[0]), level);
+    EXPECT_EQ(std::stoi(row[1]), 2);
+    EXPECT_GE(std::stod(row[2]), 0.0);
+    EXPECT_LE(std::stod(row[2]), 100.0);
+    EXPECT_LE(std::stod(row[3]), 3.0);
+    EXPECT_GT(std::stod(row[4]), 0.0) << "no moves made: " << line;
+    EXPECT_GT(std::stod(row[6]), 2.4) << "shorter than the goals popup: " << line;
+    EXPECT_EQ(row[8], "0");
+  }
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(total: 4 plays, \d+ frames in [0-9.]+ s wall on 2 jobs: )"
+                                                R"([0-9.]+ plays/s, \d+ frames/s)")))
+      << line;
+  EXPECT_FALSE(std::getline(lines, line)) << "unexpected: " << line;
+
+  const json docA = Json("a.json");
+  ASSERT_FALSE(docA.is_discarded());
+  for (int level : {1, 2}) {
+    for (const json& p : Plays(docA, level)) {
+      EXPECT_TRUE(p.at("outcome") == "win" || p.at("outcome") == "loss") << p.dump();
+      EXPECT_GT(p.at("frames").get<long>(), 0);
+      EXPECT_GT(p.at("score").get<int>(), 0);
+    }
+  }
+
+  // Level 2's first play alone in a fresh worker (above it followed another
+  // play in its worker): the same game.
+  const SimOutput b = Sim("--levels 2 --plays 1 --jobs 1 --seed 7 --json '" + (dir / "b.json").string() + "'");
+  ASSERT_EQ(b.code, 0) << b.out;
+  const json docB = Json("b.json");
+  ASSERT_FALSE(docB.is_discarded());
+  const std::vector<json> alone = Plays(docB, 2);
+  const std::vector<json> before = Plays(docA, 2);
+  ASSERT_EQ(alone.size(), 1u);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(alone[0], before[0]);
+}
+
+TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {
+  // Play 0 aborts its worker; play 1 runs in a new one and stops at the bound.
+  const SimOutput r = Sim("--levels 1 --plays 2 --jobs 1 --max-moves-seconds 3 --crash-play 0 --json '" +
+                    (dir / "c.json").string() + "'");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("level 1 play 0"), std::string::npos) << r.out;
+  const json doc = Json("c.json");
+  ASSERT_FALSE(doc.is_discarded());
+  const std::vector<json> plays = Plays(doc, 1);
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_EQ(plays[0].at("outcome"), "crashed");
+  EXPECT_NE(plays[0].at("note").get<std::string>().find("signal"), std::string::npos) << plays[0].dump();
+  EXPECT_EQ(plays[1].at("outcome"), "unfinished");
+  EXPECT_NE(plays[1].at("note").get<std::string>().find("simulated seconds"), std::string::npos) << plays[1].dump();
+}
+
+TEST_F(SimRunTest, BadFlagsAndMissingLevelsStopBeforeAnyPlay) {
+  for (const char* args : {"--levels 0", "--levels 9999", "--resources /nonexistent/folder", "--plays"}) {
+    const SimOutput r = Sim(args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+}
+
+}  // namespace
