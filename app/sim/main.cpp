@@ -68,8 +68,17 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Job> jobs;
-  for (int level : levels) {
-    for (int play = 0; play < options.plays; ++play) jobs.push_back(Job{level, play, PlaySeed(options.seed, level, play)});
+  if (options.playSeed) {
+    // The seed a report names replays that play alone.
+    if (levels.size() != 1) {
+      std::fprintf(stderr, "tessel_sim: --play-seed needs exactly one level (--levels N)\n");
+      return 2;
+    }
+    jobs.push_back(Job{levels.front(), 0, *options.playSeed});
+  } else {
+    for (int level : levels) {
+      for (int play = 0; play < options.plays; ++play) jobs.push_back(Job{level, play, PlaySeed(options.seed, level, play)});
+    }
   }
   PlaySettings settings;
   settings.maxSimSeconds = options.maxPlaySeconds;

@@ -1,6 +1,7 @@
 #include "app/sim/sim_options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +42,7 @@ const char* SimUsage() {
          "  --noise X                randomness of the player's choice, 0 = always the same best move\n"
          "                           (default 1)\n"
          "  --verbose                the game's info lines on stderr too\n"
+         "  --play-seed S            replay the one play a report names by its seed (one level)\n"
          "  --crash-play N           the play with this index aborts its worker (checks crash reports)\n";
 }
 
@@ -134,6 +136,15 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
         return false;
       }
       o.noise = d;
+    } else if (a == "--play-seed") {
+      if (!value()) return false;
+      std::uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec != std::errc() || end != v.data() + v.size() || v.empty()) {
+        error = "--play-seed: not a play's seed: " + v;
+        return false;
+      }
+      o.playSeed = seed;
     } else if (a == "--crash-play") {
       if (!value()) return false;
       if (!ToInt(v, 0, 1LL << 30, n)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct SimOptions {
   double thinkSeconds = 0.0;         // --think-seconds: simulated pause before each move
   double noise = 1.0;                // --noise: randomness of the player's choice
   int crashPlay = -1;                // --crash-play N: that play aborts (checks the crash path)
+  std::optional<std::uint64_t> playSeed;  // --play-seed S: replay the one play of that seed (one level)
   bool verbose = false;              // --verbose: the game's info lines too
   bool help = false;
 };

@@ -13,6 +13,9 @@ void GameBoard::ExplodeGeneratedTiles(std::vector<engine::SceneObject*> genTiles
 }
 
 engine::Task<> GameBoard::ExplodeGeneratedTilesAsync(std::vector<engine::SceneObject*> genTiles) {
+  // No move while they wait: a swap they blew up mid-way would never finish
+  // and hold the board for good. The gravity pass after them unlocks it.
+  SetInputLocked(true);
   // Held by handle across the wait: pooled objects live on, but a world torn
   // down meanwhile must not be touched.
   std::vector<engine::ObjectHandle> handles;

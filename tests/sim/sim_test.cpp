@@ -57,6 +57,7 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   const std::vector<std::vector<std::string>> bad = {
       {"--plays", "0"},       {"--plays"},         {"--jobs", "-1"},        {"--seed", "x"},
       {"--noise", "nan"},     {"--think-seconds", "-1"}, {"--max-moves-seconds", "0"}, {"--bogus"},
+      {"--play-seed", "-5"},  {"--play-seed", "18446744073709551616"},
   };
   for (const auto& args : bad) {
     SimOptions o;
@@ -67,7 +68,7 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   SimOptions o;
   std::string error;
   ASSERT_TRUE(ParseSimOptions({"--levels", "2-3", "--plays", "4", "--seed", "9", "--jobs", "3", "--max-moves-seconds",
-                               "60", "--think-seconds", "1.5", "--noise", "0"},
+                               "60", "--think-seconds", "1.5", "--noise", "0", "--play-seed", "17260218317566484790"},
                               o, error))
       << error;
   EXPECT_EQ(o.levels, (std::vector<int>{2, 3}));
@@ -77,6 +78,7 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   EXPECT_EQ(o.maxPlaySeconds, 60.0);
   EXPECT_EQ(o.thinkSeconds, 1.5);
   EXPECT_EQ(o.noise, 0.0);
+  EXPECT_EQ(o.playSeed, std::optional<std::uint64_t>(17260218317566484790ULL)) << "a report's seeds use all 64 bits";
 }
 
 // Runs tessel_sim with the arguments; stdout and the exit code.

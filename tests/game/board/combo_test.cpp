@@ -175,8 +175,14 @@ TEST_P(GeneratingComboTest, CandiesOfTheColourTurnSpecialAndGoOffLater) {
     EXPECT_EQ(tile->GetComponent<WrappedCandy>() != nullptr, GetParam().wrapped) << x << "," << y;
     EXPECT_EQ(tile->GetComponent<StripedCandy>() != nullptr, !GetParam().wrapped) << x << "," << y;
   }
-  EXPECT_FALSE(board().InputLocked());
-  scene.headless.RunFor(1.4);
+  // While they wait the board takes no move: one they blew up mid-swap would
+  // never finish.
+  EXPECT_TRUE(board().InputLocked());
+  engine::SceneObject* bottomLeft = board().GetTile(0, 2);
+  Drag(0, 2, 1, 2);
+  EXPECT_FALSE(board().currentlySwapping);
+  EXPECT_EQ(board().GetTile(0, 2), bottomLeft);
+  scene.headless.RunFor(1.4 - 3.0 / 60.0);
   EXPECT_NE(board().GetTile(0, 1), nullptr);
   scene.headless.RunFor(0.2);  // 1.5 s: they go off
   EXPECT_EQ(board().GetTile(0, 1), nullptr);
