@@ -205,7 +205,7 @@ void SlotMachineManager::UpdateCoins(int coins) {
 // ---------------------------------------------------------------------------
 
 void SlotMachineManager::Spin() {
-  if (isRewarding) return;
+  if (isRewarding || swipeExchanging_) return;
   if (SlotMachineAnalyticsLink* report = analytics.Get()) report->SlotSpinCount(LevelNumber());
   if (IsSpinning()) {
     engine::LogWarning("SlotMachineManager: a spin is still running; the press is ignored");

@@ -287,6 +287,7 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   void PlaceOpenButton(float pixelsPerUnit, const engine::Rect& safe);
   void FitSlideClip();
 
+  bool swipeExchanging_ = false;  // a good swipe's tiles are changing places; its payout follows
   bool layoutDone_ = false;
   float designHeight_ = 0.0f;
 };

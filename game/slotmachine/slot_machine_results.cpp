@@ -75,6 +75,7 @@ void SlotMachineManager::ApplyLevelSettings(Configuration::PossibleTilesResult s
   selectedTile = nullptr;
   drag = false;
   isResultReady_ = false;
+  swipeExchanging_ = false;  // the reels are rebuilt: an exchange under way is dropped with them
   if (!isRewarding) {
     if (engine::Button* button = spinButton.Get()) button->interactable = true;
   }

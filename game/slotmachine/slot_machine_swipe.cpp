@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
 #include "game/board/tile.h"
 #include "game/core/sound_manager.h"
 #include "game/slotmachine/slot_machine_manager.h"
@@ -130,11 +131,16 @@ void SlotMachineManager::GoodSwipe(const SlotTileDataRef& selected, const SlotTi
   const engine::Vec2 arrivingFrom = arriving->Object().Position();
   const engine::Vec2 leavingFrom = leaving->Object().Position();
   ChangeOrder(arriving, +1);
+  // The win is paid once the tiles have changed places; a spin pressed before
+  // that would run under the payout and let a second one start beside it.
+  swipeExchanging_ = true;
+  if (engine::Button* button = spinButton.Get()) button->interactable = false;
   engine::Ref<SlotMachineManager> self(this);
   engine::Ref<Tile> arrivingRef(arriving);
   engine::Tweens::Move(&arriving->Object(), leavingFrom, kGoodSwipeTime).OnComplete([self, arrivingRef] {
     ChangeOrder(arrivingRef.Get(), -1);
     if (SlotMachineManager* manager = self.Get()) {
+      manager->swipeExchanging_ = false;
       manager->StartRewards();
       manager->selectedTile = nullptr;
     }

@@ -76,6 +76,23 @@ TEST_F(SwipeTest, DraggingTheOffLineTileIntoTheLinePaysTheWin) {
   EXPECT_FALSE(slot->IsResultReady()) << "no second swipe before the next spin";
 }
 
+TEST_F(SwipeTest, ASpinPressedWhileTheSwipedTilesChangePlacesIsIgnored) {
+  ForceSwipeWin();
+  Drag(offLine, middle);
+  Release(ScreenOf(middle));
+  const int spinsBefore = engine::Prefs::GetInt(PrefKeys::kNumSlotMachineSpins);
+  ASSERT_EQ(rewardsStarted, 0) << "still changing places";
+  slot->Spin();
+  EXPECT_FALSE(slot->IsSpinning());
+  EXPECT_EQ(engine::Prefs::GetInt(PrefKeys::kNumSlotMachineSpins), spinsBefore) << "nothing spent";
+  EXPECT_FALSE(slot->spinButton.Get()->interactable);
+  ASSERT_TRUE(WaitForRewards());
+  EXPECT_EQ(rewardsStarted, 1) << "one payout";
+  EXPECT_EQ(engine::Prefs::GetInt(PrefKeys::kNumCoins), 140);
+  EXPECT_TRUE(slot->spinButton.Get()->interactable);
+  ASSERT_TRUE(SpinAndSettle()) << "the next spin runs as usual";
+}
+
 TEST_F(SwipeTest, DraggingTheMiddleTileOntoTheOffLineTileDoesTheSame) {
   ForceSwipeWin();
   Drag(middle, offLine);
