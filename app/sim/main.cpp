@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
   settings.maxSimSeconds = options.maxPlaySeconds;
   settings.thinkSeconds = options.thinkSeconds;
   settings.noise = options.noise;
+  settings.spins = options.spins;
+  settings.spinsPerOpening = options.spinsPerOpening;
 
   PoolSettings pool;
   pool.workers = options.jobs > 0 ? options.jobs : CoreCount();
@@ -123,7 +125,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(runTemp, ec);
   }
 
-  const RunSummary summary = Summarise(jobs, report.results, wall, pool.workers, options.seed);
+  RunSummary summary = Summarise(jobs, report.results, wall, pool.workers, options.seed);
+  summary.spins = options.spins;
+  summary.spinsPerOpening = options.spinsPerOpening;
   PrintTable(stdout, summary, jobs, report.results);
   std::fflush(stdout);
   for (const std::string& problem : report.problems) std::fprintf(stderr, "tessel_sim: %s\n", problem.c_str());

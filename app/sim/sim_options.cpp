@@ -41,6 +41,10 @@ const char* SimUsage() {
          "  --think-seconds SEC      simulated pause before each move; timed levels feel it (default 0)\n"
          "  --noise X                randomness of the player's choice, 0 = always the same best move\n"
          "                           (default 1)\n"
+         "  --spins                  when won spins bring the slot machine in, spin it (up to\n"
+         "                           --spins-per-opening times), complete swipe wins, then close it\n"
+         "  --spins-per-opening K    at most K spins each time the machine is in (default 3; implies\n"
+         "                           --spins)\n"
          "  --verbose                the game's info lines on stderr too\n"
          "  --play-seed S            replay the one play a report names by its seed (one level)\n"
          "  --crash-play N           the play with this index aborts its worker (checks crash reports)\n";
@@ -91,6 +95,16 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--spins") {
+      o.spins = true;
+    } else if (a == "--spins-per-opening") {
+      if (!value()) return false;
+      if (!ToInt(v, 1, 1000, n)) {
+        error = "--spins-per-opening: expected 1..1000, got " + v;
+        return false;
+      }
+      o.spinsPerOpening = int(n);
+      o.spins = true;
     } else if (a == "--levels") {
       if (!value() || !ParseLevelList(v, o.levels, error)) return false;
     } else if (a == "--plays") {

@@ -21,6 +21,8 @@ struct SimOptions {
   double noise = 1.0;                // --noise: randomness of the player's choice
   int crashPlay = -1;                // --crash-play N: that play aborts (checks the crash path)
   std::optional<std::uint64_t> playSeed;  // --play-seed S: replay the one play of that seed (one level)
+  bool spins = false;                // --spins: the player spins the slot machine when it slides in
+  int spinsPerOpening = 3;           // --spins-per-opening K: at most K spins each time it is in
   bool verbose = false;              // --verbose: the game's info lines too
   bool help = false;
 };

@@ -3,30 +3,39 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/sim/sim_player.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/screen.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/testing/headless_world.h"
 #include "game/board/game_board.h"
 #include "game/board/level.h"
 #include "game/board/list_shuffle.h"
 #include "game/board/tile.h"
+#include "game/core/puzzle_match_manager.h"
+#include "game/core/spins_system.h"
 #include "game/play/end_game_popup.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_progress.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/play/play_scenes.h"
 #include "game/slotmachine/slot_machine_manager.h"
+#include "game/slotmachine/slot_machine_slot.h"
 
 namespace tessel_sim {
 namespace {
 
 using Tessel::Game::Common::GameBoard;
 using Tessel::Game::Scenes::GameScene;
+using SlotMachine::Configuration::SlotTileDataRef;
 
 constexpr int kFramesPerSecond = 60;
 // The screen the game opens with on the desktop.
@@ -34,6 +43,10 @@ constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
 // Drags in a row the board did not take before the play counts as stuck.
 constexpr int kMaxRefusedDrags = 20;
+// Clicks on the spin button in a row that start no spin before the player gives up on the machine.
+constexpr int kMaxMissedSpinClicks = 5;
+// Simulated seconds a swipe the reels took may go without a payout starting.
+constexpr double kSwipePaySeconds = 3.0;
 
 // Log lines name the play they came from.
 std::string g_logContext;
@@ -76,6 +89,14 @@ class Play {
     engine::Screen::ClearSafeArea();
     {
       engine::testing::HeadlessWorld hw(kFramesPerSecond, seed_);
+      // Reel tiles lie over the board: which of them a finger hits goes by the
+      // draw order, which the render system keeps (drawing nothing). Only the
+      // spinning player touches the reels, so plays without spins stay as they were.
+      std::optional<engine::RenderSystem> render;
+      if (settings_.spins) {
+        render.emplace(nullptr);
+        hw.world().AddSystem(&*render);
+      }
       Tessel::Core::ListShuffle::Seed(Mix(seed_ ^ 0x73687566666C65ull));
       GameScene::defaultLevel = level_;
       hw.world().LoadScene(std::string(Tessel::Game::Scenes::kGameScene));
@@ -88,6 +109,18 @@ class Play {
       } else {
         slot_ = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>(true);
         if (slot_ != nullptr) slot_->rand.Seed(Mix(seed_ ^ 0x736C6F74ull));
+        if (slot_ != nullptr && settings_.spins) {
+          slot_->RewardsEarningStarted.Subscribe([this] {
+            ++result_.spinsPaid;
+            if (phase_ == SlotPhase::Swiped) {
+              ++result_.swipes;
+              phase_ = SlotPhase::Idle;
+            }
+          });
+          slot_->RewardsEarningFinished.Subscribe([this, scene] {
+            if (scene->gameFinished) result_.slotWin = 1;
+          });
+        }
         // The play outlives the world whose board counts into it.
         board->SuccessMovePerformed.Subscribe([this] { ++movesSeen_; });
         Loop(hw, *scene, *board);
@@ -99,6 +132,7 @@ class Play {
       }
       result_.frames = hw.world().FrameCount() + 1;
       result_.simMicros = hw.world().NowMicros();
+      if (render) hw.world().RemoveSystem(&*render);
     }
     result_.moves = movesSeen_;
     return result_;
@@ -131,8 +165,8 @@ class Play {
         SetNote(result_, "the level could not be loaded");
         return;
       }
-      if (CloseSlotMachine(scene, board)) {
-        world.Step();
+      if (settings_.spins ? UseSlotMachine(hw, scene, board) : CloseSlotMachine(scene, board)) {
+        if (!settings_.spins) world.Step();
         continue;
       }
       if (!ReadyForMove(scene, board)) {
@@ -193,6 +227,162 @@ class Play {
     return true;
   }
 
+  // With spins: the player's turn at the machine while it is in; true while it
+  // takes the frames (each call steps the world at least once).
+  bool UseSlotMachine(engine::testing::HeadlessWorld& hw, const GameScene& scene, const GameBoard& board) {
+    if (slot_ == nullptr || !scene.gameStarted || scene.gameFinished) return false;
+    engine::World& world = hw.world();
+    if (!slot_->IsShown()) {
+      inMachine_ = false;
+      return false;
+    }
+    if (!inMachine_) {
+      inMachine_ = true;
+      spinsThisOpening_ = 0;
+      missedSpinClicks_ = 0;
+      phase_ = SlotPhase::Idle;
+      ++result_.slotOpenings;
+    }
+    if (slot_->IsSliding() || slot_->IsSpinning() || slot_->isRewarding || board.InputLocked()) {
+      world.Step();
+      return true;
+    }
+    if (phase_ == SlotPhase::Spun) {
+      // Settled. A paid win already ran above; a win that waits for a drag shows its marks.
+      phase_ = SlotPhase::Idle;
+      if (slot_->IsResultReady() && Swipe(hw)) return true;
+    } else if (phase_ == SlotPhase::Swiped) {
+      // A good drag starts the payout after the tiles' exchange; a bad one bounces back.
+      if (slot_->IsResultReady()) {
+        ++result_.swipesRefused;
+        engine::LogWarning("sim: the reels bounced back the drag of the tile that completes the line");
+        phase_ = SlotPhase::Idle;
+      } else if (world.NowMicros() < swipeDeadline_) {
+        world.Step();
+        return true;
+      } else {
+        engine::LogWarning("sim: the reels took the drag into the line but paid nothing");
+        phase_ = SlotPhase::Idle;
+      }
+    }
+    if (spinsThisOpening_ < settings_.spinsPerOpening && SpinsLeft() > 0) {
+      PressSpin(hw);
+      return true;
+    }
+    if (engine::Button* close = slot_->closeButtonButton.Get(); close != nullptr && close->IsActiveAndEnabled()) {
+      Click(hw, close->Object());
+    } else {
+      world.Step();
+    }
+    return true;
+  }
+
+  static int SpinsLeft() {
+    const auto* root = Tessel::Game::Common::PuzzleMatchManager::instance;
+    return root != nullptr && root->spinsSystem != nullptr ? root->spinsSystem->CurrentSpins() : 0;
+  }
+
+  void PressSpin(engine::testing::HeadlessWorld& hw) {
+    engine::Button* button = slot_->spinButton.Get();
+    if (button == nullptr || !button->IsActiveAndEnabled() || !button->IsInteractable()) {
+      // Nothing spins or pays, yet the button is off: wait, the time bound catches a button that stays off.
+      hw.world().Step();
+      return;
+    }
+    const int before = SpinsLeft();
+    Click(hw, button->Object());
+    if (slot_->IsSpinning() || SpinsLeft() < before) {
+      ++result_.spins;
+      ++spinsThisOpening_;
+      missedSpinClicks_ = 0;
+      phase_ = SlotPhase::Spun;
+    } else if (++missedSpinClicks_ >= kMaxMissedSpinClicks) {
+      engine::LogWarning("sim: clicks on the spin button start no spin; the machine is closed");
+      spinsThisOpening_ = settings_.spinsPerOpening;
+    }
+  }
+
+  // The entry with `index` on the reel, or none.
+  static SlotTileDataRef EntryOf(const SlotMachine::Configuration::SlotMachineSlot* reel, int index) {
+    if (reel == nullptr) return nullptr;
+    for (const SlotTileDataRef& entry : reel->SlotTileDatas()) {
+      if (entry->Index == index) return entry;
+    }
+    return nullptr;
+  }
+
+  // The player's own reading of the reels: the tile off the line that would
+  // complete the line of the other reels' middle tiles.
+  SlotTileDataRef LineCompletingEntry() const {
+    for (const auto& reel : slot_->slots) {
+      for (const int index : {-1, 1}) {
+        const SlotTileDataRef candidate = EntryOf(reel.Get(), index);
+        if (!candidate) continue;
+        std::vector<SlotMachine::LevelTileRef> line{candidate->LevelTile};
+        for (const auto& other : slot_->slots) {
+          if (other.Get() == reel.Get()) continue;
+          const SlotTileDataRef middle = EntryOf(other.Get(), 0);
+          line.push_back(middle ? middle->LevelTile : nullptr);
+        }
+        if (SlotMachine::SlotMachineManager::AreSlotResultsEqual(line)) return candidate;
+      }
+    }
+    return nullptr;
+  }
+
+  // A win waits for a drag: the marked tile off the line goes onto its reel's
+  // middle tile, the way a finger does it. False when there is nothing to drag.
+  bool Swipe(engine::testing::HeadlessWorld& hw) {
+    SlotTileDataRef off;
+    if (slot_->suggestedMatchTileDatas) {
+      for (const auto& mark : *slot_->suggestedMatchTileDatas) {
+        const Tessel::Game::Common::Tile* tile = mark.Tile.Get();
+        SlotTileDataRef entry = tile != nullptr ? slot_->GetHittedTileData(&tile->Object()) : nullptr;
+        if (entry && entry->Index != 0) {
+          off = std::move(entry);
+          break;
+        }
+      }
+    }
+    const SlotTileDataRef line = LineCompletingEntry();
+    if (!off && line) engine::LogWarning("sim: the reels show a line to complete but no tile is marked");
+    if (off && line && off != line) engine::LogWarning("sim: the marked tile is not the one that completes the line");
+    if (!off) off = line;  // no hint: the player finds the line alone
+    if (!off) return false;
+    const SlotTileDataRef middle = EntryOf(off->Slot.Get(), 0);
+    const Tessel::Game::Common::Tile* from = off->CurrentTile.Get();
+    const Tessel::Game::Common::Tile* to = middle ? middle->CurrentTile.Get() : nullptr;
+    const engine::Camera* camera = engine::Camera::Main();
+    if (from == nullptr || to == nullptr || camera == nullptr) return false;
+    const engine::Vec2 a = camera->WorldToScreen(from->Object().Position());
+    const engine::Vec2 b = camera->WorldToScreen(to->Object().Position());
+    phase_ = SlotPhase::Swiped;
+    swipeDeadline_ = hw.world().NowMicros() + engine::SecondsToMicros(kSwipePaySeconds);
+    hw.PointerDown(a);
+    hw.world().Step();
+    for (int i = 1; i <= 4; ++i) {
+      hw.PointerMove(engine::Vec2::Lerp(a, b, float(i) / 4.0f));
+      hw.world().Step();
+    }
+    hw.PointerUp(b);
+    hw.world().Step();
+    return true;
+  }
+
+  // Press and release over the middle of a button: one frame each.
+  static void Click(engine::testing::HeadlessWorld& hw, engine::SceneObject& object) {
+    const auto* rect = object.GetComponent<engine::RectTransform>();
+    if (rect == nullptr) {
+      hw.world().Step();
+      return;
+    }
+    const engine::Vec2 at = rect->ScreenRect().Center();
+    hw.PointerDown(at);
+    hw.world().Step();
+    hw.PointerUp(at);
+    hw.world().Step();
+  }
+
   bool ReadyForMove(const GameScene& scene, const GameBoard& board) const {
     if (!scene.gameStarted || scene.gameFinished || scene.boosterMode || scene.AnyPopupOpen()) return false;
     if (slot_ != nullptr && (slot_->IsShown() || slot_->IsSliding())) return false;
@@ -219,9 +409,18 @@ class Play {
     hw.world().Step();
   }
 
-  static std::string Where(const GameScene& scene, const GameBoard& board) {
+  std::string Where(const GameScene& scene, const GameBoard& board) const {
     std::string s = scene.gameFinished ? "finished" : scene.gameStarted ? "playing" : "not started";
     if (scene.AnyPopupOpen()) s += ", a popup open";
+    if (slot_ != nullptr && (slot_->IsShown() || slot_->IsSliding())) {
+      s += ", slot machine in";
+      if (slot_->IsSpinning()) s += " spinning";
+      if (slot_->isRewarding) s += " paying";
+      if (slot_->IsResultReady()) s += " ready";
+      if (const engine::Button* spin = slot_->spinButton.Get(); spin != nullptr && !spin->IsInteractable()) {
+        s += ", spin button off";
+      }
+    }
     if (board.InputLocked()) s += ", input locked";
     if (board.currentlySwapping) s += ", swapping";
     if (board._applyGravityAsyncCount != 0) s += ", tiles falling";
@@ -233,6 +432,13 @@ class Play {
   PlaySettings settings_;
   Player player_;
   SlotMachine::SlotMachineManager* slot_ = nullptr;
+  // The spinning player's turn at the machine.
+  enum class SlotPhase { Idle, Spun, Swiped };
+  SlotPhase phase_ = SlotPhase::Idle;
+  bool inMachine_ = false;
+  int spinsThisOpening_ = 0;
+  int missedSpinClicks_ = 0;
+  engine::Micros swipeDeadline_ = 0;
   int movesSeen_ = 0;
   PlayResult result_;
 };

@@ -4,7 +4,10 @@
 // a scripted drag through the board's own swap input until the level is won
 // (the win popup opens) or lost (the offer of extra moves or time opens; the
 // player declines it). When spins are won the slot machine slides in by itself;
-// the player closes it without spinning. No boosters.
+// the player closes it without spinning, or with `spins` set presses its spin
+// button while spins remain (at most spinsPerOpening times), drags the marked
+// reel tile into the line when a win waits for that, waits for each win to be
+// paid, and closes it with its close button. No boosters.
 //
 // Everything that draws randomness is seeded from the play's seed (the global
 // generator, the shuffle generator, the slot machine's own), so a play depends
@@ -34,6 +37,11 @@ struct PlayResult {
   std::int32_t moves = 0;  // accepted swaps
   std::int32_t score = 0;
   std::int32_t slotOpenings = 0;  // times won spins slid the slot machine in
+  std::int32_t spins = 0;          // spins started with the spin button
+  std::int32_t spinsPaid = 0;      // wins paid (at once or after a swipe)
+  std::int32_t swipes = 0;         // wins completed by dragging a reel tile into the line
+  std::int32_t swipesRefused = 0;  // drags of the marked tile the reels bounced back
+  std::int32_t slotWin = 0;        // 1: a payout met the last goal and won the level
   std::int64_t frames = 0;
   std::int64_t simMicros = 0;
   double wallSeconds = 0.0;
@@ -44,6 +52,8 @@ struct PlaySettings {
   double maxSimSeconds = 1800.0;
   double thinkSeconds = 0.0;
   double noise = 1.0;
+  bool spins = false;
+  int spinsPerOpening = 3;
 };
 
 // Once per process before the first play: registers the scene and its

@@ -48,6 +48,12 @@ RunSummary Summarise(const std::vector<Job>& jobs, const std::vector<PlayResult>
       sums.moves += r.moves;
       sums.score += r.score;
     }
+    s.slotOpenings += r.slotOpenings;
+    s.spins += r.spins;
+    s.spinsPaid += r.spinsPaid;
+    s.swipes += r.swipes;
+    s.swipesRefused += r.swipesRefused;
+    s.slotWins += r.slotWin != 0 && r.outcome == Outcome::Win ? 1 : 0;
     sums.sim += double(r.simMicros) * 1e-6;
     sums.wall += r.wallSeconds;
   }
@@ -73,6 +79,16 @@ void PrintTable(std::FILE* out, const RunSummary& run, const std::vector<Job>& j
     std::fprintf(out, "%5d %6d %6.1f %6.2f %6.1f %8.0f %9.1f %10.1f %6d\n", s.level, s.plays, 100.0 * s.winRate,
                  s.averageStars, s.averageMoves, s.averageScore, s.averageSimSeconds, 1000.0 * s.averageWallSeconds,
                  s.unfinished);
+  }
+  if (run.spins) {
+    // paid%: of the spins; swipes: wins completed by a drag; refused: such drags
+    // the reels bounced; slot_won: wins whose last goal a payout met.
+    std::fprintf(out, "%5s %8s %6s %6s %6s %6s %7s %8s\n", "level", "openings", "spins", "paid", "paid%", "swipes",
+                 "refused", "slot_won");
+    for (const LevelSummary& s : run.levels) {
+      std::fprintf(out, "%5d %8d %6d %6d %6.1f %6d %7d %8d\n", s.level, s.slotOpenings, s.spins, s.spinsPaid,
+                   100.0 * Div(s.spinsPaid, s.spins), s.swipes, s.swipesRefused, s.slotWins);
+    }
   }
   const double wall = run.wallSeconds > 0.0 ? run.wallSeconds : 1e-9;
   std::fprintf(out, "total: %d plays, %lld frames in %.2f s wall on %d jobs: %.2f plays/s, %.0f frames/s\n", run.plays,
@@ -102,6 +118,11 @@ bool WriteJson(const std::string& path, const RunSummary& run, const std::vector
                        {"moves", r.moves},
                        {"score", r.score},
                        {"slotOpenings", r.slotOpenings},
+                       {"spins", r.spins},
+                       {"spinsPaid", r.spinsPaid},
+                       {"swipes", r.swipes},
+                       {"swipesRefused", r.swipesRefused},
+                       {"slotWin", r.slotWin != 0},
                        {"frames", r.frames},
                        {"simSeconds", double(r.simMicros) * 1e-6},
                        {"wallSeconds", r.wallSeconds},
@@ -118,11 +139,19 @@ bool WriteJson(const std::string& path, const RunSummary& run, const std::vector
                       {"averageScore", s.averageScore},
                       {"averageSimSeconds", s.averageSimSeconds},
                       {"averageWallSeconds", s.averageWallSeconds},
+                      {"slotOpenings", s.slotOpenings},
+                      {"spins", s.spins},
+                      {"spinsPaid", s.spinsPaid},
+                      {"swipes", s.swipes},
+                      {"swipesRefused", s.swipesRefused},
+                      {"slotWins", s.slotWins},
                       {"results", std::move(plays)}});
   }
   const double wall = run.wallSeconds > 0.0 ? run.wallSeconds : 1e-9;
   const json doc = {{"seed", run.seed},
                     {"jobs", run.jobs},
+                    {"spins", run.spins},
+                    {"spinsPerOpening", run.spins ? run.spinsPerOpening : 0},
                     {"levels", std::move(levels)},
                     {"totals",
                      {{"plays", run.plays},

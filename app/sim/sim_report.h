@@ -24,6 +24,13 @@ struct LevelSummary {
   double averageScore = 0.0;   // likewise
   double averageSimSeconds = 0.0;
   double averageWallSeconds = 0.0;
+  // The slot machine, summed over the plays.
+  int slotOpenings = 0;
+  int spins = 0;
+  int spinsPaid = 0;
+  int swipes = 0;
+  int swipesRefused = 0;
+  int slotWins = 0;  // wins whose last goal a payout met
 };
 
 struct RunSummary {
@@ -33,12 +40,15 @@ struct RunSummary {
   double wallSeconds = 0.0;  // of the whole run
   int jobs = 0;
   std::uint64_t seed = 0;
+  bool spins = false;  // the player spun the machine (--spins): the slot table follows the main one
+  int spinsPerOpening = 0;
 };
 
 [[nodiscard]] RunSummary Summarise(const std::vector<Job>& jobs, const std::vector<PlayResult>& results,
                                    double wallSeconds, int workers, std::uint64_t seed);
 
-// The table, then one line per play that did not end in a win or a loss.
+// The table, with --spins the slot machine's table, then one line per play that
+// did not end in a win or a loss.
 void PrintTable(std::FILE* out, const RunSummary& summary, const std::vector<Job>& jobs,
                 const std::vector<PlayResult>& results);
 

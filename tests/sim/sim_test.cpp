@@ -57,7 +57,8 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   const std::vector<std::vector<std::string>> bad = {
       {"--plays", "0"},       {"--plays"},         {"--jobs", "-1"},        {"--seed", "x"},
       {"--noise", "nan"},     {"--think-seconds", "-1"}, {"--max-moves-seconds", "0"}, {"--bogus"},
-      {"--play-seed", "-5"},  {"--play-seed", "18446744073709551616"},
+      {"--play-seed", "-5"},  {"--play-seed", "18446744073709551616"}, {"--spins-per-opening", "0"},
+      {"--spins-per-opening"},
   };
   for (const auto& args : bad) {
     SimOptions o;
@@ -79,6 +80,12 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   EXPECT_EQ(o.thinkSeconds, 1.5);
   EXPECT_EQ(o.noise, 0.0);
   EXPECT_EQ(o.playSeed, std::optional<std::uint64_t>(17260218317566484790ULL)) << "a report's seeds use all 64 bits";
+  EXPECT_FALSE(o.spins) << "the player leaves the machine alone unless told";
+
+  SimOptions k;
+  ASSERT_TRUE(ParseSimOptions({"--spins-per-opening", "2"}, k, error)) << error;
+  EXPECT_TRUE(k.spins) << "a number of spins per opening means spinning";
+  EXPECT_EQ(k.spinsPerOpening, 2);
 }
 
 // Runs tessel_sim with the arguments; stdout and the exit code.
@@ -182,6 +189,49 @@ TEST_F(SimRunTest, AShortRunPrintsOneRowPerLevelAndTheSameSeedPlaysTheSameGames)
   ASSERT_EQ(alone.size(), 1u);
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(alone[0], before[0]);
+}
+
+TEST_F(SimRunTest, WithSpinsThePlayerSpinsTheMachineAndTheSameSeedSpinsTheSame) {
+  // Level 9 has cherries: collecting them wins spins and brings the machine in.
+  const std::string args = "--levels 9 --plays 2 --seed 3 --spins --spins-per-opening 3 --json '";
+  const SimOutput a = Sim(args + (dir / "a.json").string() + "' --jobs 2");
+  ASSERT_EQ(a.code, 0) << a.out;
+  std::istringstream lines(a.out);
+  std::string line;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(std::getline(lines, line));  // the main table
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(Split(line), (std::vector<std::string>{"level", "openings", "spins", "paid", "paid%", "swipes", "refused",
+                                                   "slot_won"}));
+  ASSERT_TRUE(std::getline(lines, line));
+  const std::vector<std::string> row = Split(line);
+  ASSERT_EQ(row.size(), 8u) << line;
+  EXPECT_EQ(row[0], "9");
+  EXPECT_EQ(row[6], "0") << "a drag of the marked tile bounced: " << line;
+
+  const json docA = Json("a.json");
+  ASSERT_FALSE(docA.is_discarded());
+  EXPECT_EQ(docA.at("spins"), true);
+  int spins = 0;
+  int paid = 0;
+  for (const json& p : Plays(docA, 9)) {
+    EXPECT_EQ(p.at("outcome"), "win") << p.dump();
+    EXPECT_LE(p.at("spins").get<int>(), 3 * p.at("slotOpenings").get<int>()) << "more spins than allowed: " << p.dump();
+    EXPECT_LE(p.at("spinsPaid").get<int>(), p.at("spins").get<int>()) << p.dump();
+    EXPECT_LE(p.at("swipes").get<int>(), p.at("spinsPaid").get<int>()) << p.dump();
+    spins += p.at("spins").get<int>();
+    paid += p.at("spinsPaid").get<int>();
+  }
+  EXPECT_GT(spins, 0) << "the machine came in and was never spun";
+  EXPECT_GT(paid, 0);
+  EXPECT_EQ(row[2], std::to_string(spins));
+  EXPECT_EQ(row[3], std::to_string(paid));
+
+  // One worker plays both in a row: the same spins, the same games.
+  const SimOutput b = Sim(args + (dir / "b.json").string() + "' --jobs 1");
+  ASSERT_EQ(b.code, 0) << b.out;
+  const json docB = Json("b.json");
+  ASSERT_FALSE(docB.is_discarded());
+  EXPECT_EQ(Plays(docB, 9), Plays(docA, 9));
 }
 
 TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {
