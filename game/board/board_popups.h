@@ -14,16 +14,8 @@ void RegisterBoardPopupTemplates();
 
 namespace BoardUi {
 
-using Tessel::Core::UiBuild::kGreenEdge;
-using Tessel::Core::UiBuild::kInk;
-using Tessel::Core::UiBuild::kInkSoft;
-using Tessel::Core::UiBuild::kPurpleEdge;
-using Tessel::Core::UiBuild::kRedEdge;
-using Tessel::Core::UiBuild::AddButton;
-using Tessel::Core::UiBuild::AddImage;
-using Tessel::Core::UiBuild::AddLabel;
-using Tessel::Core::UiBuild::AddPlateLabel;
-using Tessel::Core::UiBuild::Place;
+// The core's builders and colours, by their short names.
+using namespace Tessel::Core::UiBuild;
 // The panel every board popup stands on: cream body, ribbon with the title,
 // the usual pop in and shrink away.
 engine::SceneObject* PopupPanel(engine::SceneObject* parent, std::string name, std::string title, engine::Vec2 size);

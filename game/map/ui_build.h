@@ -7,16 +7,7 @@
 
 namespace Tessel::Game::MapUi {
 
-using Tessel::Core::UiBuild::kGreenEdge;
-using Tessel::Core::UiBuild::kInk;
-using Tessel::Core::UiBuild::kInkSoft;
-using Tessel::Core::UiBuild::kOrangeEdge;
-using Tessel::Core::UiBuild::kPurpleEdge;
-using Tessel::Core::UiBuild::kRedEdge;
-using Tessel::Core::UiBuild::AddButton;
-using Tessel::Core::UiBuild::AddImage;
-using Tessel::Core::UiBuild::AddLabel;
-using Tessel::Core::UiBuild::AddPlateLabel;
-using Tessel::Core::UiBuild::Place;
+// The core's builders and colours, by their short names.
+using namespace Tessel::Core::UiBuild;
 
 }  // namespace Tessel::Game::MapUi

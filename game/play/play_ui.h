@@ -12,22 +12,8 @@
 
 namespace Tessel::Game::PlayUi {
 
-using Tessel::Core::UiBuild::kBlueEdge;
-using Tessel::Core::UiBuild::kGreenEdge;
-using Tessel::Core::UiBuild::kInk;
-using Tessel::Core::UiBuild::kInkSoft;
-using Tessel::Core::UiBuild::kOrangeEdge;
-using Tessel::Core::UiBuild::kPurpleEdge;
-using Tessel::Core::UiBuild::kRedEdge;
-using Tessel::Core::UiBuild::AddButton;
-using Tessel::Core::UiBuild::AddImage;
-using Tessel::Core::UiBuild::AddLabel;
-using Tessel::Core::UiBuild::AddPlateButton;
-using Tessel::Core::UiBuild::AddPlateLabel;
-using Tessel::Core::UiBuild::AddPulseAnimator;
-using Tessel::Core::UiBuild::AddRibbonTitle;
-using Tessel::Core::UiBuild::MakePopupPanel;
-using Tessel::Core::UiBuild::Place;
+// The core's builders and colours, by their short names.
+using namespace Tessel::Core::UiBuild;
 
 // Plays a sound by name through SoundManager::instance (nothing without one).
 void PlaySound(std::string_view soundName, bool loop = false);
