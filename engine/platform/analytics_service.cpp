@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/storage/durable_file.h"
@@ -164,42 +162,26 @@ void AnalyticsService::ReadQueue() {
   std::filesystem::create_directories(folder_, ec);
   if (ec) LogError("Analytics: cannot create " + folder_.string() + ": " + ec.message());
 
-  std::string content;
-  if (std::filesystem::exists(queuePath_, ec)) {
-    std::ifstream in(queuePath_, std::ios::binary);
-    if (!in) {
-      LogError("Analytics: cannot read " + queuePath_.string() + "; starting with an empty queue");
-    } else {
-      std::ostringstream all;
-      all << in.rdbuf();
-      content = std::move(all).str();
-    }
-  }
+  std::optional<std::string> read = DurableFile::ReadAll(queuePath_);
+  if (!read) LogError("Analytics: cannot read " + queuePath_.string() + "; starting with an empty queue");
+  const std::string content = read ? std::move(*read) : std::string();
 
   bool needRewrite = !content.empty() && content.back() != '\n';  // a line cut short by a crash
   std::vector<std::string> damaged;
-  std::size_t lineNumber = 0;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    std::size_t end = content.find('\n', pos);
-    if (end == std::string::npos) end = content.size();
-    std::string_view line(content.data() + pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  DurableFile::ForEachLine(content, [&](std::string_view line, std::size_t lineNumber) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
       if (!line.empty()) needRewrite = true;
-      continue;
+      return;
     }
     if (IsValidEvent(line)) {
       queue_.push_back({nextLocalId_++, std::string(line)});
-      continue;
+      return;
     }
     if (int(damaged.size()) < kMaxDamagedLogLines)
       LogWarning("Analytics: skipped damaged line " + std::to_string(lineNumber) + " of " + queuePath_.string() +
                  " (kept in " + kDamagedFile + ")");
     damaged.emplace_back(line);
-  }
+  });
 
   if (!damaged.empty()) {
     if (int(damaged.size()) > kMaxDamagedLogLines)

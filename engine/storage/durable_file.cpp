@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace engine::DurableFile {
@@ -76,6 +78,29 @@ bool WriteNew(const std::filesystem::path& path, std::string_view content) {
   }
   SyncFolder(FolderOf(path));
   return true;
+}
+
+std::optional<std::string> ReadAll(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return std::move(all).str();
+}
+
+void ForEachLine(std::string_view content, const std::function<void(std::string_view, std::size_t)>& line) {
+  std::size_t number = 0;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    std::size_t end = content.find('\n', pos);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view text = content.substr(pos, end - pos);
+    pos = end + 1;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    line(text, ++number);
+  }
 }
 
 }  // namespace engine::DurableFile

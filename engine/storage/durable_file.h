@@ -3,7 +3,11 @@
 // replacing a file so that a crash leaves either the old or the new one.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine::DurableFile {
@@ -20,5 +24,11 @@ void SyncFolder(const std::filesystem::path& folder);
 [[nodiscard]] bool Replace(const std::filesystem::path& path, std::string_view content);
 // Writes a file that must not exist yet (O_EXCL), synced with its folder.
 [[nodiscard]] bool WriteNew(const std::filesystem::path& path, std::string_view content);
+
+// The whole file; empty for a missing one, none when it exists but cannot be read.
+[[nodiscard]] std::optional<std::string> ReadAll(const std::filesystem::path& path);
+// Calls `line` for each line of `content` (numbered from 1, without its "\n"
+// or a "\r" before it); a last line without "\n" counts too.
+void ForEachLine(std::string_view content, const std::function<void(std::string_view line, std::size_t number)>& line);
 
 }  // namespace engine::DurableFile

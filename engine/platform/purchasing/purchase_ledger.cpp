@@ -6,10 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -132,14 +130,12 @@ bool PurchaseLedger::Open() {
       LogError("Store: " + path_.string() + " is not a file; purchases are unavailable");
       return false;
     }
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> read = DurableFile::ReadAll(path_);
+    if (!read) {
       LogError("Store: cannot read " + path_.string() + "; purchases are unavailable");
       return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    content = std::move(all).str();
+    content = std::move(*read);
   }
 
   entries_.clear();
@@ -173,28 +169,20 @@ bool PurchaseLedger::Open() {
 }
 
 void PurchaseLedger::Read(const std::string& content, std::size_t& lines) {
-  std::size_t lineNumber = 0;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    std::size_t end = content.find('\n', pos);
-    if (end == std::string::npos) end = content.size();
-    std::string_view line(content.data() + pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  DurableFile::ForEachLine(content, [&](std::string_view line, std::size_t lineNumber) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
       if (!line.empty()) ++lines;  // whitespace only: tidied away
-      continue;
+      return;
     }
     ++lines;
     if (std::optional<LedgerEntry> e = ParseLine(line)) {
       Apply(std::move(*e));
-      continue;
+      return;
     }
     if (int(damagedLines_) < kMaxDamageLogLines)
       LogWarning("Store: skipped damaged line " + std::to_string(lineNumber) + " of " + path_.string());
     ++damagedLines_;
-  }
+  });
 }
 
 void PurchaseLedger::Apply(LedgerEntry entry) {

@@ -6,7 +6,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/storage/durable_file.h"
 #include "storage_test_support.h"
@@ -70,6 +73,18 @@ TEST(DurableFileTest, AppendsGoAfterWhatIsThere) {
   ::close(fd);
   EXPECT_EQ(Read(path), "a\nb\n" + std::string(100000, 'c'));
   EXPECT_LT(DurableFile::OpenForAppend(dir.path() / "missing" / "log"), 0);
+}
+
+TEST(DurableFileTest, ReadingGivesTheLinesAsWritten) {
+  TempFolder dir;
+  EXPECT_EQ(DurableFile::ReadAll(dir.path() / "none.jsonl"), std::string()) << "a missing file reads empty";
+  Write(dir.path() / "log.jsonl", "a\r\n\n  \nlast");
+  const std::optional<std::string> content = DurableFile::ReadAll(dir.path() / "log.jsonl");
+  ASSERT_TRUE(content.has_value());
+  std::vector<std::pair<std::size_t, std::string>> lines;
+  DurableFile::ForEachLine(*content, [&](std::string_view line, std::size_t n) { lines.emplace_back(n, line); });
+  const std::vector<std::pair<std::size_t, std::string>> expected = {{1, "a"}, {2, ""}, {3, "  "}, {4, "last"}};
+  EXPECT_EQ(lines, expected) << "CR dropped, blank lines kept and counted, a cut last line included";
 }
 
 }  // namespace
