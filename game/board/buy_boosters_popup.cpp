@@ -129,8 +129,7 @@ engine::SceneObject* BuildPopup(engine::SceneObject* parent) {
   engine::Ref<BuyBoostersPopup> self(popup);
   const float top = size.y * 0.5f;
 
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {size.x * 0.5f - 40, top - 40}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, size);
   close->onClick.Subscribe([self] {
     if (BuyBoostersPopup* p = self.Get()) p->OnCloseButtonPressed();
   });

@@ -93,4 +93,9 @@ engine::Text* AddRibbonTitle(engine::SceneObject* panel, engine::Vec2 panelSize,
                        kRedEdge);
 }
 
+AnimatedButton* AddCloseButton(engine::SceneObject* panel, engine::Vec2 panelSize) {
+  return AddButton(panel, "CloseButton", "art/ui/button_close.svg",
+                   {panelSize.x * 0.5f - 40.0f, panelSize.y * 0.5f - 40.0f}, {124.0f, 124.0f});
+}
+
 }  // namespace Tessel::Core::UiBuild

@@ -48,5 +48,7 @@ AnimatedButton* AddPlateButton(engine::SceneObject* parent, std::string name, st
 engine::SceneObject* MakePopupPanel(engine::SceneObject* parent, std::string name, engine::Vec2 size);
 // A ribbon with a title across the top edge of a popup panel of `panelSize`.
 engine::Text* AddRibbonTitle(engine::SceneObject* panel, engine::Vec2 panelSize, std::string title);
+// The round close button on the top right corner of a popup panel of `panelSize`.
+AnimatedButton* AddCloseButton(engine::SceneObject* panel, engine::Vec2 panelSize);
 
 }  // namespace Tessel::Core::UiBuild

@@ -189,8 +189,7 @@ engine::SceneObject* BuildShop(engine::SceneObject* parent) {
   engine::Image* ribbon = AddImage(root, "Ribbon", "art/ui/ribbon.svg", {0, top - 10}, {780, 195});
   AddPlateLabel(&ribbon->Object(), "Title", "Shop", {0, 18}, {420, 110}, 80, kRedEdge);
 
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40, top - 40}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   close->onClick.Subscribe([self] {
     if (BuyCoinsPopup* p = self.Get()) p->OnCloseButtonPressed();
   });

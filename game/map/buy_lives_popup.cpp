@@ -123,8 +123,7 @@ engine::SceneObject* BuildLivesPopup(engine::SceneObject* parent) {
   engine::Image* ribbon = AddImage(root, "Ribbon", "art/ui/ribbon.svg", {0, top - 10}, {740, 185});
   AddPlateLabel(&ribbon->Object(), "Title", "Lives", {0, 18}, {420, 110}, 80, kRedEdge);
 
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40, top - 40}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   close->onClick.Subscribe([self] {
     if (BuyLivesPopup* p = self.Get()) p->OnCloseButtonPressed();
   });

@@ -27,13 +27,11 @@ engine::SceneObject* BuildAlertPopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "AlertPopup", kPanelSize);
   auto* popup = root->AddComponent<AlertPopup>();
   engine::Ref<AlertPopup> self = popup;
-  const float top = kPanelSize.y * 0.5f;
   popup->titleText = AddRibbonTitle(root, kPanelSize, "");
   engine::Text* body = AddLabel(root, "Body", "", {0.0f, 40.0f}, {700.0f, 300.0f}, 50.0f, kInk, false);
   body->wrap = true;
   popup->bodyText = body;
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40.0f, top - 40.0f}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   Tessel::Core::AnimatedButton* ok =
       AddPlateButton(root, "OkButton", "art/ui/button_green.svg", "OK", {0.0f, -220.0f}, {360.0f, 150.0f}, kGreenEdge);
   for (Tessel::Core::AnimatedButton* button : {close, ok}) {

@@ -33,10 +33,8 @@ engine::SceneObject* BuildExitGamePopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "ExitGamePopup", kPanelSize);
   auto* popup = root->AddComponent<ExitGamePopup>();
   engine::Ref<ExitGamePopup> self = popup;
-  const float top = kPanelSize.y * 0.5f;
   AddRibbonTitle(root, kPanelSize, "Leave level?");
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40.0f, top - 40.0f}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   close->onClick.Subscribe([self] {
     if (ExitGamePopup* p = self.Get()) p->OnCloseButtonPressed();
   });

@@ -94,11 +94,9 @@ engine::SceneObject* BuildInGameSettingsPopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "InGameSettingsPopup", kPanelSize);
   auto* popup = root->AddComponent<InGameSettingsPopup>();
   engine::Ref<InGameSettingsPopup> self = popup;
-  const float top = kPanelSize.y * 0.5f;
   AddRibbonTitle(root, kPanelSize, "Paused");
 
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40.0f, top - 40.0f}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   close->onClick.Subscribe([self] {
     if (InGameSettingsPopup* p = self.Get()) p->Close();
   });

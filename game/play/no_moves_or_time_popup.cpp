@@ -126,8 +126,7 @@ engine::SceneObject* BuildNoMovesOrTimePopup(engine::SceneObject* parent) {
   const float top = kPanelSize.y * 0.5f;
 
   popup->title1Text = AddRibbonTitle(root, kPanelSize, "Out of moves!");
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40.0f, top - 40.0f}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   close->onClick.Subscribe([self] {
     if (NoMovesOrTimePopup* p = self.Get()) p->OnExitButtonPressed();
   });

@@ -58,10 +58,8 @@ engine::SceneObject* BuildStartGamePopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "StartGamePopup", kPanelSize);
   auto* popup = root->AddComponent<StartGamePopup>();
   engine::Ref<StartGamePopup> self = popup;
-  const float top = kPanelSize.y * 0.5f;
   popup->levelText = AddRibbonTitle(root, kPanelSize, "Level");
-  Tessel::Core::AnimatedButton* close =
-      AddButton(root, "CloseButton", "art/ui/button_close.svg", {kPanelSize.x * 0.5f - 40.0f, top - 40.0f}, {124, 124});
+  Tessel::Core::AnimatedButton* close = AddCloseButton(root, kPanelSize);
   close->onClick.Subscribe([self] {
     if (StartGamePopup* p = self.Get()) p->OnCloseButtonPressed();
   });
