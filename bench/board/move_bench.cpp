@@ -6,14 +6,12 @@
 //   build/boardrel/bench/board/bench_board
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "bench/common/alloc_counter.h"
 #include "engine/audio/audio.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
@@ -27,21 +25,6 @@
 #include "game/core/game_configuration.h"
 #include "game/core/pref_keys.h"
 #include "game/core/sound_templates.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// GCC 12 misreads a replaced new/delete pair as mismatched.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -220,9 +203,9 @@ void BM_AllocationsPerMove(benchmark::State& state) {
       bench.Rebuild();
       if (!bench.Pick(from, to)) continue;
     }
-    const long before = g_allocations.load();
+    const long before = bench::AllocationCount();
     bench.Move(*from, *to);
-    allocations += g_allocations.load() - before;
+    allocations += bench::AllocationCount() - before;
     ++moves;
   }
   const double perMove = moves ? 1.0 / double(moves) : 0.0;

@@ -5,28 +5,11 @@
 //   build/release/bench/core/bench_core
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/common/alloc_counter.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// GCC 12 misreads a replaced new/delete pair as mismatched.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,12 +53,12 @@ BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
 void BM_AllocationsPerSteadyFrame(benchmark::State& state) {
   BusyScene scene;
   long frames = 0;
-  const long before = g_allocations.load();
+  const long before = bench::AllocationCount();
   for (auto _ : state) {
     scene.world.Step();
     ++frames;
   }
-  const long after = g_allocations.load();
+  const long after = bench::AllocationCount();
   state.counters["allocs_per_frame"] = frames ? double(after - before) / double(frames) : 0.0;
 }
 BENCHMARK(BM_AllocationsPerSteadyFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
