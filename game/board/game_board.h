@@ -5,7 +5,8 @@
 // Index
 //   1. Nested types     Swap, SwapDirection
 //   2. Events           GameStarted, SuccessMovePerformed, ErrorMovePerformed,
-//                       InputLockedChanged
+//                       InputLockedChanged; BoardSettled, TimeUp, ComplimentEarned,
+//                       AwardFinished for the level's owner
 //   3. Configured       scene references set by the scene builder
 //   4. State            level, grid, element layers, positions, move state
 //   5. Building         InitializeObjectPools, LoadLevel, StartGame, ResetLevelData
@@ -93,6 +94,14 @@ class GameBoard : public engine::Component {
   engine::Event<> SuccessMovePerformed;  // after every accepted swap
   engine::Event<> ErrorMovePerformed;    // after every refused swap
   engine::Event<bool> InputLockedChanged;
+  // What the level's owner (GameScene) decides on, raised where it happened:
+  // a gravity pass has settled, the time of a timed level is up (both: test for
+  // the end of the level now), a long cascade or won spins earned praise, the
+  // leftover-move award has ended (the win popup opens now).
+  engine::Event<> BoardSettled;
+  engine::Event<> TimeUp;
+  engine::Event<UI::ComplimentType> ComplimentEarned;
+  engine::Event<> AwardFinished;
 
   // -------------------------------------------------------------------------
   // 3. Configured (set by the scene builder, never by code)
@@ -175,8 +184,26 @@ class GameBoard : public engine::Component {
   // Takes the configuration and builds the selected level (ResetLevelData).
   // Throws engine::json::JsonError when the level file cannot be read.
   void LoadLevel();
-  // Starts the countdown of a timed level and the hint task; raises GameStarted.
+  // Starts the countdown of a timed level and the hint task; raises GameStarted
+  // (game_board_level.cpp, with the other level operations).
   void StartGame();
+  // Stops the running countdown, if any.
+  void EndGame();
+  // After extra moves or time were bought: the limit becomes the configured
+  // extra amount (not added to what is left), a timed level counts down again,
+  // and the limit text shows it.
+  void Continue();
+  // Restarts the countdown of a timed level (after the slot machine or the
+  // settings menu held it); does nothing on a moves level.
+  void ContinueRunningCountdown();
+  // Holds the clock: stops the countdown without ending the level.
+  void StopCountdown();
+  [[nodiscard]] bool IsCountdownRunning() const;
+  // Moves as the plain number, time as "mm:ss".
+  void UpdateLimitText();
+  // "{0:D2}:{1:D2}" of the minutes part and the seconds of a time span; whole
+  // hours are not shown. Negative spans show as "00:00".
+  [[nodiscard]] static std::string FormatTime(int seconds);
   // Reads "Levels/<PuzzleMatchManager::instance->lastSelectedLevel>" and builds
   // it; also the restart. On a read error nothing of the board changes.
   void ResetLevelData();
@@ -214,9 +241,12 @@ class GameBoard : public engine::Component {
 
   // Adds to the score and shows the new total.
   void UpdateScore(int score);
+  // Adds counts earned off the board (a slot-machine win) to the level's
+  // collected counts and refreshes the goal display. The score is not touched.
+  void CreditGoals(const GameState& earned);
 
-  // The running countdown of a timed level: one second off per second, the end
-  // test when none is left.
+  // The running countdown of a timed level: at once one second off and shown,
+  // then one a second; TimeUp when none is left.
   engine::Task<> StartCountdown();
   // The hint task: waits, then shows one hint (game_board_hints.cpp).
   engine::Task<> HighlightRandomMatchAsync();

@@ -130,10 +130,9 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     consecutiveCascades = 0;
   } else {
     const int k = consecutiveCascades++;
-    GameSceneLink* scene = gameScene.Get();
-    if (scene != nullptr && k == 1) scene->ShowComplimentText(UI::ComplimentType::Good);
-    if (scene != nullptr && k == 3) scene->ShowComplimentText(UI::ComplimentType::Super);
-    if (scene != nullptr && k == 5) scene->ShowComplimentText(UI::ComplimentType::Yummy);
+    if (k == 1) ComplimentEarned.Raise(UI::ComplimentType::Good);
+    if (k == 3) ComplimentEarned.Raise(UI::ComplimentType::Super);
+    if (k == 5) ComplimentEarned.Raise(UI::ComplimentType::Yummy);
   }
   StartTask(ApplyGravityAsync(combo ? 0.5 : 0.0));
   return true;
@@ -370,7 +369,7 @@ void GameBoard::AddSpinsWin(int spinsToAdd) {
   if (spinsToAdd <= 0) return;
   // The first level teaches the slot machine itself; it does not open on its own there.
   _slotMachineSpinAdded = !(level && level->id == 1);
-  if (GameSceneLink* scene = gameScene.Get()) scene->ShowComplimentText(UI::ComplimentType::ExtraSpin);
+  ComplimentEarned.Raise(UI::ComplimentType::ExtraSpin);
   if (engine::Animator* vfx = vfxSpinHighlight.Get()) vfx->SetTrigger("Play");
   if (engine::Animator* vfx = vfxSpinShine.Get()) vfx->SetTrigger("Play");
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance) {
