@@ -14,7 +14,8 @@
 //   6. Tiles            GetTile / SetTile, tile creation (game_board_tiles.cpp)
 //   7. Queries          kinds of tiles, random colour
 //   8. Detection        HasMatch and its halves, DetectPossibleSwaps
-//                       (game_board_detection.cpp; the detectors in match.h)
+//                       (game_board_detection.cpp; the rules they run in
+//                       board_rules.h, the detectors in match.h)
 //   9-10. Input, resolution
 //   11. Boosters        booster input, ConsumeBooster, ExplodeTileViaBooster
 //   12. Hints, award    HighlightRandomMatch, RegenerateLevel, AwardSpecialCandies
@@ -39,6 +40,7 @@
 #include "engine/core/math.h"
 #include "engine/core/task.h"
 #include "game/board/board_links.h"
+#include "game/board/board_rules.h"
 #include "game/board/color_grid.h"
 #include "game/board/combo_detector.h"
 #include "game/board/level.h"
@@ -297,6 +299,8 @@ class GameBoard : public engine::Component {
   [[nodiscard]] std::vector<Swap> DetectPossibleSwaps();
   // The same into `out`, keeping its buffer (the board's own calls use this).
   void DetectPossibleSwaps(std::vector<Swap>& out);
+  // The board's tiles on the match's cells, into its `tiles`.
+  void FillTiles(Match& match) const;
 
   // -------------------------------------------------------------------------
   // 9. Input (game_board_input.cpp)
@@ -426,8 +430,7 @@ class GameBoard : public engine::Component {
   // further up the stack gets a fresh one (see board_scratch.h).
   struct MatchScratch {
     ColorGrid grid;
-    MatchList t, l, h, v;
-    std::vector<const Match*> merged;
+    Rules::MatchSet found;
   };
   MatchScratch matchScratch_;
   bool matchScratchBusy_ = false;
@@ -437,6 +440,7 @@ class GameBoard : public engine::Component {
   // cuts it off again on the way out.
   std::vector<engine::SceneObject*> takenStack_;
   ColorGrid swapGrid_;
+  std::vector<Rules::CellSwap> cellSwaps_;
   std::vector<CandyColor> candidateColors_;
   std::vector<engine::ParticleSystem*> particleSystems_;
 };

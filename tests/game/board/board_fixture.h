@@ -56,7 +56,8 @@ class SceneRecorder : public engine::Component,
   void Listen(GameBoard& board) {
     board.BoardSettled.Subscribe([this] { calls.push_back("CheckEndGame"); });
     board.TimeUp.Subscribe([this] { calls.push_back("CheckEndGame"); });
-    board.ComplimentEarned.Subscribe([this](Tessel::Game::UI::ComplimentType) { calls.push_back("ShowComplimentText"); });
+    board.ComplimentEarned.Subscribe(
+        [this](Tessel::Game::UI::ComplimentType) { calls.push_back("ShowComplimentText"); });
   }
   void SetLimitType(LimitType type) override { calls.push_back("SetLimitType " + EnumName(type)); }
   void SetLimit(int limit) override { calls.push_back("SetLimit " + std::to_string(limit)); }
