@@ -166,6 +166,7 @@ void TutorialManager::ShowTutorialStep(int stepIndex, std::optional<TutorialStep
   step->StartStep(
       [self](const std::optional<TutorialStepBase::FrontParts>& frontPartsToKeep) {
         if (TutorialManager* m = self.Get()) {
+          m->StepHandedOver.Raise(m->currentStep);
           ++m->currentStep;
           m->ShowTutorialStep(m->currentStep, frontPartsToKeep);
         }

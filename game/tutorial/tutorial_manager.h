@@ -79,6 +79,9 @@ class TutorialManager : public engine::Component {
   engine::Ref<engine::RectTransform> topBar;
   engine::Ref<engine::RectTransform> animatedFingerRectTransform;
 
+  // Raised with a step's index when it hands over, before the next one starts.
+  engine::Event<int> StepHandedOver;
+
   // --- run time ----------------------------------------------------------------------
   int currentStep = 0;  // never reset while the component lives
   std::vector<std::shared_ptr<TutorialTileData>> tileDatas;
