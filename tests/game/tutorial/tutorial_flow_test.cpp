@@ -6,7 +6,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
-#include "game/board/buy_booster_button.h"
+#include "game/play/buy_booster_button.h"
 #include "game/board/tile.h"
 #include "game/core/pref_keys.h"
 #include "game/slotmachine/slot_machine_slot.h"
