@@ -11,7 +11,7 @@
 #include "engine/render/world_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/storage/prefs.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/core/background_music.h"
 #include "game/core/coins_system.h"
 #include "game/core/lives_system.h"
