@@ -58,7 +58,8 @@ engine::Task<LoginResultDto> AuthClient::LoginAsync() {
   std::optional<engine::auth::SignInResult> signedIn;
   SignInTime obtained{};
   try {
-    OidcResult<engine::auth::ProviderMetadata> metadata = co_await _client->Discover();
+    engine::Task<OidcResult<engine::auth::ProviderMetadata>> discover = _client->Discover();
+    OidcResult<engine::auth::ProviderMetadata> metadata = co_await discover;
     if (!metadata.Ok()) {
       error = metadata.error;
     } else {
@@ -66,15 +67,17 @@ engine::Task<LoginResultDto> AuthClient::LoginAsync() {
       if (!request.Ok()) {
         error = request.error;
       } else {
-        BrowserResult reply =
-            co_await browser_->InvokeAsync(BrowserOptions{request.value->url, _client->Options().redirectUri});
+        engine::Task<BrowserResult> browse =
+            browser_->InvokeAsync(BrowserOptions{request.value->url, _client->Options().redirectUri});
+        BrowserResult reply = co_await browse;
         OidcResult<std::string> code = engine::auth::OidcClient::CodeFromReply(*metadata.value, *request.value,
                                                                                reply.Response.value_or(""));
         if (!code.Ok()) {
           error = code.error;
         } else {
-          OidcResult<engine::auth::SignInResult> result =
-              co_await _client->CompleteSignIn(*metadata.value, *request.value, std::move(*code.value));
+          engine::Task<OidcResult<engine::auth::SignInResult>> complete =
+              _client->CompleteSignIn(*metadata.value, *request.value, std::move(*code.value));
+          OidcResult<engine::auth::SignInResult> result = co_await complete;
           obtained = engine::WallClock::Now();
           if (result.Ok()) signedIn = std::move(result.value);
           else error = result.error;
@@ -114,7 +117,8 @@ engine::Task<LoginResultDto> AuthClient::LoginAsync() {
 engine::Task<LogoutResultDto> AuthClient::LogoutAsync() {
   LogoutResultDto dto;
   try {
-    OidcResult<engine::auth::ProviderMetadata> metadata = co_await _client->Discover();
+    engine::Task<OidcResult<engine::auth::ProviderMetadata>> discover = _client->Discover();
+    OidcResult<engine::auth::ProviderMetadata> metadata = co_await discover;
     std::string error = metadata.error;
     if (metadata.Ok()) {
       const std::string state = engine::auth::OidcClient::RandomToken(24);
@@ -122,8 +126,9 @@ engine::Task<LogoutResultDto> AuthClient::LogoutAsync() {
       if (!url.Ok()) {
         error = url.error;
       } else {
-        BrowserResult reply =
-            co_await browser_->InvokeAsync(BrowserOptions{*url.value, _client->Options().postLogoutRedirectUri});
+        engine::Task<BrowserResult> browse =
+            browser_->InvokeAsync(BrowserOptions{*url.value, _client->Options().postLogoutRedirectUri});
+        BrowserResult reply = co_await browse;
         const std::string text = reply.Response.value_or("");
         if (text.empty()) {
           error.clear();  // no reply: given up or closed, no error text
@@ -156,7 +161,8 @@ engine::Task<LogoutResultDto> AuthClient::LogoutAsync() {
 engine::Task<std::optional<RefreshTokenResult>> AuthClient::GetNewAccessToken() {
   std::optional<RefreshTokenResult> out;
   try {
-    OidcResult<engine::auth::TokenResponse> r = co_await _client->Refresh(_refreshToken, _identityToken);
+    engine::Task<OidcResult<engine::auth::TokenResponse>> refresh = _client->Refresh(_refreshToken, _identityToken);
+    OidcResult<engine::auth::TokenResponse> r = co_await refresh;
     if (!r.Ok()) {
       engine::LogWarning("ERROR during get refresh token. " + r.error);
       ClearLoginResult();

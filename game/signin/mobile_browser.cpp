@@ -12,7 +12,10 @@ engine::Task<BrowserResult> MobileBrowser::InvokeAsync(BrowserOptions options) {
   auto call = std::make_shared<PendingBrowserCall>();
   _task = call;
   Launch(options.StartUrl);
-  co_await engine::WaitUntil([call] { return call->result.has_value(); });
+  PendingBrowserCall* pending = call.get();
+  // A named awaiter: GCC 12 mishandles temporaries that own things inside co_await.
+  engine::WaitUntil replied([pending] { return pending->result.has_value(); });
+  co_await replied;
   co_return *call->result;
 }
 
@@ -45,9 +48,12 @@ bool WebViewBrowser::IsRedirect(const std::string& url, const std::string& redir
   const std::optional<engine::WebAddress> page = engine::WebAddress::Parse(url);
   const std::optional<engine::WebAddress> target = engine::WebAddress::Parse(redirect);
   if (!page || !target) return false;
+  // An empty path and "/" name the same place (providers add the slash when they
+  // append the query); anything else must be equal.
+  auto path = [](const std::string& p) { return p.empty() ? std::string("/") : p; };
   return page->scheme == target->scheme && page->hasAuthority == target->hasAuthority &&
          page->userInfo == target->userInfo && page->host == target->host && page->port == target->port &&
-         page->path == target->path;
+         path(page->path) == path(target->path);
 }
 
 std::string WebViewBrowser::QueryOf(const std::string& url) {

@@ -120,7 +120,8 @@ engine::Task<> SignInBehavior::SignIn() {
     engine::LogInfo("Triggered SignIn");
     OnLoginStatusUpdate.Raise(OAuthStatus::SignInStarted);
 
-    LoginResultDto result = co_await _authClient->LoginAsync();
+    engine::Task<LoginResultDto> login = _authClient->LoginAsync();
+    LoginResultDto result = co_await login;
 
     const bool cancelled = _signInState.SignInOrSignOutCancelled;
     ResetSignInStatusFlags();
@@ -158,7 +159,8 @@ engine::Task<> SignInBehavior::SignOut() {
     _signInState.IsSignedIn = true;
     OnLoginStatusUpdate.Raise(OAuthStatus::SignOutStarted);
 
-    LogoutResultDto result = co_await _authClient->LogoutAsync();
+    engine::Task<LogoutResultDto> logout = _authClient->LogoutAsync();
+    LogoutResultDto result = co_await logout;
 
     const bool cancelled = _signInState.SignInOrSignOutCancelled;
     ResetSignInStatusFlags();
@@ -239,7 +241,8 @@ engine::Task<> SignInBehavior::FrameRun() {
     }
     if (!_signInState.RefreshRunning && IsAccessTokenExpired(now) && _authClient) {
       _signInState.RefreshRunning = true;
-      std::optional<RefreshTokenResult> refresh = co_await _authClient->GetNewAccessToken();
+      engine::Task<std::optional<RefreshTokenResult>> refreshing = _authClient->GetNewAccessToken();
+      std::optional<RefreshTokenResult> refresh = co_await refreshing;
       _signInState.RefreshRunning = false;
       _signInState.IsSignedIn = refresh.has_value();
       if (refresh) {

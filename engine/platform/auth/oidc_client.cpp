@@ -267,25 +267,35 @@ namespace {
 struct PendingReply {
   std::optional<HttpResponse> response;
 };
-struct CancelOnExit {
-  HttpClient* http;
-  HttpRequestId id;
-  std::shared_ptr<PendingReply> slot;
+// Cancels the request when the waiting task is dropped before the reply came.
+class CancelOnExit {
+ public:
+  CancelOnExit(HttpClient* http, HttpRequestId id, const PendingReply* slot) : http_(http), id_(id), slot_(slot) {}
+  CancelOnExit(const CancelOnExit&) = delete;
+  CancelOnExit& operator=(const CancelOnExit&) = delete;
   ~CancelOnExit() {
-    if (!slot->response) http->Cancel(id);
+    if (!slot_->response) http_->Cancel(id_);
   }
+
+ private:
+  HttpClient* http_;
+  HttpRequestId id_;
+  const PendingReply* slot_;
 };
 }  // namespace
 
 Task<OidcResult<std::string>> OidcClient::FetchJson(HttpRequest request, std::string what) {
   auto slot = std::make_shared<PendingReply>();
+  PendingReply* pending = slot.get();
   const HttpRequestId id = http_.Send(std::move(request), [slot](HttpResponse& r) { slot->response = std::move(r); });
-  CancelOnExit guard{&http_, id, slot};
+  const CancelOnExit guard(&http_, id, pending);
   HttpClient* http = &http_;
-  co_await WaitUntil([http, slot] {
+  // A named awaiter: GCC 12 mishandles temporaries that own things inside co_await.
+  WaitUntil arrived([http, pending] {
     http->Poll();
-    return slot->response.has_value();
+    return pending->response.has_value();
   });
+  co_await arrived;
   HttpResponse& r = *slot->response;
   if (!r.Succeeded()) {
     std::string detail = r.Completed() ? OAuthErrorText(r.body) : std::string();
@@ -304,8 +314,9 @@ Task<OidcResult<ProviderMetadata>> OidcClient::Discover() {
   if (metadata_) co_return OidcResult<ProviderMetadata>::Of(*metadata_);
   if (!SecureAddress(options_.authority))
     co_return OidcResult<ProviderMetadata>::Fail("discovery: the authority is not an https address");
-  OidcResult<std::string> body =
-      co_await FetchJson(Request(HttpMethod::Get, options_.authority + "/.well-known/openid-configuration"), "discovery");
+  Task<OidcResult<std::string>> fetch =
+      FetchJson(Request(HttpMethod::Get, options_.authority + "/.well-known/openid-configuration"), "discovery");
+  OidcResult<std::string> body = co_await fetch;
   if (!body.Ok()) co_return OidcResult<ProviderMetadata>::Fail(body.error);
   const Json j = Json::parse(*body.value, nullptr, false);
   ProviderMetadata m;
@@ -346,6 +357,8 @@ OidcResult<AuthorizeRequest> OidcClient::PrepareAuthorize(const ProviderMetadata
     return OidcResult<AuthorizeRequest>::Fail("authorization: no random bytes");
   const std::string challenge = CodeChallenge(request.codeVerifier);
   const char separator = metadata.authorizationEndpoint.find('?') == std::string::npos ? '?' : '&';
+  // Offline access is granted only on an explicit consent (OpenID Connect Core, 11).
+  const bool offline = (" " + options_.scope + " ").find(" offline_access ") != std::string::npos;
   request.url = metadata.authorizationEndpoint + separator +
                 Form({{"response_type", "code"},
                       {"client_id", options_.clientId},
@@ -355,6 +368,7 @@ OidcResult<AuthorizeRequest> OidcClient::PrepareAuthorize(const ProviderMetadata
                       {"nonce", request.nonce},
                       {"code_challenge", challenge},
                       {"code_challenge_method", "S256"}});
+  if (offline) request.url += "&prompt=consent";
   return OidcResult<AuthorizeRequest>::Of(std::move(request));
 }
 
@@ -387,12 +401,14 @@ OidcResult<std::string> OidcClient::CodeFromReply(const ProviderMetadata& metada
 // ---- tokens ------------------------------------------------------------------------------
 
 Task<OidcResult<TokenResponse>> OidcClient::TokenRequest(std::string body, bool idTokenRequired, std::string what) {
-  OidcResult<ProviderMetadata> metadata = co_await Discover();
+  Task<OidcResult<ProviderMetadata>> discover = Discover();
+  OidcResult<ProviderMetadata> metadata = co_await discover;
   if (!metadata.Ok()) co_return OidcResult<TokenResponse>::Fail(metadata.error);
   HttpRequest request = Request(HttpMethod::Post, metadata.value->tokenEndpoint);
   request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
   request.body = std::move(body);
-  OidcResult<std::string> reply = co_await FetchJson(std::move(request), what);
+  Task<OidcResult<std::string>> fetch = FetchJson(std::move(request), what);
+  OidcResult<std::string> reply = co_await fetch;
   if (!reply.Ok()) co_return OidcResult<TokenResponse>::Fail(reply.error);
   const Json j = Json::parse(*reply.value, nullptr, false);
   TokenResponse t;
@@ -414,9 +430,11 @@ Task<OidcResult<TokenResponse>> OidcClient::TokenRequest(std::string body, bool 
 
 Task<OidcResult<std::string>> OidcClient::KeySet(bool refresh) {
   if (jwks_ && !refresh) co_return OidcResult<std::string>::Of(*jwks_);
-  OidcResult<ProviderMetadata> metadata = co_await Discover();
+  Task<OidcResult<ProviderMetadata>> discover = Discover();
+  OidcResult<ProviderMetadata> metadata = co_await discover;
   if (!metadata.Ok()) co_return OidcResult<std::string>::Fail(metadata.error);
-  OidcResult<std::string> body = co_await FetchJson(Request(HttpMethod::Get, metadata.value->jwksUri), "keys");
+  Task<OidcResult<std::string>> fetch = FetchJson(Request(HttpMethod::Get, metadata.value->jwksUri), "keys");
+  OidcResult<std::string> body = co_await fetch;
   if (!body.Ok()) co_return body;
   const Json j = Json::parse(*body.value, nullptr, false);
   if (!j.contains("keys") || !j["keys"].is_array()) co_return OidcResult<std::string>::Fail("keys: not a key set");
@@ -444,7 +462,8 @@ Task<OidcResult<Claims>> OidcClient::VerifyIdToken(ProviderMetadata metadata, st
   // may have rotated its keys).
   Json key;
   for (int attempt = 0; attempt < 2 && key.is_null(); ++attempt) {
-    OidcResult<std::string> set = co_await KeySet(attempt == 1);
+    Task<OidcResult<std::string>> keySet = KeySet(attempt == 1);
+    OidcResult<std::string> set = co_await keySet;
     if (!set.Ok()) co_return R::Fail(set.error);
     const Json keys = Json::parse(*set.value, nullptr, false)["keys"];
     std::vector<Json> candidates;
@@ -512,16 +531,19 @@ Task<OidcResult<SignInResult>> OidcClient::CompleteSignIn(ProviderMetadata metad
                            {"redirect_uri", options_.redirectUri},
                            {"client_id", options_.clientId},
                            {"code_verifier", request.codeVerifier}});
-  OidcResult<TokenResponse> tokens = co_await TokenRequest(std::move(body), true, "token");
+  Task<OidcResult<TokenResponse>> redeem = TokenRequest(std::move(body), true, "token");
+  OidcResult<TokenResponse> tokens = co_await redeem;
   if (!tokens.Ok()) co_return R::Fail(tokens.error);
-  OidcResult<Claims> claims =
-      co_await VerifyIdToken(metadata, tokens.value->idToken, request.nonce, tokens.value->accessToken, true, {});
+  Task<OidcResult<Claims>> verify =
+      VerifyIdToken(metadata, tokens.value->idToken, request.nonce, tokens.value->accessToken, true, {});
+  OidcResult<Claims> claims = co_await verify;
   if (!claims.Ok()) co_return R::Fail(claims.error);
   SignInResult result{std::move(*tokens.value), std::move(*claims.value), Claims{"{}"}};
   if (!metadata.userinfoEndpoint.empty()) {
     HttpRequest info = Request(HttpMethod::Get, metadata.userinfoEndpoint);
     info.headers.push_back({"Authorization", "Bearer " + result.tokens.accessToken});
-    OidcResult<std::string> body = co_await FetchJson(std::move(info), "user info");
+    Task<OidcResult<std::string>> fetch = FetchJson(std::move(info), "user info");
+    OidcResult<std::string> body = co_await fetch;
     if (!body.Ok()) co_return R::Fail(body.error);
     Claims userInfo{std::move(*body.value)};
     if (userInfo.String("sub") != result.idClaims.String("sub")) co_return R::Fail("user info: belongs to another subject");
@@ -533,17 +555,20 @@ Task<OidcResult<SignInResult>> OidcClient::CompleteSignIn(ProviderMetadata metad
 Task<OidcResult<TokenResponse>> OidcClient::Refresh(std::string refreshToken, std::string previousIdToken) {
   using R = OidcResult<TokenResponse>;
   if (refreshToken.empty()) co_return R::Fail("refresh: no refresh token is held");
-  OidcResult<ProviderMetadata> metadata = co_await Discover();
+  Task<OidcResult<ProviderMetadata>> discover = Discover();
+  OidcResult<ProviderMetadata> metadata = co_await discover;
   if (!metadata.Ok()) co_return R::Fail(metadata.error);
   std::string body =
       Form({{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}, {"client_id", options_.clientId}});
-  OidcResult<TokenResponse> tokens = co_await TokenRequest(std::move(body), false, "refresh");
+  Task<OidcResult<TokenResponse>> redeem = TokenRequest(std::move(body), false, "refresh");
+  OidcResult<TokenResponse> tokens = co_await redeem;
   if (!tokens.Ok()) co_return tokens;
   if (!tokens.value->idToken.empty()) {
     const std::optional<Claims> previous = UnverifiedClaims(previousIdToken);
-    OidcResult<Claims> claims = co_await VerifyIdToken(*metadata.value, tokens.value->idToken, {},
-                                                       tokens.value->accessToken, false,
-                                                       previous ? previous->String("nonce") : std::string());
+    Task<OidcResult<Claims>> verify = VerifyIdToken(*metadata.value, tokens.value->idToken, {},
+                                                    tokens.value->accessToken, false,
+                                                    previous ? previous->String("nonce") : std::string());
+    OidcResult<Claims> claims = co_await verify;
     if (!claims.Ok()) co_return R::Fail(claims.error);
     if (previous && previous->String("sub") != claims.value->String("sub"))
       co_return R::Fail("refresh: the identity token names another subject");
