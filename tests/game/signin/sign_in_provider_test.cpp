@@ -221,8 +221,10 @@ TEST_F(ProviderTest, CertificateForAnotherHostOrFromAnUntrustedAuthorityIsRefuse
     SignInWorld w(nullptr);
     w.config->Authority = c.authority;
     w.config->CaFile = c.caFile;
+    // The system's whole store is read here: slow under the sanitizers' full stacks.
+    w.config->RequestTimeoutSeconds = 60;
     w.signIn->_authClient = std::make_unique<AuthClient>(w.config, nullptr);
-    ASSERT_TRUE(w.Click(OAuthStatus::SignInError));
+    ASSERT_TRUE(w.Click(OAuthStatus::SignInError, 90));
     EXPECT_NE(w.errors.at(0).find("discovery: the provider's certificate was refused"), std::string::npos)
         << w.errors.at(0);
   }
@@ -364,6 +366,49 @@ TEST_F(ProviderTest, SecondClickWhileSigningInDoesNothing) {
   w.RunFrames(3);
   EXPECT_EQ(w.Count(OAuthStatus::SignInStarted), 1);
   EXPECT_EQ(w.browser->launched.size(), 1u);
+}
+
+
+// A sign-out the provider refuses signs out here all the same; only an error text
+// also erases the stored record.
+TEST_F(ProviderTest, FailedSignOutSignsOutLocally) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> events;
+    bool erased;
+  };
+  const Case cases[] = {
+      {"error text", "?error=server_error&error_description=try+later",
+       {"OnLoginButtonVisibilityChanged(false)", "OnLoginStatusUpdate(SignOutStarted)", "OnErrorAccured",
+        "OnLoginStatusUpdate(SignOutError)", "OnAccessDataChanged(none)", "OnLoginButtonVisibilityChanged(true)"},
+       true},
+      {"no reply", "",
+       {"OnLoginButtonVisibilityChanged(false)", "OnLoginStatusUpdate(SignOutStarted)",
+        "OnLoginStatusUpdate(SignOutFailed)", "OnLoginButtonVisibilityChanged(true)"},
+       false},
+      {"forged state", "?state=forged",
+       {"OnLoginButtonVisibilityChanged(false)", "OnLoginStatusUpdate(SignOutStarted)", "OnErrorAccured",
+        "OnLoginStatusUpdate(SignOutError)", "OnAccessDataChanged(none)", "OnLoginButtonVisibilityChanged(true)"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignInWorld w(provider);
+    SignIn(w);
+    const std::string reply = c.reply;
+    w.browser->tamper = [reply](std::string) { return reply; };
+    w.events.clear();
+    ASSERT_TRUE(w.RunUntil([&] { return true; }));
+    w.signIn->ClickSignInOrSignOut();
+    ASSERT_TRUE(w.RunUntil([&] { return !w.events.empty() && w.events.back() == "OnLoginButtonVisibilityChanged(true)"; }));
+    EXPECT_EQ(w.events, c.events);
+    EXPECT_FALSE(w.signIn->_signInState.IsSignedIn);
+    EXPECT_EQ(NothingStored(), c.erased);
+    if (c.erased && c.reply.find("error=") != std::string::npos) {
+      EXPECT_EQ(w.errors.at(0), "server_error: try later");
+    }
+  }
 }
 
 }  // namespace
