@@ -270,10 +270,10 @@ TEST_P(UnsavedPurchaseTest, APurchaseWhoseCreditCannotBeSavedStaysWithTheStore) 
   ASSERT_NE(OpenShop(), nullptr);
   Purchase(kCoins2);
   EXPECT_EQ(Coins(), 1300) << "credited for this run";
-  TestAlert* alert = WaitForAlert();
+  Popups::AlertPopup* alert = WaitForAlert();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Title(), Common::IapManager::kCannotSaveTitle);
-  EXPECT_EQ(alert->Body(), Common::IapManager::kCannotSaveText);
+  EXPECT_EQ(TitleOf(*alert), Common::IapManager::kCannotSaveTitle);
+  EXPECT_EQ(BodyOf(*alert), Common::IapManager::kCannotSaveText);
 
   if (writableBeforeTheEnd) {
     release();
