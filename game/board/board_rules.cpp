@@ -10,6 +10,18 @@ const VerticalMatchDetector kVertical;
 const TshapedMatchDetector kTShaped;
 const LshapedMatchDetector kLShaped;
 
+// Exchanges the colours of (x, y) and (x2, y2), asks for a line through either,
+// and exchanges them back.
+bool ExchangeMakesLine(ColorGrid& grid, int x, int y, int x2, int y2) {
+  const int a = grid.Index(x, y);
+  const int b = grid.Index(x2, y2);
+  grid.Exchange(a, b);
+  const bool line = grid.RunLength(x, y, 1, 0) >= 3 || grid.RunLength(x, y, 0, 1) >= 3 ||
+                    grid.RunLength(x2, y2, 1, 0) >= 3 || grid.RunLength(x2, y2, 0, 1) >= 3;
+  grid.Exchange(a, b);
+  return line;
+}
+
 void AppendAll(std::vector<const Match*>& out, const MatchList& matches) {
   for (const Match& match : matches) out.push_back(&match);
 }
@@ -68,10 +80,7 @@ bool HasLineAt(const ColorGrid& grid, int x, int y) {
 bool SwapMakesLine(ColorGrid& grid, int a, int b) {
   const int width = grid.Width();
   if (width <= 0 || a < 0 || b < 0 || a >= grid.Size() || b >= grid.Size()) return false;
-  grid.Exchange(a, b);
-  const bool line = HasLineAt(grid, a % width, a / width) || HasLineAt(grid, b % width, b / width);
-  grid.Exchange(a, b);
-  return line;
+  return ExchangeMakesLine(grid, a % width, a / width, b % width, b / width);
 }
 
 void FindPossibleSwaps(ColorGrid& grid, std::vector<CellSwap>& out) {
@@ -82,8 +91,10 @@ void FindPossibleSwaps(ColorGrid& grid, std::vector<CellSwap>& out) {
     for (int x = 0; x < width; ++x) {
       if (!grid.HasTile(x, y)) continue;
       const int a = grid.Index(x, y);
-      if (x < width - 1 && grid.HasTile(x + 1, y) && SwapMakesLine(grid, a, a + 1)) out.push_back({a, a + 1});
-      if (y < height - 1 && grid.HasTile(x, y + 1) && SwapMakesLine(grid, a, a + width)) {
+      if (x < width - 1 && grid.HasTile(x + 1, y) && ExchangeMakesLine(grid, x, y, x + 1, y)) {
+        out.push_back({a, a + 1});
+      }
+      if (y < height - 1 && grid.HasTile(x, y + 1) && ExchangeMakesLine(grid, x, y, x, y + 1)) {
         out.push_back({a, a + width});
       }
     }

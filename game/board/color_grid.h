@@ -48,7 +48,15 @@ class ColorGrid {
   // Inside, a candy, and of this colour (a colour is never negative).
   [[nodiscard]] bool Same(int x, int y, std::int8_t color) const { return color >= 0 && At(x, y) == color; }
   // The run through (x, y) along (dx, dy), the cell included; 0 without a candy.
-  [[nodiscard]] int RunLength(int x, int y, int dx, int dy) const;
+  // Inline: the swap search asks it four times for every pair of neighbours.
+  [[nodiscard]] int RunLength(int x, int y, int dx, int dy) const {
+    const std::int8_t color = At(x, y);
+    if (color < 0) return 0;
+    int count = 1;
+    for (int cx = x - dx, cy = y - dy; Same(cx, cy, color); cx -= dx, cy -= dy) ++count;
+    for (int cx = x + dx, cy = y + dy; Same(cx, cy, color); cx += dx, cy += dy) ++count;
+    return count;
+  }
   void Exchange(int a, int b) { std::swap(cells_[static_cast<std::size_t>(a)], cells_[static_cast<std::size_t>(b)]); }
 
  private:

@@ -64,13 +64,4 @@ void ColorGrid::Refresh(const GameBoard& board) {
   }
 }
 
-int ColorGrid::RunLength(int x, int y, int dx, int dy) const {
-  const std::int8_t color = At(x, y);
-  if (color < 0) return 0;
-  int count = 1;
-  for (int cx = x - dx, cy = y - dy; Same(cx, cy, color); cx -= dx, cy -= dy) ++count;
-  for (int cx = x + dx, cy = y + dy; Same(cx, cy, color); cx += dx, cy += dy) ++count;
-  return count;
-}
-
 }  // namespace Tessel::Game::Common
