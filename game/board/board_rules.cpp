@@ -101,6 +101,56 @@ void FindPossibleSwaps(ColorGrid& grid, std::vector<CellSwap>& out) {
   }
 }
 
+void FillGrid::Reset(int width, int height) {
+  width_ = width > 0 ? width : 0;
+  height_ = height > 0 ? height : 0;
+  fill_.assign(static_cast<std::size_t>(width_ * height_), Fill::Empty);
+  hole_.assign(static_cast<std::size_t>(width_ * height_), false);
+}
+
+void FillGrid::Set(int x, int y, Fill fill, bool hole) {
+  if (!Inside(x, y)) return;
+  fill_[static_cast<std::size_t>(Index(x, y))] = fill;
+  hole_[static_cast<std::size_t>(Index(x, y))] = hole;
+}
+
+void FillGrid::Move(int from, int to) {
+  const int cells = width_ * height_;
+  if (from < 0 || to < 0 || from >= cells || to >= cells) return;
+  fill_[static_cast<std::size_t>(to)] = fill_[static_cast<std::size_t>(from)];
+  fill_[static_cast<std::size_t>(from)] = Fill::Empty;
+}
+
+void PlanFalls(FillGrid& grid, std::vector<Fall>& out) {
+  out.clear();
+  const int width = grid.Width();
+  const int height = grid.Height();
+  for (int x = 0; x < width; ++x) {
+    for (int y = height - 1; y >= 0; --y) {
+      if (grid.At(x, y) != FillGrid::Fill::Tile) continue;
+      int target = -1;
+      for (int row = y + 1; row < height; ++row) {
+        if (grid.At(x, row) == FillGrid::Fill::Block) break;
+        if (grid.IsFree(x, row)) target = row;
+      }
+      if (target < 0) continue;
+      const Fall fall{grid.Index(x, y), grid.Index(x, target)};
+      grid.Move(fall.from, fall.to);
+      out.push_back(fall);
+    }
+  }
+}
+
+void PlanRefills(const FillGrid& grid, std::vector<int>& out) {
+  out.clear();
+  for (int x = 0; x < grid.Width(); ++x) {
+    for (int y = 0; y < grid.Height(); ++y) {
+      if (grid.At(x, y) == FillGrid::Fill::Block) break;
+      if (grid.IsFree(x, y)) out.push_back(grid.Index(x, y));
+    }
+  }
+}
+
 SpecialCandyKind SpecialCandyFor(const Match& match, bool verticalSwap) {
   const std::size_t size = match.Size();
   if (size < 4) return SpecialCandyKind::None;

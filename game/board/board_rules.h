@@ -1,6 +1,8 @@
 // The board's matching rules as plain functions over a plain grid of colours
 // (ColorGrid): which matches a grid holds and which of them are resolved, which
-// swaps make a line, and which special candy a match leaves behind. They need
+// swaps make a line, and which special candy a match leaves behind; and over a
+// plain grid of what fills each cell (FillGrid): where tiles fall and which cells
+// a refill fills. They need
 // no scene object, so tests, tools and a look-ahead can run them without a
 // world; GameBoard runs the same functions on a snapshot of its tiles and shows
 // what they decide.
@@ -11,6 +13,7 @@
 //   for (const Match* m : Rules::FindMatches(grid, found)) { ... m->cells ... }
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/board/color_grid.h"
@@ -54,6 +57,56 @@ struct CellSwap {
 // Every exchange of two orthogonal neighbours holding tiles that makes a line,
 // rows from the top, each cell with its right then its lower neighbour.
 void FindPossibleSwaps(ColorGrid& grid, std::vector<CellSwap>& out);
+
+// What gravity sees of the board: which cells hold a tile that falls, which a
+// block that neither falls nor lets anything fall past it, which are free, and
+// which are holes (never filled; tiles fall past them).
+class FillGrid {
+ public:
+  enum class Fill : std::int8_t { Empty, Tile, Block };
+
+  FillGrid() = default;
+  FillGrid(int width, int height) { Reset(width, height); }
+  // Every cell empty and no hole, keeping the buffers.
+  void Reset(int width, int height);
+  // Ignored outside.
+  void Set(int x, int y, Fill fill, bool hole = false);
+  [[nodiscard]] int Width() const { return width_; }
+  [[nodiscard]] int Height() const { return height_; }
+  [[nodiscard]] int Index(int x, int y) const { return x + y * width_; }
+  // Outside reads as an empty hole.
+  [[nodiscard]] Fill At(int x, int y) const {
+    return Inside(x, y) ? fill_[static_cast<std::size_t>(Index(x, y))] : Fill::Empty;
+  }
+  [[nodiscard]] bool IsHole(int x, int y) const {
+    return !Inside(x, y) || hole_[static_cast<std::size_t>(Index(x, y))];
+  }
+  // Empty and not a hole: a tile may come to rest here.
+  [[nodiscard]] bool IsFree(int x, int y) const { return At(x, y) == Fill::Empty && !IsHole(x, y); }
+  // Moves a tile's fill from one cell to another (the rules' own bookkeeping).
+  void Move(int from, int to);
+
+ private:
+  [[nodiscard]] bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Fill> fill_;
+  std::vector<bool> hole_;
+};
+
+// One tile's fall, from cell to cell (indices) of one column.
+struct Fall {
+  int from = 0;
+  int to = 0;
+  bool operator==(const Fall&) const = default;
+};
+// Every tile falls to the lowest free cell below it before the next block,
+// passing holes and tiles: columns from the left, in each the lowest tile first,
+// so tiles settle on those that fell before them. The grid follows the falls.
+void PlanFalls(FillGrid& grid, std::vector<Fall>& out);
+// The cells a refill puts new tiles on: in each column from the left, the free
+// cells above the column's first block (the whole column without one), top first.
+void PlanRefills(const FillGrid& grid, std::vector<int>& out);
 
 // The special candy a resolved match leaves behind: none below four cells; a
 // colour bomb for a line of five or more, a wrapped candy for a shape of five

@@ -441,6 +441,9 @@ class GameBoard : public engine::Component {
   std::vector<engine::SceneObject*> takenStack_;
   ColorGrid swapGrid_;
   std::vector<Rules::CellSwap> cellSwaps_;
+  Rules::FillGrid fillGrid_;
+  std::vector<Rules::Fall> falls_;
+  std::vector<int> refills_;
   std::vector<CandyColor> candidateColors_;
   std::vector<engine::ParticleSystem*> particleSystems_;
 };

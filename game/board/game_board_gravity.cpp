@@ -50,53 +50,58 @@ void GameBoard::ApplyGravityInternal() {
   const int call = ++gravityCall_;
   engine::Ref<GameBoard> self(this);
 
-  // Falling: bottom rows first, so tiles settle on those below them.
-  for (int x = 0; x < Width(); ++x) {
-    for (int y = Height() - 1; y >= 0; --y) {
-      engine::SceneObject* tile = GetTile(x, y);
-      if (tile == nullptr || IsSpecialBlock(tile)) continue;
-      int target = -1;
-      for (int row = y + 1; row < Height(); ++row) {
-        engine::SceneObject* below = GetTile(x, row);
-        if (IsSpecialBlock(below)) break;
-        if (below == nullptr && !level->IsHole(x, row)) target = row;
-      }
-      if (target < 0) continue;
-      SetTile(tile, x, target);
-      SetTile(nullptr, x, y);
-      const int fell = target - y;
-      const engine::ObjectHandle handle = tile->Handle();
-      MoveTile(tile, CellPosition(CellIndex(x, target)), kFallTime)
-          .SetEase(engine::Ease::InQuad)
-          .OnComplete([self, handle, fell, call] {
-            engine::SceneObject* object = handle.Get();
-            Tile* t = object != nullptr ? object->GetComponent<Tile>() : nullptr;
-            if (t == nullptr) return;
-            t->y += fell;
-            t->FireTrigger("Falling");
-            GameBoard* board = self.Get();
-            if (board != nullptr && board->fallSoundCall_ != call) {
-              board->fallSoundCall_ = call;
-              PlayBoardSound("CandyFalling");
-            }
-          });
+  // What the rules decide on: which cells hold a falling tile, a block, nothing.
+  Rules::FillGrid& fill = fillGrid_;
+  fill.Reset(Width(), Height());
+  for (int y = 0; y < Height(); ++y) {
+    for (int x = 0; x < Width(); ++x) {
+      const engine::SceneObject* tile = GetTile(x, y);
+      const Rules::FillGrid::Fill kind = tile == nullptr        ? Rules::FillGrid::Fill::Empty
+                                         : IsSpecialBlock(tile) ? Rules::FillGrid::Fill::Block
+                                                                : Rules::FillGrid::Fill::Tile;
+      fill.Set(x, y, kind, level->IsHole(x, y));
     }
+  }
+
+  // Falling: bottom rows first, so tiles settle on those below them.
+  Rules::PlanFalls(fill, falls_);
+  for (const Rules::Fall& fall : falls_) {
+    const int x = fall.from % Width();
+    const int y = fall.from / Width();
+    const int target = fall.to / Width();
+    engine::SceneObject* tile = GetTile(x, y);
+    if (tile == nullptr) continue;
+    SetTile(tile, x, target);
+    SetTile(nullptr, x, y);
+    const int fell = target - y;
+    const engine::ObjectHandle handle = tile->Handle();
+    MoveTile(tile, CellPosition(fall.to), kFallTime)
+        .SetEase(engine::Ease::InQuad)
+        .OnComplete([self, handle, fell, call] {
+          engine::SceneObject* object = handle.Get();
+          Tile* t = object != nullptr ? object->GetComponent<Tile>() : nullptr;
+          if (t == nullptr) return;
+          t->y += fell;
+          t->FireTrigger("Falling");
+          GameBoard* board = self.Get();
+          if (board != nullptr && board->fallSoundCall_ != call) {
+            board->fallSoundCall_ = call;
+            PlayBoardSound("CandyFalling");
+          }
+        });
   }
 
   // Refilling: new tiles start stacked above the column's top cell, in the
   // order they will occupy.
-  for (int x = 0; x < Width(); ++x) {
-    int n = 0;
-    for (int y = 0; y < Height(); ++y) {
-      engine::SceneObject* tile = GetTile(x, y);
-      if (IsSpecialBlock(tile)) break;
-      if (tile == nullptr && !level->IsHole(x, y)) ++n;
-    }
+  Rules::PlanRefills(fill, refills_);
+  for (std::size_t i = 0; i < refills_.size();) {
+    const int x = refills_[i] % Width();
+    std::size_t end = i;
+    while (end < refills_.size() && refills_[end] % Width() == x) ++end;
+    int n = static_cast<int>(end - i);
     const engine::Vec2 top = CellPosition(CellIndex(x, 0));
-    for (int y = 0; y < Height(); ++y) {
-      engine::SceneObject* tile = GetTile(x, y);
-      if (IsSpecialBlock(tile)) break;
-      if (tile != nullptr || level->IsHole(x, y)) continue;
+    for (; i < end; ++i) {
+      const int y = refills_[i] / Width();
       engine::SceneObject* created = CreateTile(x, y, true);
       if (created == nullptr) continue;
       created->SetPosition({top.x, top.y + static_cast<float>(n) * tileH});

@@ -130,3 +130,55 @@ TEST(BoardRules, TheSpecialCandyAMatchLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows by newline, cells by spaces: "t" a tile that falls, "x" a block, "."
+// a free cell, "o" a hole.
+Rules::FillGrid FillOf(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cells(line);
+    rows.emplace_back();
+    for (std::string cell; cells >> cell;) rows.back().push_back(cell);
+  }
+  Rules::FillGrid grid(rows.empty() ? 0 : static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < grid.Height(); ++y) {
+    for (int x = 0; x < grid.Width(); ++x) {
+      const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)][0];
+      using F = Rules::FillGrid::Fill;
+      grid.Set(x, y, c == 't' ? F::Tile : c == 'x' ? F::Block : F::Empty, c == 'o');
+    }
+  }
+  return grid;
+}
+
+struct GravityCase {
+  const char* what;
+  const char* grid;
+  std::vector<Rules::Fall> falls;
+  std::vector<int> refills;
+};
+
+TEST(BoardRules, TilesFallToTheLowestFreeCellAboveABlockAndTheRefillFillsWhatIsLeftAboveIt) {
+  const GravityCase cases[] = {
+      {"a tile falls to the bottom", "t\n.\n.", {{0, 2}}, {0, 1}},
+      {"a block holds it, and nothing refills below a block", "t\nx\n.", {}, {}},
+      {"a hole is passed and never filled", "t\no\n.", {{0, 2}}, {0}},
+      {"the lower tile falls first, the upper settles on it", "t\nt\n.\n.", {{1, 3}, {0, 2}}, {0, 1}},
+      {"columns from the left", "t .\n. t\n. .", {{0, 4}, {3, 5}}, {0, 2, 1, 3}},
+      {"a full column stays", "t\nt", {}, {}},
+  };
+  for (const GravityCase& c : cases) {
+    Rules::FillGrid grid = FillOf(c.grid);
+    std::vector<Rules::Fall> falls;
+    std::vector<int> refills;
+    Rules::PlanFalls(grid, falls);
+    Rules::PlanRefills(grid, refills);
+    EXPECT_EQ(falls, c.falls) << c.what;
+    EXPECT_EQ(refills, c.refills) << c.what;
+  }
+}
+
+}  // namespace
