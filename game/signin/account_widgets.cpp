@@ -186,7 +186,14 @@ SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransf
     signIn->Config = config;
     engine::SceneObject* webObject = world.CreateObject("SignInWebView");
     auto* handler = webObject->AddComponent<Game::WebViewHandler>();
-    handler->_webRect = webRect;
+    // The provider's pages under the account panel, which stays in sight.
+    engine::RectTransform* area = webRect ? engine::CreateUiObject("SignInWebArea", &webRect->Object()) : nullptr;
+    if (area) {
+      area->Stretch();
+      area->SetOffsetMin({30.0f, 30.0f});
+      area->SetOffsetMax({-30.0f, -250.0f});
+    }
+    handler->_webRect = area;
     webObject->SetActive(false);
     signIn->WebViewHandler = handler;
   }
@@ -214,17 +221,17 @@ SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransf
   loginImage->PictureComponent = picture;
   frame->Object().AddComponent<PopupFloating>();
 
-  engine::Text* name = AddPlateLabel(panel, "LoginNameText", "Guten Tag", {40.0f, 32.0f}, {520.0f, 80.0f}, 50.0f,
+  engine::Text* name = AddPlateLabel(panel, "LoginNameText", "Guten Tag", {-30.0f, 34.0f}, {380.0f, 70.0f}, 33.0f,
                                      kPurpleEdge);
   name->alignment = engine::TextAlign::Left;
   name->Object().AddComponent<LoginNameText>();
-  engine::Text* status = AddLabel(panel, "LoginStatusText", "New Status: None", {40.0f, -36.0f}, {520.0f, 50.0f}, 30.0f,
+  engine::Text* status = AddLabel(panel, "LoginStatusText", "New Status: None", {-20.0f, -22.0f}, {400.0f, 44.0f}, 30.0f,
                                   kInk, false);
   status->alignment = engine::TextAlign::Left;
   status->Object().AddComponent<LoginStatusText>();
 
   Tessel::Core::AnimatedButton* button =
-      AddPlateButton(panel, "SignInButton", "art/ui/button_green.svg", "Sign in", {355.0f, 0.0f}, {250.0f, 110.0f},
+      AddPlateButton(panel, "SignInButton", "art/ui/button_green.svg", "Sign in", {370.0f, 0.0f}, {230.0f, 104.0f},
                      kGreenEdge);
   auto* signInButton = button->Object().AddComponent<SignInButton>();
   signInButton->_buttonLogin = button;
@@ -236,7 +243,7 @@ SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransf
   });
 
 #ifndef NDEBUG
-  engine::Text* debug = AddLabel(panel, "LoginDebugText", "", {40.0f, -82.0f}, {520.0f, 36.0f}, 24.0f, kInkSoft, false);
+  engine::Text* debug = AddLabel(panel, "LoginDebugText", "", {-20.0f, -62.0f}, {400.0f, 32.0f}, 22.0f, kInkSoft, false);
   debug->alignment = engine::TextAlign::Left;
   debug->Object().AddComponent<LoginDebugText>();
 #endif
