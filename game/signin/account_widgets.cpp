@@ -19,9 +19,11 @@
 
 // ---- subscriptions ------------------------------------------------------------------
 
+void SignInWidget::SetOwner(SignInBehavior* owner) { owner_ = owner; }
+
 void SignInWidget::OnDestroy() {
   // Only while the sign-in component lives: its events go with it.
-  if (SignInBehavior::Existing()) {
+  if (owner_.Get()) {
     for (std::size_t i = 0; i < tokens_.size(); ++i) unsubscribe_[i](tokens_[i].event, tokens_[i].token);
   }
   tokens_.clear();
@@ -33,9 +35,9 @@ void SignInWidget::OnDestroy() {
 void SignInButton::Awake() {
   SignInBehavior* signIn = SignInBehavior::Instance();
   if (!signIn) return;
-  Follow(signIn->OnLoginButtonVisibilityChanged, [this](bool visible) { LoginButtonVisibilityChanged(visible); });
-  Follow(signIn->OnInitialized, [this](const LoginData& d) { ShowAction(d); });
-  Follow(signIn->OnLoginChanged, [this](const LoginData& d) { ShowAction(d); });
+  Follow(signIn, signIn->OnLoginButtonVisibilityChanged, [this](bool visible) { LoginButtonVisibilityChanged(visible); });
+  Follow(signIn, signIn->OnInitialized, [this](const LoginData& d) { ShowAction(d); });
+  Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { ShowAction(d); });
 }
 
 void SignInButton::ClickSignInAndSignOut() {
@@ -59,8 +61,8 @@ void SignInButton::ShowAction(const LoginData& data) {
 void LoginImage::Awake() {
   SignInBehavior* signIn = SignInBehavior::Instance();
   if (!signIn) return;
-  Follow(signIn->OnInitialized, [this](const LoginData& d) { OnLoginChanged(d); });
-  Follow(signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
+  Follow(signIn, signIn->OnInitialized, [this](const LoginData& d) { OnLoginChanged(d); });
+  Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
 }
 
 void LoginImage::Update() {
@@ -131,7 +133,7 @@ engine::Task<> LoginImage::DownloadPicture(std::string url) {
 void LoginNameText::Awake() {
   textComponent = GetComponent<engine::Text>();
   if (SignInBehavior* signIn = SignInBehavior::Instance())
-    Follow(signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
+    Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
 }
 
 void LoginNameText::OnLoginChanged(const LoginData& loginData) {
@@ -143,7 +145,7 @@ void LoginNameText::OnLoginChanged(const LoginData& loginData) {
 void LoginStatusText::Awake() {
   textComponent = GetComponent<engine::Text>();
   if (SignInBehavior* signIn = SignInBehavior::Instance())
-    Follow(signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
+    Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
 }
 
 void LoginStatusText::OnLoginChanged(const LoginData& loginData) {
@@ -153,7 +155,7 @@ void LoginStatusText::OnLoginChanged(const LoginData& loginData) {
 void LoginDebugText::Awake() {
   textComponent = GetComponent<engine::Text>();
   if (SignInBehavior* signIn = SignInBehavior::Instance())
-    Follow(signIn->OnLoginStatusUpdate, [this](OAuthStatus s) { OnLoginStatusUpdate(s); });
+    Follow(signIn, signIn->OnLoginStatusUpdate, [this](OAuthStatus s) { OnLoginStatusUpdate(s); });
 }
 
 void LoginDebugText::OnLoginStatusUpdate(OAuthStatus message) {

@@ -28,18 +28,24 @@ namespace Tessel::Core {
 class AnimatedButton;
 }
 
-// Subscriptions to SignInBehavior, removed when the widget goes (if it still exists).
+class SignInBehavior;
+
+// Subscriptions to SignInBehavior, removed when the widget goes, if the sign-in
+// component they were made on still exists (held by handle, never dangling).
 class SignInWidget : public engine::Component {
  protected:
   void OnDestroy() override;
-  // Records a subscription made on SignInBehavior::Instance()'s `event`.
+  // Records a subscription made on `owner`'s `event`.
   template <class EventT, class F>
-  void Follow(EventT& event, F handler) {
+  void Follow(SignInBehavior* owner, EventT& event, F handler) {
+    SetOwner(owner);
     tokens_.push_back({&event, event.Subscribe(std::move(handler))});
     unsubscribe_.push_back([](void* e, engine::EventToken t) { static_cast<EventT*>(e)->Unsubscribe(t); });
   }
 
  private:
+  void SetOwner(SignInBehavior* owner);
+  engine::Ref<SignInBehavior> owner_;
   struct Subscription {
     void* event;
     engine::EventToken token;
@@ -132,7 +138,6 @@ class PopupFloating : public engine::Component {
 // Fills `panel` with the account widgets (picture, welcome text, status text,
 // sign-in button and, in debug builds, the diagnostic text) and makes sure the
 // scene has the sign-in components: SignInBehavior with its OAuthConfig, the token
-// store and a web view handler whose rectangle is `webRect` (the whole screen
-// when null). Returns the SignInBehavior.
-class SignInBehavior;
+// store and a web view handler over `webRect` less a margin, below the panel
+// (the whole screen when null). Returns the SignInBehavior.
 SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransform* webRect);
