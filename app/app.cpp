@@ -13,7 +13,6 @@
 #include "game/core/game_config_manager.h"
 #include "game/core/lives_system.h"
 #include "game/map/purchase_alert.h"
-#include "game/play/alert_popup.h"
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -188,17 +187,6 @@ bool App::Start() {
     if (const char* env = std::getenv("TESSEL_ANALYTICS_URL")) services.analyticsUrl = env;
   }
   services_ = std::make_unique<AppServices>(*world_, services);
-  // Purchase results and storage problems are told in the level flow's alert.
-  Tessel::Game::Common::SetAlertOpener(
-      [](Tessel::Core::BaseScene& scene, const std::string& title, const std::string& text) {
-        scene.OpenPopup<Tessel::Game::Popups::AlertPopup>(
-            std::string(Tessel::Game::Popups::AlertPopup::kTemplate),
-            [title, text](Tessel::Game::Popups::AlertPopup* a) {
-              a->SetTitle(title);
-              a->SetText(text);
-            },
-            false);
-      });
   // The root object is made by each scene's loader; the store listener joins it.
   Tessel::Game::Common::InstallStoreListener(*world_);
   world_->AddSystem(render_.get());
