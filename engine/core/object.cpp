@@ -149,6 +149,11 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
 
 // --- Component ---------------------------------------------------------------------
 
+std::uint32_t component_detail::NewTypeId() {
+  static std::uint32_t next = 0;
+  return ++next;
+}
+
 ObjectHandle Component::ObjectRef() const { return object_->Handle(); }
 
 void Component::SetEnabled(bool enabled) {

@@ -112,6 +112,17 @@ class World {
   void CallDestroyCallbacks(SceneObject* o);
   void FreeTree(SceneObject* o);
   void DoLoadScene();
+  // Creation-ordered lists of components: every one, those with an Update, those
+  // with a LateUpdate. Removal leaves a null, compacted at the end of the frame.
+  enum ListId : int { kAll = 0, kUpdating = 1, kLateUpdating = 2 };
+  struct ComponentList {
+    std::vector<Component*> items;
+    bool dirty = false;
+  };
+  static void AddTo(ComponentList& list, ListId id, Component* c);
+  static void RemoveFrom(ComponentList& list, ListId id, Component* c);
+  static void Compact(ComponentList& list, ListId id);
+  void ForgetComponent(Component* c);
   void CompactComponents();
   void RegisterComponent(Component* c);
   SceneObject* FindIn(SceneObject* o, std::string_view name, bool byTag) const;
@@ -129,7 +140,7 @@ class World {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; nulls compacted each frame
+  ComponentList lists_[3];
   std::vector<Component*> pendingAwake_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
@@ -142,7 +153,6 @@ class World {
   Micros delta_ = 0;
   std::int64_t frame_ = -1;
   int buildDepth_ = 0;
-  bool componentsDirty_ = false;
   bool quitRequested_ = false;
   bool stepping_ = false;
   World* previous_ = nullptr;

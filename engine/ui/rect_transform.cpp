@@ -197,10 +197,10 @@ const RectTransform::Attached& RectTransform::AttachedComponents() {
   for (const auto& c : Object().Components()) {
     Component* p = c.get();
     if (!p->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(p)) attached_.graphics.push_back(g);
-    if (auto* g = dynamic_cast<CanvasGroup*>(p); g && !attached_.group) attached_.group = g;
-    if (auto* m = dynamic_cast<RectMask*>(p); m && !attached_.mask) attached_.mask = m;
-    if (auto* k = dynamic_cast<Canvas*>(p); k && !attached_.canvas) attached_.canvas = k;
+    if (auto* g = ComponentCast<Graphic>(p)) attached_.graphics.push_back(g);
+    if (auto* g = ComponentCast<CanvasGroup>(p); g && !attached_.group) attached_.group = g;
+    if (auto* m = ComponentCast<RectMask>(p); m && !attached_.mask) attached_.mask = m;
+    if (auto* k = ComponentCast<Canvas>(p); k && !attached_.canvas) attached_.canvas = k;
   }
   attachedStale_ = false;
   return attached_;

@@ -31,7 +31,7 @@ template <typename T>
 T* As(const Ref<Component>& ref) {
   Component* c = ref.Get();
   if (!c || !c->IsActiveAndEnabled()) return nullptr;
-  return dynamic_cast<T*>(c);
+  return ComponentCast<T>(c);
 }
 
 // The first live component taking T on `o` or above it, up to its canvas.
@@ -39,7 +39,7 @@ template <typename T>
 Ref<Component> FindHandler(SceneObject* o) {
   for (; o; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (c->IsActiveAndEnabled() && dynamic_cast<T*>(c.get())) return Ref<Component>(c.get());
+      if (c->IsActiveAndEnabled() && ComponentCast<T>(c.get())) return Ref<Component>(c.get());
     }
     if (o->GetComponent<Canvas>()) break;
   }
@@ -60,10 +60,10 @@ struct Walker {
     for (const auto& c : o.Components()) {
       Component* p = c.get();
       if (!p->IsActiveAndEnabled()) continue;
-      if (auto* g = dynamic_cast<Graphic*>(p)) scratch.graphics.push_back(g);
-      if (auto* g = dynamic_cast<CanvasGroup*>(p); g && !scratch.group) scratch.group = g;
-      if (auto* m = dynamic_cast<RectMask*>(p); m && !scratch.mask) scratch.mask = m;
-      if (auto* k = dynamic_cast<Canvas*>(p); k && !scratch.canvas) scratch.canvas = k;
+      if (auto* g = ComponentCast<Graphic>(p)) scratch.graphics.push_back(g);
+      if (auto* g = ComponentCast<CanvasGroup>(p); g && !scratch.group) scratch.group = g;
+      if (auto* m = ComponentCast<RectMask>(p); m && !scratch.mask) scratch.mask = m;
+      if (auto* k = ComponentCast<Canvas>(p); k && !scratch.canvas) scratch.canvas = k;
     }
     return scratch;
   }
@@ -296,7 +296,7 @@ void UiSystem::UpdateHover(const PointerEventData& e, SceneObject* hit) {
   hoverScratch_.clear();
   for (SceneObject* o = hit; o; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (c->IsActiveAndEnabled() && dynamic_cast<PointerEnterExitHandler*>(c.get())) hoverScratch_.emplace_back(c.get());
+      if (c->IsActiveAndEnabled() && ComponentCast<PointerEnterExitHandler>(c.get())) hoverScratch_.emplace_back(c.get());
     }
     if (o->GetComponent<Canvas>()) break;
   }
