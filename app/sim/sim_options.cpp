@@ -45,6 +45,8 @@ const char* SimUsage() {
          "                           --spins-per-opening times), complete swipe wins, then close it\n"
          "  --spins-per-opening K    at most K spins each time the machine is in (default 3; implies\n"
          "                           --spins)\n"
+         "  --frame-by-frame         run every frame while the player waits (default: the clock jumps\n"
+         "                           to the next frame where a task or tween has something to do)\n"
          "  --verbose                the game's info lines on stderr too\n"
          "  --play-seed S            replay the one play a report names by its seed (one level)\n"
          "  --crash-play N           the play with this index aborts its worker (checks crash reports)\n";
@@ -97,6 +99,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.verbose = true;
     } else if (a == "--spins") {
       o.spins = true;
+    } else if (a == "--frame-by-frame") {
+      o.frameByFrame = true;
     } else if (a == "--spins-per-opening") {
       if (!value()) return false;
       if (!ToInt(v, 1, 1000, n)) {

@@ -23,6 +23,7 @@ struct SimOptions {
   std::optional<std::uint64_t> playSeed;  // --play-seed S: replay the one play of that seed (one level)
   bool spins = false;                // --spins: the player spins the slot machine when it slides in
   int spinsPerOpening = 3;           // --spins-per-opening K: at most K spins each time it is in
+  bool frameByFrame = false;         // --frame-by-frame: run every frame while waiting, skip none
   bool verbose = false;              // --verbose: the game's info lines too
   bool help = false;
 };

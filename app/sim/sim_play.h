@@ -54,6 +54,8 @@ struct PlaySettings {
   double noise = 1.0;
   bool spins = false;
   int spinsPerOpening = 3;
+  // Run every frame while the player waits, instead of jumping to the next event.
+  bool frameByFrame = false;
 };
 
 // Once per process before the first play: registers the scene and its

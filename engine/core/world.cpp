@@ -54,6 +54,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
+  ++changes_;
   slot.object.reset(new SceneObject(*this, std::move(name)));
   SceneObject* o = slot.object.get();
   o->handle_ = {index, slot.generation};
@@ -85,12 +86,14 @@ Component* ResolveComponent(ObjectHandle object, std::uint64_t serial) {
 
 void World::Destroy(SceneObject* o) {
   if (!o || o->destroying_) return;
+  ++changes_;
   o->destroying_ = true;
   pendingDestroy_.push_back(o);
 }
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
+  ++changes_;
   pendingComponentDestroy_.push_back(c);
 }
 
@@ -150,6 +153,7 @@ void World::ForgetComponent(Component* c) {
 
 void World::RegisterComponent(Component* c) {
   c->serial_ = nextSerial_++;
+  ++changes_;
   AddTo(lists_[kAll], kAll, c);
   AddTo(lists_[kUpdating], kUpdating, c);
   AddTo(lists_[kLateUpdating], kLateUpdating, c);
@@ -183,6 +187,7 @@ void World::EndBuild() {
 
 void World::SetLive(Component* c, bool live) {
   if (c->live_ == live) return;
+  ++changes_;
   c->live_ = live;
   if (live) {
     if (!c->started_) startQueue_.push_back(c);
@@ -290,6 +295,14 @@ void World::Step() {
 
   stepping_ = false;
   g_current = saved;
+}
+
+std::uint64_t World::ActivityCount() const { return changes_ + tasks_.EventCount() + tweens_->EventCount(); }
+
+Micros World::TimeToNextEvent() {
+  const Micros tasks = tasks_.TimeToNextWake(now_);
+  if (tasks == 0) return 0;
+  return std::min(tasks, tweens_->TimeToNextEvent());
 }
 
 void World::CompactComponents() {

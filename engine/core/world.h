@@ -81,6 +81,15 @@ class World {
   [[nodiscard]] TaskScheduler& Tasks() { return tasks_; }
   [[nodiscard]] TweenManager& Tweens() { return *tweens_; }
   [[nodiscard]] Pointer& Input() { return *pointer_; }
+  // Frame time until a task or a tween next has something to do (INT64_MAX:
+  // nothing waits; 0: something looks every frame). A driver that takes no
+  // input meanwhile (the simulator) may skip the frames in between.
+  [[nodiscard]] Micros TimeToNextEvent();
+  // Counts what changes the course of a frame: objects made, destroyed,
+  // switched on or off, components added, tasks started or resumed, tweens made,
+  // completed or killed. Unchanged over a frame: that frame was quiet, and a
+  // component's Update that reacts to a change has had its frame.
+  [[nodiscard]] std::uint64_t ActivityCount() const;
 
   // Systems are stepped in the order added; the world does not own them.
   void AddSystem(WorldSystem* system);
@@ -146,6 +155,7 @@ class World {
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> startQueue_;
   std::size_t objectCount_ = 0;
+  std::uint64_t changes_ = 0;
   std::uint64_t nextSerial_ = 1;
   std::string sceneName_;
   std::string pendingScene_;
