@@ -90,6 +90,10 @@ class World {
   // completed or killed. Unchanged over a frame: that frame was quiet, and a
   // component's Update that reacts to a change has had its frame.
   [[nodiscard]] std::uint64_t ActivityCount() const;
+  // Counts changes to the tree: objects made, destroyed, re-parented or
+  // re-ordered, components added, enabled or disabled. Layout reads it to tell
+  // whether what it laid out last is still the tree.
+  [[nodiscard]] std::uint64_t TreeChanges() const { return changes_; }
 
   // Systems are stepped in the order added; the world does not own them.
   void AddSystem(WorldSystem* system);

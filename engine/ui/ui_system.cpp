@@ -238,10 +238,32 @@ Graphic* UiSystem::Raycast(Vec2 screen) {
   return g;
 }
 
+void UiSystem::LayoutNow() {
+  Layout();
+  laidOutTree_ = world_->TreeChanges();
+  laidOutFrame_ = world_->FrameCount();
+  laidOutScreen_ = Canvas::ScreenSize();
+}
+
+bool UiSystem::TreeUnchangedSinceLayout() const {
+  return laidOutFrame_ >= 0 && laidOutTree_ == world_->TreeChanges() && laidOutScreen_ == Canvas::ScreenSize();
+}
+
 void UiSystem::EarlyUpdate(World& world) {
   ++busy_;
-  Layout();
-  RoutePointer(world);
+  listsKept_ = false;
+  const Pointer& pointer = world.Input();
+  // Positions are as the last frame's LateFrame left them; only the pointer, or a
+  // tree changed since (a scene or popup built at the frame's end), needs a layout now.
+  const bool pointerNews = pointer.WentDown() || pointer.WentUp() || pointer.WheelDelta() != 0.0f ||
+                           pointer.Position() != routedPosition_ || gesture_ || !hovered_.empty();
+  if (pointerNews || !TreeUnchangedSinceLayout()) {
+    LayoutNow();
+    RoutePointer(world);
+    routedPosition_ = pointer.Position();
+  } else if (overUi_) {
+    world.Input().SetOverUi(true);
+  }
   for (auto& l : lists_) l->items.clear();  // their pointers are for this phase only
   --busy_;
   if (releasePending_ && busy_ == 0) {
@@ -253,8 +275,9 @@ void UiSystem::EarlyUpdate(World& world) {
 void UiSystem::LateFrame(World&) {
   AttachToRenderer();
   ++busy_;
-  Layout();
-  for (auto& l : lists_) l->items.clear();
+  LayoutNow();
+  // Kept for this frame's drawing; the next EarlyUpdate clears them.
+  listsKept_ = true;
   --busy_;
 }
 
@@ -316,6 +339,7 @@ void UiSystem::RoutePointer(World& world) {
   const Vec2 pos = pointer.Position();
   const Hit hit = RaycastHit(pos);
   SceneObject* hitObject = hit.graphic ? &hit.graphic->Object() : nullptr;
+  overUi_ = hitObject != nullptr;
   bool overUi = hitObject != nullptr || gesture_;
 
   PointerEventData e;
@@ -408,7 +432,9 @@ void DrawList(const CanvasList& list, Painter& painter) {
 
 void UiSystem::Draw(Painter& painter) {
   ++busy_;
-  Layout();
+  // Nothing between LateFrame and drawing moved the tree: its layout stands.
+  if (!listsKept_ || laidOutFrame_ != world_->FrameCount() || !TreeUnchangedSinceLayout()) LayoutNow();
+  listsKept_ = false;
   for (std::size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) DrawList(*lists_[i], painter);
   for (auto& l : lists_) l->items.clear();
   --busy_;

@@ -62,6 +62,9 @@ class UiSystem final : public WorldSystem {
   [[nodiscard]] Graphic* Raycast(Vec2 screen);
   // Lays out every canvas now (fields → object positions).
   void Layout();
+  // Layout() and a note of the tree it saw.
+  void LayoutNow();
+  [[nodiscard]] bool TreeUnchangedSinceLayout() const;
 
   [[nodiscard]] const std::vector<Canvas*>& Canvases() const { return canvases_; }
   [[nodiscard]] bool IsDragging() const { return dragging_; }
@@ -99,6 +102,16 @@ class UiSystem final : public WorldSystem {
   std::uint64_t nextOrder_ = 1;
   int busy_ = 0;  // inside our own callbacks: do not delete ourselves yet
   bool releasePending_ = false;
+
+  // What the last layout saw, so a frame whose pointer has nothing for the UI and
+  // whose tree did not change skips the layout before Update, and drawing reuses
+  // the layout made after LateUpdate in the same frame.
+  std::uint64_t laidOutTree_ = 0;
+  std::int64_t laidOutFrame_ = -1;
+  Vec2 laidOutScreen_{};
+  Vec2 routedPosition_{};
+  bool listsKept_ = false;  // lists_ still hold the LateFrame layout of laidOutFrame_
+  bool overUi_ = false;     // the last routing found the UI under the pointer
 
   // The gesture in progress.
   bool gesture_ = false;

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -81,11 +83,15 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   EXPECT_EQ(o.noise, 0.0);
   EXPECT_EQ(o.playSeed, std::optional<std::uint64_t>(17260218317566484790ULL)) << "a report's seeds use all 64 bits";
   EXPECT_FALSE(o.spins) << "the player leaves the machine alone unless told";
+  EXPECT_FALSE(o.frameByFrame) << "waits are skipped unless told";
 
   SimOptions k;
   ASSERT_TRUE(ParseSimOptions({"--spins-per-opening", "2"}, k, error)) << error;
   EXPECT_TRUE(k.spins) << "a number of spins per opening means spinning";
   EXPECT_EQ(k.spinsPerOpening, 2);
+  SimOptions f;
+  ASSERT_TRUE(ParseSimOptions({"--frame-by-frame"}, f, error)) << error;
+  EXPECT_TRUE(f.frameByFrame);
 }
 
 // Runs tessel_sim with the arguments; stdout and the exit code.
@@ -248,6 +254,52 @@ TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {
   EXPECT_NE(plays[0].at("note").get<std::string>().find("signal"), std::string::npos) << plays[0].dump();
   EXPECT_EQ(plays[1].at("outcome"), "unfinished");
   EXPECT_NE(plays[1].at("note").get<std::string>().find("simulated seconds"), std::string::npos) << plays[1].dump();
+}
+
+// Wins and plays per level from a run's table.
+std::map<int, std::pair<int, int>> WinsByLevel(const std::string& table) {
+  std::map<int, std::pair<int, int>> wins;
+  std::istringstream lines(table);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> row = Split(line);
+    if (row.size() != 9u || row[0] == "total:") break;
+    const int plays = std::stoi(row[1]);
+    wins[std::stoi(row[0])] = {int(std::lround(std::stod(row[2]) * plays / 100.0)), plays};
+  }
+  return wins;
+}
+
+TEST_F(SimRunTest, SkippingWaitsAgreesWithFrameByFrameOnWinRates) {
+  // Levels that neither player always wins nor always loses. Per level, a
+  // two-proportion z test (pooled): |z| above 3.29 (two-sided p < 0.001) would
+  // say the modes play differently.
+  const std::string args = "--levels 6,11,17,21,24 --plays 16 --jobs 4 --seed 11";
+  const SimOutput fast = Sim(args);
+  const SimOutput slow = Sim(args + " --frame-by-frame");
+  ASSERT_EQ(fast.code, 0) << fast.out;
+  ASSERT_EQ(slow.code, 0) << slow.out;
+  const auto a = WinsByLevel(fast.out);
+  const auto b = WinsByLevel(slow.out);
+  ASSERT_EQ(a.size(), 5u) << fast.out;
+  ASSERT_EQ(b.size(), 5u) << slow.out;
+  for (const auto& [level, wins] : a) {
+    const auto [winsA, playsA] = wins;
+    const auto [winsB, playsB] = b.at(level);
+    const double pooled = double(winsA + winsB) / double(playsA + playsB);
+    const double se = std::sqrt(pooled * (1.0 - pooled) * (1.0 / playsA + 1.0 / playsB));
+    const double z = se > 0.0 ? (double(winsA) / playsA - double(winsB) / playsB) / se : 0.0;
+    EXPECT_LT(std::fabs(z), 3.29) << "level " << level << ": " << winsA << "/" << playsA << " against " << winsB
+                                   << "/" << playsB;
+  }
+  // The frames it skipped: far fewer run.
+  const std::regex frames(R"(total: \d+ plays, (\d+) frames)");
+  std::smatch ma;
+  std::smatch mb;
+  ASSERT_TRUE(std::regex_search(fast.out, ma, frames)) << fast.out;
+  ASSERT_TRUE(std::regex_search(slow.out, mb, frames)) << slow.out;
+  EXPECT_LT(std::stol(ma[1]) * 4, std::stol(mb[1]));
 }
 
 TEST_F(SimRunTest, BadFlagsAndMissingLevelsStopBeforeAnyPlay) {
