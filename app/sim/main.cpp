@@ -6,6 +6,7 @@
 // cleanly, 1 otherwise (the table still comes out), 2 for bad flags.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,10 +30,86 @@ int CoreCount() {
   return n > 0 ? int(n) : 1;
 }
 
+// A bar on one line, redrawn in place, with the time left at the pace so far.
+void DrawProgress(int done, int total, std::chrono::steady_clock::time_point start) {
+  constexpr int kWidth = 30;
+  const int filled = total > 0 ? done * kWidth / total : kWidth;
+  char bar[kWidth + 1];
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '-';
+  bar[kWidth] = '\0';
+  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int left = done > 0 ? int(spent * double(total - done) / double(done) + 0.5) : -1;
+  char eta[32] = "";
+  if (left >= 0 && done < total) std::snprintf(eta, sizeof eta, "  %d:%02d left", left / 60, left % 60);
+  std::fprintf(stderr, "\r[%s] %d/%d plays %3d%%%s\033[K", bar, done, total, total > 0 ? 100 * done / total : 100, eta);
+  if (done == total) std::fputc('\n', stderr);
+}
+
+// tessel_sim merge: the shards' JSON files joined into one run's report.
+int Merge(const std::vector<std::string>& args) {
+  MergeOptions options;
+  std::string error;
+  if (!ParseMergeOptions(args, options, error)) {
+    std::fprintf(stderr, "tessel_sim: %s\n%s", error.c_str(), MergeUsage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(MergeUsage(), stdout);
+    return 0;
+  }
+  TargetCurve targets;
+  if (!options.targets.empty() && !ReadTargets(options.targets, targets, error)) {
+    std::fprintf(stderr, "tessel_sim: --targets: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<RunSettings> shards;
+  std::vector<Job> jobs;
+  std::vector<PlayResult> results;
+  double wall = 0.0;
+  int workers = 0;
+  for (const std::string& input : options.inputs) {
+    RunSettings s;
+    double shardWall = 0.0;
+    int shardWorkers = 0;
+    if (!ReadJson(input, s, shardWall, shardWorkers, jobs, results, error)) {
+      std::fprintf(stderr, "tessel_sim: merge: %s\n", error.c_str());
+      return 2;
+    }
+    // Shards run side by side: the run took as long as its slowest one.
+    wall = std::max(wall, shardWall);
+    workers += shardWorkers;
+    shards.push_back(s);
+  }
+  RunSettings merged;
+  if (!MergeShards(shards, jobs, results, merged, error)) {
+    std::fprintf(stderr, "tessel_sim: merge: %s\n", error.c_str());
+    return 2;
+  }
+  RunSummary summary = Summarise(jobs, results, wall, workers, merged.seed);
+  summary.spins = merged.spins;
+  summary.spinsPerOpening = merged.spinsPerOpening;
+  PrintTable(stdout, summary, jobs, results);
+  std::fflush(stdout);
+  int code = 0;
+  for (const PlayResult& r : results) {
+    if (r.outcome != Outcome::Win && r.outcome != Outcome::Loss) code = 1;
+  }
+  if (!options.json.empty() && !WriteJson(options.json, summary, merged, jobs, results, error)) {
+    std::fprintf(stderr, "tessel_sim: --json: %s\n", error.c_str());
+    code = 1;
+  }
+  if (!options.html.empty() && !WriteHtml(options.html, summary, merged, targets, error)) {
+    std::fprintf(stderr, "tessel_sim: --html: %s\n", error.c_str());
+    code = 1;
+  }
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "merge") return Merge({args.begin() + 1, args.end()});
   SimOptions options;
   std::string error;
   if (!ParseSimOptions(args, options, error)) {
@@ -67,6 +144,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  TargetCurve targets;
+  if (!options.targets.empty() && !ReadTargets(options.targets, targets, error)) {
+    std::fprintf(stderr, "tessel_sim: --targets: %s\n", error.c_str());
+    return 2;
+  }
+
   std::vector<Job> jobs;
   if (options.playSeed) {
     // The seed a report names replays that play alone.
@@ -76,8 +159,18 @@ int main(int argc, char** argv) {
     }
     jobs.push_back(Job{levels.front(), 0, *options.playSeed});
   } else {
+    // A shard takes every N-th play of the whole run, so shards of a run share
+    // out long and short levels alike; a play's seed does not depend on its shard.
+    int index = 0;
     for (int level : levels) {
-      for (int play = 0; play < options.plays; ++play) jobs.push_back(Job{level, play, PlaySeed(options.seed, level, play)});
+      for (int play = 0; play < options.plays; ++play, ++index) {
+        if (index % options.shards != options.shard - 1) continue;
+        jobs.push_back(Job{level, play, PlaySeed(options.seed, level, play)});
+      }
+    }
+    if (jobs.empty()) {
+      std::fprintf(stderr, "tessel_sim: shard %d/%d holds no play of this run\n", options.shard, options.shards);
+      return 2;
     }
   }
   PlaySettings settings;
@@ -95,10 +188,8 @@ int main(int argc, char** argv) {
   const bool verbose = options.verbose;
   pool.prepareWorker = [verbose] { PrepareProcess(verbose); };
   if (::isatty(STDERR_FILENO) != 0) {
-    pool.progress = [](int done, int total) {
-      std::fprintf(stderr, "\r%d/%d plays", done, total);
-      if (done == total) std::fputc('\n', stderr);
-    };
+    const auto started = std::chrono::steady_clock::now();
+    pool.progress = [started](int done, int total) { DrawProgress(done, total, started); };
   }
   const int crashPlay = options.crashPlay;
   const auto play = [&settings, crashPlay](int index, const Job& job) {
@@ -136,8 +227,22 @@ int main(int argc, char** argv) {
   for (const PlayResult& r : report.results) {
     if (r.outcome != Outcome::Win && r.outcome != Outcome::Loss) code = 1;
   }
-  if (!options.json.empty() && !WriteJson(options.json, summary, jobs, report.results, error)) {
+  RunSettings run;
+  run.seed = options.seed;
+  run.playsPerLevel = options.playSeed ? 1 : options.plays;
+  run.spins = options.spins;
+  run.spinsPerOpening = options.spins ? options.spinsPerOpening : 0;
+  run.noise = options.noise;
+  run.thinkSeconds = options.thinkSeconds;
+  run.maxMovesSeconds = options.maxPlaySeconds;
+  run.shard = options.shard;
+  run.shards = options.shards;
+  if (!options.json.empty() && !WriteJson(options.json, summary, run, jobs, report.results, error)) {
     std::fprintf(stderr, "tessel_sim: --json: %s\n", error.c_str());
+    code = 1;
+  }
+  if (!options.html.empty() && !WriteHtml(options.html, summary, run, targets, error)) {
+    std::fprintf(stderr, "tessel_sim: --html: %s\n", error.c_str());
     code = 1;
   }
   return code;

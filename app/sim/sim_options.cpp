@@ -49,7 +49,59 @@ const char* SimUsage() {
          "                           to the next frame where a task or tween has something to do)\n"
          "  --verbose                the game's info lines on stderr too\n"
          "  --play-seed S            replay the one play a report names by its seed (one level)\n"
+         "  --html FILE              also write the difficulty report as a page with its curve\n"
+         "  --targets FILE           target win rates to draw beside the measured ones\n"
+         "  --shard K/N              play only shard K of N of the run (join them with merge)\n"
+         "  --record FILE            write the --play-seed play as a replay (seed, level, inputs)\n"
+         "  --replay FILE            play a replay back headless and check it ends the same\n"
+         "\n"
+         "       tessel_sim merge SHARD.json... [--json FILE] [--html FILE] [--targets FILE]\n"
+         "                           join the --json files of a run's shards into its report\n"
          "  --crash-play N           the play with this index aborts its worker (checks crash reports)\n";
+}
+
+bool ParseShard(const std::string& text, int& shard, int& shards, std::string& error) {
+  const std::size_t slash = text.find('/');
+  long long k = 0;
+  long long n = 0;
+  if (slash == std::string::npos || !ToInt(text.substr(0, slash), 1, 100000, k) ||
+      !ToInt(text.substr(slash + 1), 1, 100000, n) || k > n) {
+    error = "--shard: expected K/N with 1 <= K <= N, got " + text;
+    return false;
+  }
+  shard = int(k);
+  shards = int(n);
+  return true;
+}
+
+const char* MergeUsage() {
+  return "usage: tessel_sim merge SHARD.json... [--json FILE] [--html FILE] [--targets FILE]\n"
+         "  joins the --json files that `tessel_sim --shard K/N` wrote into the report one run gives\n";
+}
+
+bool ParseMergeOptions(const std::vector<std::string>& args, MergeOptions& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--json" || a == "--html" || a == "--targets") {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      (a == "--json" ? o.json : a == "--html" ? o.html : o.targets) = args[++i];
+    } else if (a.rfind("--", 0) == 0) {
+      error = "unknown option: " + a;
+      return false;
+    } else {
+      o.inputs.push_back(a);
+    }
+  }
+  if (o.inputs.empty() && !o.help) {
+    error = "merge: name the shards' JSON files";
+    return false;
+  }
+  return true;
 }
 
 bool ParseLevelList(const std::string& text, std::vector<int>& out, std::string& error) {
@@ -163,6 +215,11 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
         return false;
       }
       o.playSeed = seed;
+    } else if (a == "--shard") {
+      if (!value() || !ParseShard(v, o.shard, o.shards, error)) return false;
+    } else if (a == "--html" || a == "--targets" || a == "--record" || a == "--replay") {
+      if (!value()) return false;
+      (a == "--html" ? o.html : a == "--targets" ? o.targets : a == "--record" ? o.record : o.replay) = v;
     } else if (a == "--crash-play") {
       if (!value()) return false;
       if (!ToInt(v, 0, 1LL << 30, n)) {

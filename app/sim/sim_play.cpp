@@ -1,5 +1,6 @@
 #include "app/sim/sim_play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -127,6 +128,9 @@ class Play {
         board->SuccessMovePerformed.Subscribe([this] { ++movesSeen_; });
         Loop(hw, *scene, *board);
         result_.score = board->gameState.score;
+        if (board->level) result_.timed = board->level->limitType == Tessel::Game::Common::LimitType::Time ? 1 : 0;
+        // What was left when the last goal was met, before the award spends it.
+        if (result_.outcome == Outcome::Win) result_.limitLeft = std::max(0, limitAtFinish_);
         if (result_.outcome == Outcome::Win && board->level) {
           const auto& l = *board->level;
           result_.stars = Tessel::Game::Common::StarsForScore(result_.score, l.score1, l.score2, l.score3);
@@ -161,6 +165,7 @@ class Play {
         SetNote(result_, "the level could not be loaded");
         return;
       }
+      if (!scene.gameFinished) limitAtFinish_ = board.currentLimit;
       if (scene.gameFinished && Ended(scene)) return;
       if (!scene.gameStarted && !board.level && world.FrameCount() > kFramesPerSecond) {
         result_.outcome = Outcome::Failed;
@@ -465,6 +470,7 @@ class Play {
   engine::Micros swipeDeadline_ = 0;
   int movesSeen_ = 0;
   std::uint64_t lastActivity_ = 0;
+  int limitAtFinish_ = -1;
   PlayResult result_;
 };
 

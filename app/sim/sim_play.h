@@ -42,6 +42,8 @@ struct PlayResult {
   std::int32_t swipes = 0;         // wins completed by dragging a reel tile into the line
   std::int32_t swipesRefused = 0;  // drags of the marked tile the reels bounced back
   std::int32_t slotWin = 0;        // 1: a payout met the last goal and won the level
+  std::int32_t timed = 0;          // 1: the level counts seconds, not moves
+  std::int32_t limitLeft = 0;      // moves or whole seconds left when a win ended play
   std::int64_t frames = 0;
   std::int64_t simMicros = 0;
   double wallSeconds = 0.0;

@@ -1,5 +1,5 @@
 // What the board asks of the parts of the in-level scene around it: the game
-// scene controller, the in-level display, the booster bar and the slot machine.
+// scene controller, the in-level display, the booster bar and buttons and the slot machine.
 // Each is a small interface that the real component implements beside its other
 // work; the scene builder hands the component to the board's field. The board
 // calls nothing else of them, so this header is the one place where the board
@@ -78,6 +78,15 @@ class GameUiLink {
   virtual void SetScore(int score) = 0;
   virtual void SetProgressBar(int score) = 0;
   virtual void UpdateGoals(const GameState& state) = 0;
+};
+
+// One booster kind's button (BuyBoosterButton): the kind it aims, and the count
+// it shows after the board used one.
+class BoosterButtonLink {
+ public:
+  virtual ~BoosterButtonLink() = default;
+  [[nodiscard]] virtual BoosterType Type() const = 0;
+  virtual void UpdateAmount(int amount) = 0;
 };
 
 // The booster buttons (BoosterBar).

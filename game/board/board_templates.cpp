@@ -217,8 +217,8 @@ void RegisterTiles() {
                                                           {ElementType::Syrup2, "syrup2"}};
   for (const auto& [type, art] : elements) {
     const std::string file = std::string("art/tiles/") + art + ".svg";
-    Add(ElementPath(type), [type, file](World& w, SceneObject* parent) {
-      return MakePicture(w, parent, EnumName(type), file, -1);
+    Add(ElementPath(type), [name = EnumName(type), file](World& w, SceneObject* parent) {
+      return MakePicture(w, parent, name, file, -1);
     });
   }
   Add("Tiles/LightBgTile", [](World& w, SceneObject* parent) {
@@ -236,8 +236,8 @@ void RegisterTiles() {
                                                           {BoosterType::ColorBomb, "color_bomb"}};
   for (const auto& [type, art] : boosters) {
     const std::string file = std::string("art/boosters/") + art + ".svg";
-    Add(BoosterTilePath(type), [type, file](World& w, SceneObject* parent) {
-      return MakePicture(w, parent, "Booster" + EnumName(type), file, kTileOrder);
+    Add(BoosterTilePath(type), [name = "Booster" + EnumName(type), file](World& w, SceneObject* parent) {
+      return MakePicture(w, parent, name, file, kTileOrder);
     });
   }
 }

@@ -109,7 +109,7 @@ class GameBoard : public engine::Component {
   std::vector<engine::ClipRef> gameSounds;
   Link<SlotMachineLink> slotMachineManager;
   // Played when spins are won.
-  engine::Ref<engine::Animator> vfxSpinHighglight;
+  engine::Ref<engine::Animator> vfxSpinHighlight;
   engine::Ref<engine::Animator> vfxSpinShine;
 
   // -------------------------------------------------------------------------

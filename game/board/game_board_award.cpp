@@ -3,12 +3,11 @@
 // then the win popup opens.
 #include "engine/core/random.h"
 #include "game/board/board_feedback.h"
-#include "game/board/board_popups.h"
 #include "game/board/game_board.h"
 #include "game/board/gameplay_constants.h"
-#include "game/board/special_candies_award_popup.h"
 #include "game/board/tile.h"
 #include "game/core/base_scene.h"
+#include "game/core/popup.h"
 
 namespace Tessel::Game::Common {
 namespace {
@@ -30,10 +29,9 @@ engine::Task<> GameBoard::AwardSpecialCandiesAsync() {
   co_await engine::WaitSeconds(kAwardStartDelay);
 
   if (Core::BaseScene* scene = PopupScene()) {
-    Popups::RegisterBoardPopupTemplates();
-    scene->OpenPopup<Popups::SpecialCandiesAwardPopup>(std::string(Popups::SpecialCandiesAwardPopup::kTemplate));
+    scene->OpenPopup<Core::Popup>(BoardPopups::kSpecialCandiesAward);
   }
-  co_await engine::WaitSeconds(Popups::SpecialCandiesAwardPopup::kOpenTime);
+  co_await engine::WaitSeconds(BoardPopups::kSpecialCandiesAwardTime);
 
   while (currentLimit >= 1) {
     bool anyPlain = false;

@@ -13,7 +13,6 @@
 #include "game/board/board_feedback.h"
 #include "game/board/board_templates.h"
 #include "game/board/boosters.h"
-#include "game/board/buy_booster_button.h"
 #include "game/board/game_board.h"
 #include "game/board/tile.h"
 #include "game/core/pref_keys.h"
@@ -38,7 +37,7 @@ void AddSortingOrder(engine::SceneObject* object, int delta) {
   if (auto* sprite = object->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder += delta;
 }
 
-BuyBoosterButton* AsButton(engine::Component* button) { return dynamic_cast<BuyBoosterButton*>(button); }
+BoosterButtonLink* AsButton(engine::Component* button) { return dynamic_cast<BoosterButtonLink*>(button); }
 
 }  // namespace
 
@@ -53,7 +52,7 @@ void GameBoard::OnBoosterModeDisabled() {}
 void GameBoard::HandleBoosterInput(engine::Component* button) {
   const engine::Pointer& pointer = Object().GetWorld().Input();
   if (!pointer.WentDown()) return;
-  BuyBoosterButton* booster = AsButton(button);
+  BoosterButtonLink* booster = AsButton(button);
   engine::SceneObject* hit = TileUnderPointer(pointer);
   if (hit == nullptr || booster == nullptr || IndexOfTile(hit) < 0) {
     if (GameSceneLink* scene = gameScene.Get()) scene->DisableBoosterMode();
@@ -61,7 +60,7 @@ void GameBoard::HandleBoosterInput(engine::Component* button) {
   }
   if (hit->GetComponent<Unbreakable>() != nullptr || hit->GetComponent<Collectable>() != nullptr) return;
 
-  if (std::unique_ptr<Booster> effect = MakeBooster(booster->boosterType)) {
+  if (std::unique_ptr<Booster> effect = MakeBooster(booster->Type())) {
     effect->Resolve(*this, hit);
     ConsumeBooster(button);
     StartTask(ApplyGravityAsync(0.0));
@@ -130,9 +129,9 @@ void GameBoard::HandleSwitchBoosterInput(engine::Component* button) {
 }
 
 void GameBoard::ConsumeBooster(engine::Component* button) {
-  BuyBoosterButton* booster = AsButton(button);
+  BoosterButtonLink* booster = AsButton(button);
   if (booster == nullptr) return;
-  const std::string key = PrefKeys::NumBoosters(booster->boosterType);
+  const std::string key = PrefKeys::NumBoosters(booster->Type());
   // Never below 0, whatever the store held.
   const int left = std::max(engine::Prefs::GetInt(key) - 1, 0);
   engine::Prefs::SetInt(key, left);

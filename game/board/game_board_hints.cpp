@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
-#include "game/board/board_popups.h"
 #include "game/board/game_board.h"
 #include "game/board/gameplay_constants.h"
-#include "game/board/regen_level_popup.h"
 #include "game/board/tile.h"
 #include "game/core/base_scene.h"
+#include "game/core/popup.h"
 
 namespace Tessel::Game::Common {
 namespace {
@@ -95,8 +94,7 @@ void GameBoard::HighlightRandomMatch() {
   }
 
   if (Core::BaseScene* scene = PopupScene()) {
-    Popups::RegisterBoardPopupTemplates();
-    scene->OpenPopup<Popups::RegenLevelPopup>(std::string(Popups::RegenLevelPopup::kTemplate));
+    scene->OpenPopup<Core::Popup>(BoardPopups::kRegenLevel);
   }
   StartTask(RegenerateLevel());
 }

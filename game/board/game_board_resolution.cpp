@@ -371,7 +371,7 @@ void GameBoard::AddSpinsWin(int spinsToAdd) {
   // The first level teaches the slot machine itself; it does not open on its own there.
   _slotMachineSpinAdded = !(level && level->id == 1);
   if (GameSceneLink* scene = gameScene.Get()) scene->ShowComplimentText(UI::ComplimentType::ExtraSpin);
-  if (engine::Animator* vfx = vfxSpinHighglight.Get()) vfx->SetTrigger("Play");
+  if (engine::Animator* vfx = vfxSpinHighlight.Get()) vfx->SetTrigger("Play");
   if (engine::Animator* vfx = vfxSpinShine.Get()) vfx->SetTrigger("Play");
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance) {
     if (root->spinsSystem != nullptr) root->spinsSystem->BuySpins(spinsToAdd);

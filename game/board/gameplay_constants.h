@@ -14,4 +14,12 @@ struct GameplayConstants {
   static constexpr double EndGamePopupDelay = 0.75;
 };
 
+// The popups the board opens by name; the level (game/play) registers and builds them.
+struct BoardPopups {
+  static constexpr const char* kRegenLevel = "Popups/RegenLevelPopup";
+  static constexpr const char* kSpecialCandiesAward = "Popups/SpecialCandiesAwardPopup";
+  // The award waits this long for its popup, which closes itself after as long.
+  static constexpr double kSpecialCandiesAwardTime = 1.5;
+};
+
 }  // namespace Tessel::Game::Common

@@ -8,7 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sorting.h"
 #include "engine/render/sprite_renderer.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/board/tile.h"
 #include "game/board/tile_pool.h"
 #include "game/core/sound_manager.h"

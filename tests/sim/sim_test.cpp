@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim/sim_options.h"
+#include "app/sim/sim_report.h"
 
 namespace {
 
@@ -153,20 +155,22 @@ TEST_F(SimRunTest, AShortRunPrintsOneRowPerLevelAndTheSameSeedPlaysTheSameGames)
   std::istringstream lines(a.out);
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(Split(line), (std::vector<std::string>{"level", "plays", "win%", "stars", "moves", "score", "sim_s",
-                                                   "wall_ms", "other"}));
+  EXPECT_EQ(Split(line), (std::vector<std::string>{"level", "plays", "win%", "win95", "att/win", "moves", "left",
+                                                   "left5", "stars", "score", "slot%", "sim_s", "wall_ms", "other"}));
   for (int level : {1, 2}) {
     ASSERT_TRUE(std::getline(lines, line));
     const std::vector<std::string> row = Split(line);
-    ASSERT_EQ(row.size(), 9u) << line;
+    ASSERT_EQ(row.size(), 14u) << line;
     EXPECT_EQ(std::stoi(row[0]), level);
     EXPECT_EQ(std::stoi(row[1]), 2);
     EXPECT_GE(std::stod(row[2]), 0.0);
     EXPECT_LE(std::stod(row[2]), 100.0);
-    EXPECT_LE(std::stod(row[3]), 3.0);
-    EXPECT_GT(std::stod(row[4]), 0.0) << "no moves made: " << line;
-    EXPECT_GT(std::stod(row[6]), 2.4) << "shorter than the goals popup: " << line;
-    EXPECT_EQ(row[8], "0");
+    EXPECT_TRUE(std::regex_match(row[3], std::regex(R"(\d+-\d+)"))) << line;
+    EXPECT_GT(std::stod(row[5]), 0.0) << "no moves made: " << line;
+    EXPECT_LE(std::stod(row[8]), 3.0);
+    EXPECT_EQ(row[10], "0.0") << "nobody spins without --spins: " << line;
+    EXPECT_GT(std::stod(row[11]), 2.4) << "shorter than the goals popup: " << line;
+    EXPECT_EQ(row[13], "0");
   }
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_TRUE(std::regex_match(line, std::regex(R"(total: 4 plays, \d+ frames in [0-9.]+ s wall on 2 jobs: )"
@@ -195,6 +199,155 @@ TEST_F(SimRunTest, AShortRunPrintsOneRowPerLevelAndTheSameSeedPlaysTheSameGames)
   ASSERT_EQ(alone.size(), 1u);
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(alone[0], before[0]);
+}
+
+TEST(SimReportTest, TheWinIntervalHoldsTheRateAndNarrowsWithMorePlays) {
+  struct Case {
+    int wins, plays;
+    double low, high;  // expected, to 0.005
+  };
+  // Wilson's interval at 95 %.
+  const Case cases[] = {{0, 10, 0.0, 0.2775}, {10, 10, 0.7225, 1.0}, {5, 10, 0.2366, 0.7634},
+                        {50, 100, 0.4038, 0.5962}, {1, 1, 0.2065, 1.0}};
+  for (const Case& c : cases) {
+    double low = -1;
+    double high = -1;
+    tessel_sim::WinInterval(c.wins, c.plays, low, high);
+    EXPECT_NEAR(low, c.low, 0.005) << c.wins << "/" << c.plays;
+    EXPECT_NEAR(high, c.high, 0.005) << c.wins << "/" << c.plays;
+  }
+}
+
+TEST(SimReportTest, LeftoversAreAveragedOverTheWinsAndTheirBestFivePercent) {
+  // 40 wins with 0..39 moves left and 10 losses: the best 5 % are the top two.
+  std::vector<tessel_sim::Job> jobs;
+  std::vector<tessel_sim::PlayResult> results;
+  for (int i = 0; i < 50; ++i) {
+    jobs.push_back({3, i, std::uint64_t(i)});
+    tessel_sim::PlayResult r;
+    r.outcome = i < 40 ? tessel_sim::Outcome::Win : tessel_sim::Outcome::Loss;
+    r.limitLeft = i < 40 ? i : 0;
+    r.stars = i < 40 ? 1 + i % 3 : 0;
+    r.spins = i % 5 == 0 ? 2 : 0;
+    results.push_back(r);
+  }
+  const tessel_sim::RunSummary run = tessel_sim::Summarise(jobs, results, 1.0, 1, 1);
+  ASSERT_EQ(run.levels.size(), 1u);
+  const tessel_sim::LevelSummary& s = run.levels[0];
+  EXPECT_DOUBLE_EQ(s.winRate, 0.8);
+  EXPECT_DOUBLE_EQ(s.attemptsPerWin, 1.25);
+  EXPECT_DOUBLE_EQ(s.leftMean, 19.5);
+  EXPECT_DOUBLE_EQ(s.leftBest5, 38.5);
+  EXPECT_DOUBLE_EQ(s.slotShare, 0.2);
+  EXPECT_EQ(s.stars[1] + s.stars[2] + s.stars[3], 40);
+}
+
+TEST_F(SimRunTest, ShardsMergedGiveTheReportOfASingleRun) {
+  const std::string base = "--levels 2-3 --plays 3 --seed 11 --jobs 2 --json '";
+  const SimOutput whole = Sim(base + (dir / "whole.json").string() + "'");
+  ASSERT_EQ(whole.code, 0) << whole.out;
+  std::string merge = "merge";
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "shard" + std::to_string(k) + ".json";
+    const SimOutput shard = Sim(base + (dir / name).string() + "' --shard " + std::to_string(k) + "/3");
+    ASSERT_EQ(shard.code, 0) << shard.out;
+    merge += " '" + (dir / name).string() + "'";
+  }
+  const SimOutput merged = Sim(merge + " --json '" + (dir / "merged.json").string() + "' --html '" +
+                               (dir / "merged.html").string() + "'");
+  ASSERT_EQ(merged.code, 0) << merged.out;
+  // Everything but the wall times, the worker count and the shard is the same.
+  const auto strip = [](json doc) {
+    doc.erase("jobs");
+    doc.erase("totals");
+    for (json& l : doc.at("levels")) {
+      l.erase("averageWallSeconds");
+      for (json& p : l.at("results")) p.erase("wallSeconds");
+    }
+    return doc;
+  };
+  const json a = strip(Json("whole.json"));
+  const json b = strip(Json("merged.json"));
+  ASSERT_FALSE(a.is_discarded());
+  EXPECT_EQ(a, b);
+  // The tables agree row by row up to the wall time column.
+  const auto rows = [](const std::string& out) {
+    std::vector<std::string> kept;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> w = Split(line);
+      if (w.size() == 14) kept.push_back(line.substr(0, line.rfind(w[12])));
+    }
+    return kept;
+  };
+  EXPECT_EQ(rows(whole.out), rows(merged.out));
+  EXPECT_TRUE(std::filesystem::exists(dir / "merged.html"));
+
+  // A shard missing, given twice, or of another run is refused.
+  const std::string s1 = " '" + (dir / "shard1.json").string() + "'";
+  const std::string s2 = " '" + (dir / "shard2.json").string() + "'";
+  EXPECT_EQ(Sim("merge" + s1 + s2).code, 2);
+  EXPECT_EQ(Sim("merge" + s1 + s1 + s2).code, 2);
+  EXPECT_EQ(Sim("merge" + s1 + " '" + (dir / "whole.json").string() + "'").code, 2);
+  EXPECT_EQ(Sim("--shard 4/3").code, 2);
+}
+
+// Chromium from PATH (or TESSEL_CHROMIUM), started the way this machine needs.
+std::string Chromium(const std::filesystem::path& profile, const std::string& args) {
+  std::string exe = std::getenv("TESSEL_CHROMIUM") != nullptr ? std::getenv("TESSEL_CHROMIUM") : "";
+  if (exe.empty()) {
+    for (const char* name : {"chromium", "chromium-browser"}) {
+      if (std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0) exe = name;
+      if (!exe.empty()) break;
+    }
+  }
+  if (exe.empty()) return "";
+  return exe + " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+               " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir='" +
+         profile.string() + "'" + (::geteuid() == 0 ? " --no-sandbox" : "") + " " + args;
+}
+
+TEST_F(SimRunTest, TheReportPageDrawsTheCurveAndTheTableInHeadlessChromium) {
+  std::ofstream(dir / "targets.json") << R"({"levels": {"2": 0.9, "3": 0.7}})";
+  const SimOutput run = Sim("--levels 2-3 --plays 2 --jobs 2 --targets '" + (dir / "targets.json").string() +
+                            "' --html '" + (dir / "report.html").string() + "'");
+  ASSERT_EQ(run.code, 0) << run.out;
+  const std::string page = "file://" + (dir / "report.html").string();
+  const std::string dump = Chromium(dir / "profile", "--dump-dom '" + page + "' 2>/dev/null");
+  ASSERT_FALSE(dump.empty()) << "no chromium on PATH (scripts/install-deps installs it)";
+  FILE* pipe = ::popen(dump.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string dom;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
+  ::pclose(pipe);
+  // The browser built the page: one point a level on the curve, the target and
+  // the interval drawn, one table row a level.
+  const auto count = [&dom](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = dom.find(what); at != std::string::npos; at = dom.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<circle class=\"level\""), 2) << dom;
+  EXPECT_EQ(count("id=\"target\""), 1);
+  EXPECT_EQ(count("id=\"interval\""), 1);
+  EXPECT_EQ(count("<tr><td>") + count("<tr class=\"off\"><td>"), 2);
+
+  const std::filesystem::path png = dir / "report.png";
+  ASSERT_EQ(std::system(Chromium(dir / "profile", "--window-size=1200,700 --screenshot='" + png.string() + "' '" +
+                                                      page + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::ifstream in(png, std::ios::binary);
+  std::string head(24, '\0');
+  in.read(head.data(), 24);
+  ASSERT_EQ(head.substr(1, 3), "PNG");
+  const auto be32 = [&head](int at) {
+    return (unsigned(std::uint8_t(head[at])) << 24) | (unsigned(std::uint8_t(head[at + 1])) << 16) |
+           (unsigned(std::uint8_t(head[at + 2])) << 8) | unsigned(std::uint8_t(head[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 1200u);
+  EXPECT_EQ(be32(20), 700u);
 }
 
 TEST_F(SimRunTest, WithSpinsThePlayerSpinsTheMachineAndTheSameSeedSpinsTheSame) {

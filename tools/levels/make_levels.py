@@ -14,18 +14,18 @@ Each level is drawn as a grid, one token a cell, row by row from the top:
   #             hole (no cell at all)
   :h :i :s :S   element suffix: honey, ice, syrup, double syrup ("?:i", "_:h")
 
-Before writing, every level is checked the way the board will build it: no
-fixed line, no random cell that could complete a line with a fixed candy after
-it, unbreakable blocks standing on the floor (cells under a block never
-refill), collectables able to reach the bottom, goals that the layout can
-meet, and at least one swap that makes a line. A failed check stops the script
-and names the level and cell.
+The script only writes; whether a level can be played is for the game's own
+checker to say, which reads the files with the game's loaders and builds the
+boards with the game's code:
 
   python3 tools/levels/make_levels.py          # write the files
   python3 tools/levels/make_levels.py --check  # fail if a file differs
+  build/rel/app/levels/tessel_levels check     # then check what was written
 
-tools/levels/simulate.py plays the written levels with a greedy player and
-prints how often it wins; the move limits and goals here were tuned with it.
+Level 1 is the tutorial's: its board and the tutorial's steps are designed
+together, so its file is written by hand and this script leaves it alone.
+The move limits and goals were tuned with the simulator (tessel_sim) against
+the target win rates in tools/levels/targets.json, which this script writes too.
 """
 
 import json
@@ -34,6 +34,10 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUT = ROOT / "resources" / "Levels"
+SLOTS = ROOT / "resources" / "Slotmachines"
+TARGETS = ROOT / "tools" / "levels" / "targets.json"
+TUTORIAL_LEVEL = 1
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 NS = "Tessel.Game.Common."
 COLORS = {"b": "Blue", "g": "Green", "o": "Orange", "p": "Purple", "r": "Red", "y": "Yellow"}
@@ -77,26 +81,6 @@ def all_chocolate():
 # levels that mix them with fewer moves to spare (16-24).
 
 LEVELS = [
-    # 1. The first play, with the tutorial: four colours, so lines come easily,
-    # and every candy placed by hand. The two swipe lessons point at the blue
-    # candy at (2, 1), which swapped right completes b b b on row 1 (cells
-    # (3, 1) to (5, 1)), and at the green candy at (6, 5), which swapped left
-    # completes g g g down column 5 (rows 3 to 5). Two cherries wait in the
-    # middle of the third row for the first spins.
-    dict(
-        limitType="Moves", limit=25, colors="bgry",
-        grid="""
-            b g r y b g y
-            b y b y b b r
-            g b K b K r b
-            y y r y r g b
-            y r r b r g r
-            g r g r g r g
-            y y g y y r y
-        """,
-        goals=[collect("Cherry", 2)],
-        scores=(2500, 4500, 6500), boosters=["Lollipop", "Bomb"], award="Striped", collectableChance=0,
-    ),
     # 2. Plain candies, a score to reach.
     dict(
         limitType="Moves", limit=15, colors="bgory",
@@ -466,6 +450,10 @@ LEVELS = [
 ]
 
 
+class DesignError(Exception):
+    pass
+
+
 # --- reading a grid -------------------------------------------------------------------
 
 class Cell:
@@ -526,137 +514,10 @@ def parse(grid):
     return [[Cell(t) for t in row] for row in rows]
 
 
-# --- checks ---------------------------------------------------------------------------
-
-class DesignError(Exception):
-    pass
-
-
-def check(number, spec, cells):
-    height, width = len(cells), len(cells[0])
-    errors = []
-    fail = lambda msg: errors.append("level %d: %s" % (number, msg))
-    colors = set(spec["colors"])
-    if width > 9 or height > 9:
-        fail("larger than 9 x 9")
-    if len(colors) < 3:
-        fail("fewer than three colours")
-
-    def at(x, y):
-        return cells[y][x] if 0 <= x < width and 0 <= y < height else None
-
-    # Lines of three, along rows and down columns, in build order (left to
-    # right, top to bottom). A random cell avoids the colour of the two before
-    # it; it cannot see a fixed candy after it.
-    for dx, dy in ((1, 0), (0, 1)):
-        for y in range(height):
-            for x in range(width):
-                window = [at(x + i * dx, y + i * dy) for i in range(3)]
-                if any(c is None or not c.candy for c in window):
-                    continue
-                fixed = {c.color for c in window if not c.random}
-                if len(fixed) > 1:
-                    continue
-                if all(not c.random for c in window):
-                    fail("a line of %s at %d,%d" % (window[0].color, x, y))
-                if fixed <= colors and not window[2].random:
-                    fail("a random cell before %d,%d can complete a line" % (x + 2 * dx, y + 2 * dy))
-
-    # Cells under a block never refill: an unbreakable block must stand on the
-    # floor (holes or other unbreakable blocks below it).
-    for y in range(height):
-        for x in range(width):
-            if at(x, y).kind == "U":
-                for yy in range(y + 1, height):
-                    if at(x, yy).kind not in ("U", "#"):
-                        fail("unbreakable block at %d,%d does not stand on the floor" % (x, y))
-
-    # A collectable must be able to reach the bottom of its column: nothing
-    # unbreakable may stand between it and the floor except at the very bottom.
-    for y in range(height):
-        for x in range(width):
-            if at(x, y).kind in COLLECTABLES:
-                below = [at(x, yy).kind for yy in range(y + 1, height)]
-                while below and below[-1] in ("U", "#"):
-                    below.pop()
-                if "U" in below:
-                    fail("collectable at %d,%d cannot reach the floor" % (x, y))
-
-    # Goals the layout can meet.
-    count = lambda pred: sum(1 for row in cells for c in row if pred(c))
-    for goal in spec["goals"]:
-        kind = goal["$type"][len(NS):]
-        if kind == "CollectElementGoal":
-            e = goal["elementType"]
-            have = count(lambda c: c.element == e)
-            if e == "Syrup1":
-                have += count(lambda c: c.element == "Syrup2")
-            if goal["amount"] > have:
-                fail("asks for %d %s, the board has %d" % (goal["amount"], e, have))
-        elif kind == "CollectSpecialBlockGoal":
-            b = goal["specialBlockType"]
-            have = count(lambda c: BLOCKS.get(c.kind) == b)
-            if goal["amount"] > have:
-                fail("asks for %d %s, the board has %d" % (goal["amount"], b, have))
-        elif kind == "DestroyAllChocolateGoal":
-            if count(lambda c: c.kind == "C") == 0:
-                fail("a chocolate goal without chocolate")
-        elif kind == "CollectCandyGoal":
-            if goal["candyType"] not in {COLORS[c] for c in colors}:
-                fail("collects a colour the level does not drop")
-    lo, mid, hi = spec["scores"]
-    if not lo < mid < hi:
-        fail("star scores must rise")
-    for b in spec["boosters"]:
-        if b not in BOOSTERS:
-            fail("unknown booster " + b)
-    if errors:
-        raise DesignError("\n".join(errors))
-
-
-def swaps_of_fixed_board(cells):
-    """The swaps that make a line on a board of fixed candies only."""
-    height, width = len(cells), len(cells[0])
-    color = [[c.color for c in row] for row in cells]
-
-    def line_at(x, y):
-        c = color[y][x]
-        if c is None:
-            return False
-        for dx, dy in ((1, 0), (0, 1)):
-            n = 1
-            for s in (1, -1):
-                i = 1
-                while 0 <= x + s * i * dx < width and 0 <= y + s * i * dy < height and \
-                        color[y + s * i * dy][x + s * i * dx] == c:
-                    n += 1
-                    i += 1
-            if n >= 3:
-                return True
-        return False
-
-    found = []
-    for y in range(height):
-        for x in range(width):
-            for dx, dy in ((1, 0), (0, 1)):
-                x2, y2 = x + dx, y + dy
-                if x2 >= width or y2 >= height or cells[y][x].kind == "#" or cells[y2][x2].kind == "#":
-                    continue
-                color[y][x], color[y2][x2] = color[y2][x2], color[y][x]
-                if line_at(x, y) or line_at(x2, y2):
-                    found.append(((x, y), (x2, y2)))
-                color[y][x], color[y2][x2] = color[y2][x2], color[y][x]
-    return found
-
-
 # --- writing ----------------------------------------------------------------------------
 
 def level_json(number, spec):
     cells = parse(spec["grid"])
-    check(number, spec, cells)
-    if all(not c.random for row in cells for c in row if c.candy):
-        if not swaps_of_fixed_board(cells):
-            raise DesignError("level %d: no swap makes a line" % number)
     height, width = len(cells), len(cells[0])
     award_on = spec.get("award_on", True)
     level = {
@@ -697,37 +558,69 @@ def render(level):
     return "\n".join(lines) + "\n"
 
 
+def slot_json(slot):
+    """A level's own slot settings; every number left out takes the game's value."""
+    record = {k: v for k, v in slot.items() if k in ("CoinsToWin", "OverallChance", "GoalChance", "BoosterChance")}
+    for key in ("PossibleGoalsOverride", "PossibleBoostersOverride", "PossibleCandiesOverride"):
+        if key in slot:
+            record[key] = slot[key]
+    return json.dumps(record, indent=2) + "\n"
+
+
+def designs():
+    """Level number -> design, for every level this script writes."""
+    from regions import REGIONS  # levels 25-100, one idea forward per region
+    numbered = {n: spec for n, spec in enumerate(LEVELS, start=2)}
+    for n, spec in REGIONS.items():
+        if n in numbered:
+            raise DesignError("level %d is designed twice" % n)
+        numbered[n] = spec
+    return numbered
+
+
 def main():
     checking = "--check" in sys.argv[1:]
     OUT.mkdir(parents=True, exist_ok=True)
+    SLOTS.mkdir(parents=True, exist_ok=True)
     stale = []
     texts = {}
     errors = []
-    for n, spec in enumerate(LEVELS, start=1):
+    try:
+        specs = designs()
+    except DesignError as e:
+        print("make_levels: %s" % e, file=sys.stderr)
+        return 1
+    for n, spec in sorted(specs.items()):
         try:
-            texts[n] = render(level_json(n, spec))
+            texts[OUT / ("%d.json" % n)] = render(level_json(n, spec))
+            if "slot" in spec:
+                texts[SLOTS / ("%d.json" % n)] = slot_json(spec["slot"])
         except (DesignError, ValueError) as e:
             errors.append(str(e) if isinstance(e, DesignError) else "level %d: %s" % (n, e))
+    targets = {str(n): spec["target"] for n, spec in sorted(specs.items()) if "target" in spec}
+    texts[TARGETS] = json.dumps({"levels": targets}, indent=1) + "\n"
     if errors:
         print("make_levels:\n  " + "\n  ".join("\n".join(errors).splitlines()), file=sys.stderr)
         return 1
-    for n, text in texts.items():
-        path = OUT / ("%d.json" % n)
+    for path, text in texts.items():
         if checking:
             if not path.exists() or path.read_text() != text:
-                stale.append(path.name)
+                stale.append(str(path.relative_to(ROOT)))
         else:
             path.write_text(text)
-    extra = sorted(p.name for p in OUT.glob("*.json") if int(p.stem) not in texts) if OUT.exists() else []
+    # Level files of no design, but the tutorial's; slot files are also written by hand.
+    extra = sorted(str(p.relative_to(ROOT)) for p in OUT.glob("*.json")
+                   if p not in texts and p.stem != str(TUTORIAL_LEVEL))
     if checking:
         if stale or extra:
             print("make_levels: out of date: %s" % ", ".join(stale + extra), file=sys.stderr)
             return 1
-        print("make_levels: %d levels up to date" % len(texts))
+        print("make_levels: %d files up to date" % len(texts))
     else:
         for name in extra:
-            (OUT / name).unlink()
-        print("make_levels: wrote %d levels to %s" % (len(texts), OUT.relative_to(ROOT)))
+            (ROOT / name).unlink()
+        print("make_levels: wrote %d levels, %d slot settings and the targets" %
+              (sum(1 for p in texts if p.parent == OUT), sum(1 for p in texts if p.parent == SLOTS)))
     return 0
 
 

@@ -5,6 +5,7 @@
 
 #include "game/board/board_templates.h"
 #include "game/board/tile.h"
+#include "game/play/board_popups.h"
 
 namespace board_test {
 namespace {
@@ -151,6 +152,8 @@ std::string Normalized(std::string_view grid) {
 
 BoardScene::BoardScene(std::uint64_t seed) : headless(60, seed) {
   BoardTemplates::Register();
+  // The popups the board opens by name belong to the level.
+  Tessel::Game::Popups::RegisterBoardPopupTemplates();
   engine::World& world = headless.world();
   {
     engine::World::BuildScope scope(world);

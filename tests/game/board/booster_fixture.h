@@ -8,7 +8,7 @@
 
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
-#include "game/board/booster_bar.h"
+#include "game/play/booster_bar.h"
 #include "game/core/base_scene.h"
 #include "game/core/popup.h"
 #include "tests/game/board/play_fixture.h"

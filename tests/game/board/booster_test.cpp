@@ -3,7 +3,7 @@
 // left; the switch; the counts on the buttons; buying packs with coins.
 #include <gtest/gtest.h>
 
-#include "game/board/buy_boosters_popup.h"
+#include "game/play/buy_boosters_popup.h"
 #include "game/core/coins_system.h"
 #include "game/core/game_config_manager.h"
 #include "game/core/puzzle_match_manager.h"

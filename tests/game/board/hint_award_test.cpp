@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "game/board/regen_level_popup.h"
-#include "game/board/special_candies_award_popup.h"
+#include "game/play/regen_level_popup.h"
+#include "game/play/special_candies_award_popup.h"
 #include "tests/game/board/booster_fixture.h"
 
 namespace board_test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/board/file_utils.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "tests/game/board/play_fixture.h"
 
 namespace board_test {

@@ -12,7 +12,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/core/background_music.h"
 #include "game/core/play_sound.h"
 #include "game/core/pref_keys.h"

@@ -12,7 +12,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
-#include "game/board/object_pool.h"
+#include "game/core/object_pool.h"
 #include "game/core/pref_keys.h"
 #include "game/slotmachine/slot_tiles.h"
 #include "slot_fixture.h"

@@ -1,10 +1,10 @@
-#include "game/board/buy_booster_button.h"
+#include "game/play/buy_booster_button.h"
 
 #include "engine/core/object.h"
 #include "engine/core/tween.h"
 #include "engine/storage/prefs.h"
-#include "game/board/board_popups.h"
-#include "game/board/buy_boosters_popup.h"
+#include "game/play/board_popups.h"
+#include "game/play/buy_boosters_popup.h"
 #include "game/board/game_board.h"
 #include "game/core/base_scene.h"
 #include "game/core/pref_keys.h"

@@ -8,13 +8,14 @@
 
 #include "engine/core/task.h"
 #include "engine/ui/text.h"
+#include "game/board/gameplay_constants.h"
 #include "game/core/popup.h"
 
 namespace Tessel::Game::Popups {
 
 class RegenLevelPopup : public Tessel::Core::Popup {
  public:
-  static constexpr std::string_view kTemplate = "Popups/RegenLevelPopup";
+  static constexpr std::string_view kTemplate = Common::BoardPopups::kRegenLevel;
   static constexpr double kDotTime = 0.4;
   static constexpr double kOpenTime = 3.0;
 

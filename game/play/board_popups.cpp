@@ -1,9 +1,9 @@
-#include "game/board/board_popups.h"
+#include "game/play/board_popups.h"
 
 #include "engine/core/world.h"
-#include "game/board/buy_boosters_popup.h"
-#include "game/board/regen_level_popup.h"
-#include "game/board/special_candies_award_popup.h"
+#include "game/play/buy_boosters_popup.h"
+#include "game/play/regen_level_popup.h"
+#include "game/play/special_candies_award_popup.h"
 
 namespace Tessel::Game::Popups {
 

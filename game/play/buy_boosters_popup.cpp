@@ -1,11 +1,11 @@
-#include "game/board/buy_boosters_popup.h"
+#include "game/play/buy_boosters_popup.h"
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 #include "game/board/board_feedback.h"
-#include "game/board/board_popups.h"
+#include "game/play/board_popups.h"
 #include "game/core/animated_button.h"
 #include "game/core/base_scene.h"
 #include "game/core/coins_system.h"

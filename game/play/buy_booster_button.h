@@ -22,7 +22,7 @@ namespace Tessel::Game::Common {
 
 class GameBoard;
 
-class BuyBoosterButton : public engine::Component {
+class BuyBoosterButton : public engine::Component, public BoosterButtonLink {
  public:
   static constexpr float kPulseScale = 1.3f;
   static constexpr float kPulseTime = 0.2f;
@@ -42,7 +42,8 @@ class BuyBoosterButton : public engine::Component {
 
   // Ignored during the leftover-move award.
   void OnButtonPressed();
-  void UpdateAmount(int amount);
+  void UpdateAmount(int amount) override;
+  [[nodiscard]] BoosterType Type() const override { return boosterType; }
   // The scene controller with the popup stack, or nullptr.
   [[nodiscard]] Core::BaseScene* Scene() const;
   [[nodiscard]] static int StoredCount(BoosterType type);

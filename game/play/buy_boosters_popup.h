@@ -12,7 +12,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/board/buy_booster_button.h"
+#include "game/play/buy_booster_button.h"
 #include "game/core/popup.h"
 
 namespace Tessel::Game::Popups {

@@ -1,8 +1,8 @@
-#include "game/board/regen_level_popup.h"
+#include "game/play/regen_level_popup.h"
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "game/board/board_popups.h"
+#include "game/play/board_popups.h"
 
 namespace Tessel::Game::Popups {
 

@@ -1,8 +1,8 @@
-#include "game/board/booster_bar.h"
+#include "game/play/booster_bar.h"
 
 #include "engine/core/object.h"
 #include "engine/ui/rect_transform.h"
-#include "game/board/board_popups.h"
+#include "game/play/board_popups.h"
 #include "game/board/game_board.h"
 #include "game/core/animated_button.h"
 

@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "engine/core/task.h"
+#include "game/board/gameplay_constants.h"
 #include "game/core/popup.h"
 
 namespace Tessel::Game::Popups {
 
 class SpecialCandiesAwardPopup : public Tessel::Core::Popup {
  public:
-  static constexpr std::string_view kTemplate = "Popups/SpecialCandiesAwardPopup";
-  static constexpr double kOpenTime = 1.5;
+  static constexpr std::string_view kTemplate = Common::BoardPopups::kSpecialCandiesAward;
+  static constexpr double kOpenTime = Common::BoardPopups::kSpecialCandiesAwardTime;
 
  protected:
   void Start() override;

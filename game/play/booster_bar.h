@@ -7,7 +7,7 @@
 
 #include "engine/core/component.h"
 #include "game/board/board_links.h"
-#include "game/board/buy_booster_button.h"
+#include "game/play/buy_booster_button.h"
 
 namespace Tessel::Game::Common {
 
