@@ -23,16 +23,13 @@ struct SimOptions {
   std::optional<std::uint64_t> playSeed;  // --play-seed S: replay the one play of that seed (one level)
   bool spins = false;                // --spins: the player spins the slot machine when it slides in
   int spinsPerOpening = 3;           // --spins-per-opening K: at most K spins each time it is in
-<<<<<<< HEAD
   bool frameByFrame = false;         // --frame-by-frame: run every frame while waiting, skip none
-=======
   int shard = 1;                     // --shard K/N: play only every N-th play of the run, from the K-th
   int shards = 1;
   std::string html;                  // --html FILE: the difficulty report as a page
   std::string targets;               // --targets FILE: the designer's target win rates
   std::string record;                // --record FILE: write the --play-seed play as a replay
   std::string replay;                // --replay FILE: play a replay back headless
->>>>>>> main
   bool verbose = false;              // --verbose: the game's info lines too
   bool help = false;
 };
