@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -276,7 +277,11 @@ TEST_F(SimRunTest, ShardsMergedGiveTheReportOfASingleRun) {
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
       std::vector<std::string> w = Split(line);
-      if (w.size() == 14) kept.push_back(line.substr(0, line.rfind(w[12])));
+      if (w.size() != 14) continue;
+      // The wall column's width varies with the wall time: drop its padding too.
+      std::string row = line.substr(0, line.rfind(w[12]));
+      row.erase(row.find_last_not_of(' ') + 1);
+      kept.push_back(row);
     }
     return kept;
   };
@@ -409,17 +414,24 @@ TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {
   EXPECT_NE(plays[1].at("note").get<std::string>().find("simulated seconds"), std::string::npos) << plays[1].dump();
 }
 
-// Wins and plays per level from a run's table.
+// Wins and plays per level from a run's table, found by the header's names.
 std::map<int, std::pair<int, int>> WinsByLevel(const std::string& table) {
   std::map<int, std::pair<int, int>> wins;
   std::istringstream lines(table);
   std::string line;
-  std::getline(lines, line);  // the header
+  std::getline(lines, line);
+  const std::vector<std::string> header = Split(line);
+  const auto column = [&header](const char* name) {
+    return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const std::size_t level = column("level");
+  const std::size_t plays = column("plays");
+  const std::size_t rate = column("win%");
   while (std::getline(lines, line)) {
     const std::vector<std::string> row = Split(line);
-    if (row.size() != 9u || row[0] == "total:") break;
-    const int plays = std::stoi(row[1]);
-    wins[std::stoi(row[0])] = {int(std::lround(std::stod(row[2]) * plays / 100.0)), plays};
+    if (row.size() != header.size() || row[0] == "total:") break;
+    const int n = std::stoi(row[plays]);
+    wins[std::stoi(row[level])] = {int(std::lround(std::stod(row[rate]) * n / 100.0)), n};
   }
   return wins;
 }
