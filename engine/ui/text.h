@@ -29,6 +29,17 @@ class Text : public Graphic {
   [[nodiscard]] Vec2 PreferredSize() const;
 
   void Draw(Painter& painter, const ui_detail::DrawState& state) override;
+
+ private:
+  // The rasterisation of the last draw and what it was made from: a frame that
+  // draws the same text the same way asks the renderer's cache nothing.
+  struct Drawn {
+    TextureRef texture;
+    const Painter* painter = nullptr;
+    std::string text;
+    TextStyle style;
+  };
+  Drawn drawn_;
 };
 
 }  // namespace engine

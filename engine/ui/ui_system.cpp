@@ -298,20 +298,19 @@ bool UiSystem::TreeUnchangedSinceLayout() const {
 
 void UiSystem::EarlyUpdate(World& world) {
   ++busy_;
-  listsKept_ = false;
+  // The layout made after the last frame's LateUpdate (and drawn) still stands
+  // unless the tree changed since (a scene or popup built at that frame's end).
+  // A resting pointer is routed through it; a press, release, move or wheel
+  // gets a fresh layout, so fields set between frames count for it.
   const Pointer& pointer = world.Input();
-  // Positions are as the last frame's LateFrame left them; only the pointer, or a
-  // tree changed since (a scene or popup built at the frame's end), needs a layout now.
-  const bool pointerNews = pointer.WentDown() || pointer.WentUp() || pointer.WheelDelta() != 0.0f ||
-                           pointer.Position() != routedPosition_ || gesture_ || !hovered_.empty();
-  if (pointerNews || !TreeUnchangedSinceLayout()) {
-    LayoutNow();
-    RoutePointer(world);
-    routedPosition_ = pointer.Position();
-  } else if (overUi_) {
-    world.Input().SetOverUi(true);
-  }
+  const bool news = pointer.WentDown() || pointer.WentUp() || pointer.WheelDelta() != 0.0f ||
+                    pointer.Position() != routedPosition_;
+  const bool standing = listsKept_ && laidOutFrame_ == world.FrameCount() - 1 && TreeUnchangedSinceLayout();
+  if (news || !standing) LayoutNow();
+  RoutePointer(world);
+  routedPosition_ = pointer.Position();
   for (auto& l : lists_) l->items.clear();  // their pointers are for this phase only
+  listsKept_ = false;
   --busy_;
   if (releasePending_ && busy_ == 0) {
     releasePending_ = false;
@@ -323,7 +322,7 @@ void UiSystem::LateFrame(World&) {
   AttachToRenderer();
   ++busy_;
   LayoutNow();
-  // Kept for this frame's drawing; the next EarlyUpdate clears them.
+  // Kept for this frame's drawing and the next frame's pointer routing.
   listsKept_ = true;
   --busy_;
 }
@@ -386,7 +385,6 @@ void UiSystem::RoutePointer(World& world) {
   const Vec2 pos = pointer.Position();
   const Hit hit = RaycastHit(pos);
   SceneObject* hitObject = hit.graphic ? &hit.graphic->Object() : nullptr;
-  overUi_ = hitObject != nullptr;
   bool overUi = hitObject != nullptr || gesture_;
 
   PointerEventData e;
@@ -481,7 +479,7 @@ void UiSystem::Draw(Painter& painter) {
   ++busy_;
   // Nothing between LateFrame and drawing moved the tree: its layout stands.
   if (!listsKept_ || laidOutFrame_ != world_->FrameCount() || !TreeUnchangedSinceLayout()) LayoutNow();
-  listsKept_ = false;
+  listsKept_ = true;
   // Sprites of the interface's sorting layers go between the canvases by order.
   RenderSystem* render = RenderSystem::Exists(render_) ? render_ : nullptr;
   for (std::size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) {
@@ -489,7 +487,6 @@ void UiSystem::Draw(Painter& painter) {
     DrawList(*lists_[i], painter);
   }
   if (render) render->DrawInterfaceSprites(painter, std::nullopt);
-  for (auto& l : lists_) l->items.clear();
   --busy_;
 }
 
