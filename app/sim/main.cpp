@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
   settings.spins = options.spins;
   settings.spinsPerOpening = options.spinsPerOpening;
   settings.frameByFrame = options.frameByFrame;
+  settings.tutorial = options.tutorial;
 
   PoolSettings pool;
   pool.workers = options.jobs > 0 ? options.jobs : CoreCount();

@@ -47,6 +47,8 @@ const char* SimUsage() {
          "                           --spins)\n"
          "  --frame-by-frame         run every frame while the player waits (default: the clock jumps\n"
          "                           to the next frame where a task or tween has something to do)\n"
+         "  --tutorial               play level 1 as a first play: follow its tutorial step by step\n"
+         "                           (default: the tutorial counts as played and does not show)\n"
          "  --verbose                the game's info lines on stderr too\n"
          "  --play-seed S            replay the one play a report names by its seed (one level)\n"
          "  --html FILE              also write the difficulty report as a page with its curve\n"
@@ -153,6 +155,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.spins = true;
     } else if (a == "--frame-by-frame") {
       o.frameByFrame = true;
+    } else if (a == "--tutorial") {
+      o.tutorial = true;
     } else if (a == "--spins-per-opening") {
       if (!value()) return false;
       if (!ToInt(v, 1, 1000, n)) {

@@ -24,6 +24,7 @@ struct SimOptions {
   bool spins = false;                // --spins: the player spins the slot machine when it slides in
   int spinsPerOpening = 3;           // --spins-per-opening K: at most K spins each time it is in
   bool frameByFrame = false;         // --frame-by-frame: run every frame while waiting, skip none
+  bool tutorial = false;             // --tutorial: level 1 as a first play, following its tutorial
   int shard = 1;                     // --shard K/N: play only every N-th play of the run, from the K-th
   int shards = 1;
   std::string html;                  // --html FILE: the difficulty report as a page
