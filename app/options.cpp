@@ -38,10 +38,15 @@ const char* Usage() {
          "  --scene NAME          start in this scene\n"
          "  --level N             start straight into level N\n"
          "  --analytics-url URL   send analytics events there (also TESSEL_ANALYTICS_URL)\n"
+         "  --auth-authority URL  the OpenID provider to sign in at (also TESSEL_AUTH_AUTHORITY)\n"
+         "  --auth-ca-file FILE   also trust this certificate authority for it (also TESSEL_AUTH_CA_FILE)\n"
+         "  --auth-reply URL      hand a sign-in redirect to the running game and exit\n"
+         "  --auth-system-browser sign in in the desktop's browser (also TESSEL_AUTH_SYSTEM_BROWSER=1)\n"
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
-         "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n";
+         "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n"
+         "  --startup-report      print when the first frame was drawn, and the memory used at exit\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -64,6 +69,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       o.gallery = true;
     } else if (a == "--software") {
       o.software = true;
+    } else if (a == "--startup-report") {
+      o.startupReport = true;
     } else if (a == "--resources") {
       if (!value(o.resources)) return false;
     } else if (a == "--data-dir") {
@@ -74,6 +81,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       if (!value(o.scene)) return false;
     } else if (a == "--analytics-url") {
       if (!value(o.analyticsUrl)) return false;
+    } else if (a == "--auth-authority") {
+      if (!value(o.authAuthority)) return false;
+    } else if (a == "--auth-ca-file") {
+      if (!value(o.authCaFile)) return false;
+    } else if (a == "--auth-system-browser") {
+      o.authSystemBrowser = true;
+    } else if (a == "--auth-reply") {
+      if (!value(o.authReply)) return false;
     } else if (a == "--level") {
       if (!value(v)) return false;
       long long n = 0;
