@@ -182,7 +182,10 @@ struct PreferenceStore::Impl {
   // Checks the prefs table; `missing` when the file has none yet. Reads only.
   OpenResult CheckSchema(std::string& why, bool& missing) {
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?1", -1, &s, nullptr);
+    // Names compare as SQLite compares identifiers: "prefS" is the same table.
+    int rc = sqlite3_prepare_v2(db, "SELECT type, (SELECT count(*) FROM sqlite_master WHERE name = ?1 COLLATE NOCASE)"
+                                " FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
+                                -1, &s, nullptr);
     if (rc != SQLITE_OK) {
       why = Error(rc);
       return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
@@ -190,9 +193,11 @@ struct PreferenceStore::Impl {
     sqlite3_bind_text(s, 1, "prefs", -1, SQLITE_STATIC);
     rc = sqlite3_step(s);
     std::string type;
+    int entries = 0;
     if (rc == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(s, 0);
       type = t ? reinterpret_cast<const char*>(t) : "";
+      entries = sqlite3_column_int(s, 1);
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -202,6 +207,10 @@ struct PreferenceStore::Impl {
     if (rc == SQLITE_DONE) {
       missing = true;
       return OpenResult::Ok;
+    }
+    if (entries > 1) {
+      why = "the schema names \"prefs\" " + std::to_string(entries) + " times";
+      return OpenResult::Corrupt;
     }
     if (type != "table") {
       why = "\"prefs\" is a " + type + ", not a table";

@@ -450,6 +450,13 @@ TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideAndAFreshStoreOpens) {
        [](const auto&, const auto& f) {
          RawExec(f, "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value NOT NULL, extra NOT NULL)");
        }},
+      {"two schema entries for prefs, in different case",
+       [](const auto&, const auto& f) {
+         RawExec(f,
+                 "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                 "CREATE TABLE t (x); PRAGMA writable_schema=ON;"
+                 "UPDATE sqlite_master SET name = 'PREFS', tbl_name = 'PREFS' WHERE name = 't';");
+       }},
       {"prefs is a view",
        [](const auto&, const auto& f) {
          RawExec(f, "CREATE TABLE t (x); CREATE VIEW prefs AS SELECT x AS key, x AS value FROM t;");
