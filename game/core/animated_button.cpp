@@ -15,6 +15,10 @@ void AnimatedButton::LookUpAnimator() {
 
 void AnimatedButton::OnPointerClick(const engine::PointerEventData& eventData) {
   if (eventData.button != engine::PointerButton::Left) return;
+  Click();
+}
+
+void AnimatedButton::Click() {
   if (!interactable || blockInput) return;
   blockInput = true;
   Press();

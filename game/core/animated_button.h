@@ -34,6 +34,8 @@ class AnimatedButton : public engine::Component, public engine::PointerClickHand
   // Acts only on the primary button, while interactable and not blocked. (The
   // UI sends no clicks through a non-interactable canvas group.)
   void OnPointerClick(const engine::PointerEventData& eventData) override;
+  // As a tap on it: the back key presses a popup's close button this way.
+  void Click();
 
  protected:
   void Start() override;

@@ -248,6 +248,16 @@ void GameScene::OnPauseButtonPressed() {
   OpenPopup<Popups::InGameSettingsPopup>(std::string(Popups::InGameSettingsPopup::kTemplate));
 }
 
+void GameScene::OnBackPressed() {
+  if (OpeningCount() > 0) return;
+  if (CurrentPopup() != nullptr) {
+    (void)PressCloseOfCurrentPopup();
+    return;
+  }
+  if (!gameStarted || gameFinished) return;
+  OnPauseButtonPressed();
+}
+
 void GameScene::OnExitButtonPressed() {
   OpenPopup<Popups::ExitGamePopup>(std::string(Popups::ExitGamePopup::kTemplate));
 }

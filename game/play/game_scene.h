@@ -107,6 +107,10 @@ class GameScene : public Tessel::Core::BaseScene {
   // ------------------------------------------------------------------------
   // Closes the topmost popup, or opens the in-game settings when none is open.
   void OnPauseButtonPressed();
+  // The back key: opens the pause popup during play; with a popup open it
+  // presses that popup's close button (a second press closes the pause popup),
+  // and leaves a popup that waits for a choice alone.
+  void OnBackPressed() override;
   void OnExitButtonPressed();
   void ShowComplimentText(UI::ComplimentType type);
 
