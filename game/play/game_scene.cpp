@@ -202,6 +202,18 @@ void GameScene::RestartGame() {
   Quillmoor::FirebaseAnalyticsHandler::RestartLevel(level->id);
 }
 
+namespace {
+
+// The number a score-only result aims at: its score goal, else the first star.
+int TargetScore(const Common::Level& level) {
+  for (const auto& goal : level.goals) {
+    if (const auto* score = dynamic_cast<const Common::ReachScoreGoal*>(goal.get())) return score->score;
+  }
+  return level.score1;
+}
+
+}  // namespace
+
 void GameScene::OpenWinPopup() {
   engine::Ref<GameScene> self = this;
   OpenPopup<Popups::WinPopup>(std::string(Popups::WinPopup::kTemplate), [self](Popups::WinPopup* p) {
@@ -213,6 +225,7 @@ void GameScene::OpenWinPopup() {
     p->SetStars(Common::RecordLevelWin(l.id, score, l.score1, l.score2, l.score3));
     p->SetLevel(l.id);
     p->SetScore(score);
+    p->SetTargetScore(TargetScore(l));
     if (UI::GameUi* ui = scene->gameUi.Get()) p->SetGoals(ui->GoalItems());
   });
 }
@@ -223,11 +236,13 @@ void GameScene::OpenLosePopup() {
   }
   engine::Ref<GameScene> self = this;
   OpenPopup<Popups::LosePopup>(std::string(Popups::LosePopup::kTemplate), [self](Popups::LosePopup* p) {
+    p->SetLivesLeft(Common::LivesSystem::CurrentLives());
     GameScene* scene = self.Get();
     GameBoard* board = scene != nullptr ? scene->gameBoard.Get() : nullptr;
     if (board == nullptr || !scene->level) return;
     p->SetLevel(scene->level->id);
     p->SetScore(board->gameState.score);
+    p->SetTargetScore(TargetScore(*scene->level));
     if (UI::GameUi* ui = scene->gameUi.Get()) p->SetGoals(ui->GoalItems());
   });
 }

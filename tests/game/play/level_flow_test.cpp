@@ -497,6 +497,15 @@ TEST_F(OutOfMovesTest, DecliningLosesTheLevelAndALife) {
   EXPECT_TRUE(lose->goalGroup.Items()[0]->crossImage.Get()->Object().ActiveSelf());
   RunFor(0.1);
   EXPECT_EQ(Played("Rain"), 1) << "it rains while the lose popup is up";
+  EXPECT_EQ(lose->lifeLostText.Get()->text, "You lost a life: 4 lives left");
+}
+
+TEST_F(OutOfMovesTest, LosingTheLastLifeSaysSo) {
+  SetInt(Keys::kNumLives, 1);
+  RunOut();
+  Click(InPopup("ExitButton"));
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::LosePopup>() != nullptr; }, 1.0));
+  EXPECT_EQ(TopPopup<Popups::LosePopup>()->lifeLostText.Get()->text, "You lost your last life");
 }
 
 TEST_F(OutOfMovesTest, TheLosePopupStopsItsRainWhenItGoes) {
@@ -627,6 +636,25 @@ TEST_F(OutOfMovesTest, TheBackKeyDeclinesTheOfferAndLeavesTheLosePopupsChoiceToT
   Tessel::Core::BaseScene::BackPressed(hw.world());
   RunFor(0.6);
   EXPECT_NE(TopPopup<Popups::LosePopup>(), nullptr) << "replay or map: the player chooses";
+}
+
+TEST_F(PlayTest, ThePausePopupShowsTheLivesLeft) {
+  struct Case {
+    int lives;
+    const char* text;
+  };
+  WriteLevel({.id = 1});
+  OpenAndStart(1);
+  for (const Case& c : {Case{5, "5 lives left"}, Case{1, "1 life left"}}) {
+    SetInt(Keys::kNumLives, c.lives);
+    scene->OnPauseButtonPressed();
+    ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
+    Frame();
+    EXPECT_EQ(TopPopup<Popups::InGameSettingsPopup>()->livesText.Get()->text, c.text);
+    scene->OnPauseButtonPressed();
+    ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+    RunFor(0.4);
+  }
 }
 
 TEST_F(PlayTest, TheSettingsSwitchSoundAndMusic) {
