@@ -162,8 +162,8 @@ engine::SceneObject* BuildWinPopup(engine::SceneObject* parent) {
 engine::SceneObject* BuildLosePopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "LosePopup", kPanelSize);
   auto* popup = BuildEndGameBody<LosePopup>(root, "Level failed", "Map", "art/ui/button_orange.svg", kOrangeEdge, 330.0f);
-  AddImage(root, "Heart", "art/ui/heart_empty.svg", {-300.0f, 440.0f}, {80.0f, 80.0f});
-  engine::Text* lost = AddLabel(root, "LifeLost", "You lost a life", {50.0f, 440.0f}, {600.0f, 70.0f}, 42.0f, kInkSoft);
+  AddImage(root, "Heart", "art/ui/heart_empty.svg", {-250.0f, 440.0f}, {80.0f, 80.0f});
+  engine::Text* lost = AddLabel(root, "LifeLost", "You lost a life", {100.0f, 440.0f}, {600.0f, 70.0f}, 42.0f, kInkSoft);
   lost->alignment = engine::TextAlign::Left;
   popup->lifeLostText = lost;
   auto* sound = root->AddComponent<Tessel::Core::PlaySound>();

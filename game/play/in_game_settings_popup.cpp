@@ -106,8 +106,8 @@ engine::SceneObject* BuildInGameSettingsPopup(engine::SceneObject* parent) {
   });
 
   // The lives left, under the ribbon.
-  AddImage(root, "Heart", "art/ui/heart.svg", {-170.0f, 320.0f}, {100.0f, 100.0f});
-  engine::Text* lives = AddLabel(root, "LivesLeft", "", {50.0f, 320.0f}, {380.0f, 80.0f}, 48.0f, kInk);
+  AddImage(root, "Heart", "art/ui/heart.svg", {-150.0f, 320.0f}, {100.0f, 100.0f});
+  engine::Text* lives = AddLabel(root, "LivesLeft", "", {110.0f, 320.0f}, {380.0f, 80.0f}, 48.0f, kInk);
   lives->alignment = engine::TextAlign::Left;
   popup->livesText = lives;
 
