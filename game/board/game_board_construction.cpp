@@ -69,7 +69,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
     return;
   }
   level = std::move(loaded);
-  AdjustSpinBoosterAmount(*level);
+  unpaidCherries = AdjustSpinBoosterAmount(*level);
   if (BoosterBarLink* bar = boosterBar.Get()) bar->SetData(level->availableBoosters);
 
   StopHintTask();
@@ -117,18 +117,31 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
   }
 }
 
-void GameBoard::AdjustSpinBoosterAmount(Level& level) {
+int GameBoard::AdjustSpinBoosterAmount(Level& level) {
   const int earned = engine::Prefs::GetInt(PrefKeys::LevelSpinBooster(level.id));
-  int replaced = 0;
-  for (std::size_t i = level.tiles.size(); i > 0 && replaced < earned; --i) {
-    auto& entry = level.tiles[i - 1];
+  if (earned <= 0) return 0;
+  auto isCherry = [](const std::shared_ptr<LevelTile>& entry) {
     const auto* collectable = dynamic_cast<const CollectableTile*>(entry.get());
-    if (collectable == nullptr || collectable->type != CollectableType::Cherry) continue;
+    return collectable != nullptr && collectable->type == CollectableType::Cherry;
+  };
+  const int cherries = static_cast<int>(std::count_if(level.tiles.begin(), level.tiles.end(), isCherry));
+  int needed = 0;
+  for (const auto& goal : level.goals) {
+    const auto* collect = dynamic_cast<const CollectCollectableGoal*>(goal.get());
+    if (collect != nullptr && collect->collectableType == CollectableType::Cherry) needed += std::max(collect->amount, 0);
+  }
+  // Spins are paid once per level, but a goal's cherries must stay on the board.
+  const int replace = std::min(earned, std::max(0, cherries - needed));
+  int replaced = 0;
+  for (std::size_t i = level.tiles.size(); i > 0 && replaced < replace; --i) {
+    auto& entry = level.tiles[i - 1];
+    if (!isCherry(entry)) continue;
     auto candy = std::make_shared<CandyTile>();
     candy->type = CandyType::RandomCandy;
     entry = std::move(candy);
     ++replaced;
   }
+  return std::min(earned, cherries) - replaced;
 }
 
 void GameBoard::ReturnPooledObjects() {
