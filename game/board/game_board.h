@@ -404,6 +404,8 @@ class GameBoard : public engine::Component {
   void ReturnPooledObjects();
   void CreateLevelTiles();
   void LayOutCells();
+  // A mask on the tile pools at the board's top edge (see the definition).
+  void ClipTilesToBoard();
   void LayElements();
   void SizeCamera() const;
 

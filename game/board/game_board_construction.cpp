@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
 #include "game/board/file_utils.h"
@@ -96,6 +97,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
 
   CreateLevelTiles();
   LayOutCells();
+  ClipTilesToBoard();
   LayElements();
   SizeCamera();
 
@@ -185,6 +187,31 @@ void GameBoard::LayOutCells() {
       }
     }
   }
+}
+
+void GameBoard::ClipTilesToBoard() {
+  TilePool* pools = tilePool.Get();
+  if (pools == nullptr || tilePositions.empty() || level == nullptr) return;
+  engine::SceneObject& root = pools->Object();
+  // Candies falling in from above are hidden until they cross the top edge, so
+  // they never draw over the display above the board. The other edges keep a
+  // tile's room for the pulses and swaps of the outer cells.
+  const engine::Vec2 first = CellPosition(0);
+  const engine::Vec2 last = CellPosition(static_cast<int>(tilePositions.size()) - 1);
+  const float top = first.y + tileH * 0.55f;
+  const float bottom = last.y - tileH * 1.5f;
+  const float left = first.x - tileW * 1.5f;
+  const float right = last.x + tileW * 1.5f;
+  auto* mask = root.GetComponent<engine::SpriteMask>();
+  if (mask == nullptr) mask = root.AddComponent<engine::SpriteMask>();
+  const engine::Vec2 scale = root.LossyScale();
+  if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return;
+  const engine::Vec2 centre = root.InverseTransformPoint({(left + right) * 0.5f, (top + bottom) * 0.5f});
+  mask->offset = centre;
+  mask->size = {(right - left) / scale.x, (top - bottom) / scale.y};
+  std::vector<engine::SpriteRenderer*> sprites;
+  root.GetComponentsInChildren<engine::SpriteRenderer>(sprites, true);
+  for (engine::SpriteRenderer* sprite : sprites) sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
 }
 
 void GameBoard::LayElements() {

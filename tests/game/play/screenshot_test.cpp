@@ -4,6 +4,7 @@
 // TESSEL_PLAY_SHOTS=/folder keeps the pictures (level1.png, level9x9.png, ...).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -265,6 +266,49 @@ TEST_F(ScreenshotTest, TheOutOfMovesOfferAndTheWinPopup) {
   Save("win_popup.png");
 }
 
+
+// A candy falling in from above stays hidden until it reaches the board: it
+// never draws over the display above (the board's top edge clips it).
+TEST_F(ScreenshotTest, ACandyAboveTheBoardIsClippedAtItsTopEdge) {
+  OpenAndStart(1);
+  RunFor(0.3);
+  engine::SceneObject* tile = board->GetTile(3, 0);
+  ASSERT_NE(tile, nullptr);
+  const engine::Vec2 home = tile->Position();
+  const engine::Vec2 above{home.x, home.y + board->tileH * 1.1f};
+  const engine::Camera* camera = engine::Camera::Main();
+  const engine::Vec2 at = camera->WorldToScreen(above);
+  auto samples = [this, at] {
+    std::vector<engine::Color> out;
+    for (float dx = -12.0f; dx <= 12.0f; dx += 6.0f) {
+      for (float dy = -12.0f; dy <= 12.0f; dy += 6.0f) out.push_back(At({at.x + dx, at.y + dy}));
+    }
+    return out;
+  };
+  tile->SetPosition({home.x + board->tileW * 40.0f, home.y});  // out of the way
+  Frame();
+  const std::vector<engine::Color> without = samples();
+  tile->SetPosition(above);
+  Frame();
+  Save("clipped_fall.png");
+  const std::vector<engine::Color> with = samples();
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    EXPECT_NEAR(with[i].r, without[i].r, 0.02f) << "sample " << i;
+    EXPECT_NEAR(with[i].g, without[i].g, 0.02f) << "sample " << i;
+    EXPECT_NEAR(with[i].b, without[i].b, 0.02f) << "sample " << i;
+  }
+  // On the board it is drawn as ever.
+  tile->SetPosition(home);
+  Frame();
+  const engine::Vec2 onBoard = camera->WorldToScreen(home);
+  tile->SetPosition({home.x + board->tileW * 40.0f, home.y});
+  Frame();
+  const engine::Color empty = At(onBoard);
+  tile->SetPosition(home);
+  Frame();
+  const engine::Color drawn = At(onBoard);
+  EXPECT_GT(std::abs(drawn.r - empty.r) + std::abs(drawn.g - empty.g) + std::abs(drawn.b - empty.b), 0.1f);
+}
 
 // --- the in-level settings menu ------------------------------------------------------
 
