@@ -310,6 +310,61 @@ TEST_F(ScreenshotTest, ACandyAboveTheBoardIsClippedAtItsTopEdge) {
   EXPECT_GT(std::abs(drawn.r - empty.r) + std::abs(drawn.g - empty.g) + std::abs(drawn.b - empty.b), 0.1f);
 }
 
+// The level's buttons keep off the board on every screen: the settings gear
+// and the slot machine's open button never cover a candy.
+struct LayoutCase {
+  const char* name;
+  int width;
+  int height;
+  int level;
+};
+
+class LayoutScreensTest : public ScreenshotTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutScreensTest, TheGearAndTheOpenButtonKeepOffTheBoard) {
+  const LayoutCase& c = GetParam();
+  if (!std::filesystem::exists(resources / "Levels" / (std::to_string(c.level) + ".json"))) {
+    std::filesystem::copy_file(previousRoot / "Levels" / (std::to_string(c.level) + ".json"),
+                               resources / "Levels" / (std::to_string(c.level) + ".json"));
+  }
+  UsePainter(c.width, c.height);
+  OpenAndStart(c.level);
+  RunFor(0.3);
+  Save((std::string("layout_") + c.name + "_" + std::to_string(c.level) + ".png").c_str());
+  const engine::Camera* camera = engine::Camera::Main();
+  const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
+  const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
+  const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
+  const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
+  const engine::Rect cells{first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW, last.y - first.y + 2 * halfH};
+  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  engine::SceneObject* menu = hw.world().Find("SettingsButton");
+  ASSERT_NE(menu, nullptr);
+  const engine::Rect gear = menu->Find("MenuArea/Gear")->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_GT(gear.width, 0.0f);
+  EXPECT_FALSE(overlap(gear, cells)) << "the gear covers the board";
+  auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
+  ASSERT_NE(slot, nullptr);
+  engine::SceneObject* open = slot->openButton.Get();
+  ASSERT_NE(open, nullptr);
+  const engine::Rect button = open->GetComponent<engine::RectTransform>() != nullptr
+                                  ? open->GetComponent<engine::RectTransform>()->ScreenRect()
+                                  : engine::Rect{};
+  EXPECT_FALSE(overlap(button, cells)) << "the open button covers the board";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, LayoutScreensTest,
+    ::testing::Values(LayoutCase{"phone", 540, 960, 3}, LayoutCase{"phone", 540, 960, 10},
+                      LayoutCase{"small_phone", 360, 640, 3}, LayoutCase{"tall_phone", 540, 1170, 3},
+                      LayoutCase{"tablet", 768, 1024, 3}, LayoutCase{"tablet", 768, 1024, 10},
+                      LayoutCase{"wide", 1280, 720, 3}, LayoutCase{"wide", 1280, 720, 10}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.level);
+    });
+
 // --- the in-level settings menu ------------------------------------------------------
 
 // Rectangles (screen pixels) that share some area.
