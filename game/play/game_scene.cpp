@@ -348,7 +348,11 @@ void GameScene::FrameBoard() {
   if (const engine::SceneObject* centre = board->boardCenter.Get()) centreY = centre->Position().y;
   float targetY = screenH * 0.5f;
   if (area != nullptr) {
-    const engine::Rect r = area->ScreenRect();
+    engine::Rect r = area->ScreenRect();
+    if (keptClearTop_ > r.y && keptClearTop_ < r.y + r.height * 0.5f) {
+      r.height -= keptClearTop_ - r.y;
+      r.y = keptClearTop_;
+    }
     // Too tall for the space the display leaves (a wide window): show more world.
     const float heightMargin = 0.97f;
     if (r.height > 1.0f && boardH * camera->PixelsPerUnit() > r.height * heightMargin) {
@@ -376,7 +380,32 @@ void GameScene::FrameBoard() {
 void GameScene::LateUpdate() {
   // A resized window frames the board anew.
   const engine::Vec2 screen{float(engine::Screen::Width()), float(engine::Screen::Height())};
-  if (level && screen != framedFor_) FrameBoard();
+  if (level && screen != framedFor_) {
+    keptClearTop_ = 0.0f;
+    FrameBoard();
+  }
+  if (level) KeepButtonsOffTheBoard();
+}
+
+void GameScene::KeepButtonsOffTheBoard() {
+  const GameBoard* board = gameBoard.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
+  // Only with the board at home: the slot machine moves it down while shown.
+  engine::SceneObject* open = Object().GetWorld().Find("OpenButton");
+  if (open == nullptr || !open->ActiveInHierarchy()) return;
+  float bottom = 0.0f;
+  auto below = [&bottom](const engine::SceneObject* o) {
+    const auto* rect = o != nullptr && o->ActiveInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
+    if (rect != nullptr) bottom = std::max(bottom, rect->ScreenRect().y + rect->ScreenRect().height);
+  };
+  below(open);
+  if (const engine::SceneObject* menu = Object().GetWorld().Find("SettingsButton")) below(menu->Find("MenuArea/Gear"));
+  const float top = camera->WorldToScreen(board->CellPosition(0)).y - 0.5f * camera->PixelsPerUnit() * board->tileH;
+  constexpr float kGap = 4.0f;
+  if (bottom + kGap <= top + 0.5f || bottom + kGap <= keptClearTop_ + 0.5f) return;
+  keptClearTop_ = bottom + kGap;
+  FrameBoard();
 }
 
 // --- booster mode ------------------------------------------------------------------------

@@ -158,6 +158,11 @@ class GameScene : public Tessel::Core::BaseScene {
   engine::Task<> OpenPopupAfterDelay(bool win);
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for
+  // Screen pixels at the top of the play area kept clear of the board: the
+  // gear and the slot machine's open button sit there.
+  float keptClearTop_ = 0.0f;
+  // Moves the board below those buttons when they cover its top row.
+  void KeepButtonsOffTheBoard();
   engine::Ref<Common::GameBoard> listenedBoard_;
   std::vector<engine::EventToken> boardTokens_;
 };
