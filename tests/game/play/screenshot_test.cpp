@@ -4,6 +4,7 @@
 // TESSEL_PLAY_SHOTS=/folder keeps the pictures (level1.png, level9x9.png, ...).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -65,7 +66,20 @@ class ScreenshotTest : public PlayTest {
     const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
     EXPECT_GT(first.y - halfH, area.y);
     EXPECT_LT(last.y + halfH, area.y + area.height);
-    EXPECT_NEAR((first.y + last.y) * 0.5f, area.y + area.height * 0.5f, 2.0f);
+    // Centred in the play area, or in its part below the gear and the slot
+    // machine's open button when those would cover the top row.
+    float buttons = area.y;
+    engine::SceneObject* menu = hw.world().Find("SettingsButton");
+    for (engine::SceneObject* o : {hw.world().Find("OpenButton"), menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr}) {
+      if (o != nullptr && o->ActiveInHierarchy()) {
+        const engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
+        buttons = std::max(buttons, r.y + r.height + 4.0f);
+      }
+    }
+    const float centre = (first.y + last.y) * 0.5f;
+    const float bottom = area.y + area.height;
+    EXPECT_TRUE(std::abs(centre - (area.y + bottom) * 0.5f) < 2.0f || std::abs(centre - (buttons + bottom) * 0.5f) < 2.0f)
+        << "board centre " << centre << ", area " << area.y << " to " << bottom << ", buttons end at " << buttons;
     EXPECT_GE(first.x - halfW, 0.0f);
     EXPECT_LE(last.x + halfW, float(engine::Screen::Width()));
     EXPECT_NEAR((first.x + last.x) * 0.5f, float(engine::Screen::Width()) * 0.5f, 2.0f);
