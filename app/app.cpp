@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/services.h"
+#include "game/core/base_scene.h"
 #include "game/map/iap_manager.h"
 #include "game/map/home_scene.h"
 #include "game/map/map_scenes.h"
@@ -402,7 +403,8 @@ void App::HandleEvent(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+      // Esc is the back key; closing the window quits.
+      if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) Tessel::Core::BaseScene::BackPressed(*world_);
       if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0 && window_) window_->ToggleFullscreen();
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -170,6 +170,8 @@ class GameBoard : public engine::Component {
   int consecutiveCascades = 0;
   int _applyGravityAsyncCount = 0;
   bool _slotMachineSpinAdded = false;
+  // Cherries of this play whose spins an earlier play paid (kept for a goal).
+  int unpaidCherries = 0;
 
   // Input lock: writing the value it already has does nothing; otherwise the
   // slot machine's buttons follow it and InputLockedChanged is raised.
@@ -212,8 +214,11 @@ class GameBoard : public engine::Component {
   // Builds a level that is already read (the file read above ends here).
   void ResetLevelData(std::shared_ptr<Level> loaded);
   // Replaces the last cherries of the layout by random candies, as many as the
-  // spins already won from cherries on this level ("lvl_<id>_spin_booster").
-  static void AdjustSpinBoosterAmount(Level& level);
+  // spins already won from cherries on this level ("lvl_<id>_spin_booster"),
+  // but never those the level's cherry goals need: a replayed level stays
+  // winnable. Answers how many were kept for the goals although their spins
+  // were paid; they count for the goals and pay no spins again.
+  static int AdjustSpinBoosterAmount(Level& level);
   // The level number ResetLevelData reads.
   [[nodiscard]] static int SelectedLevelNumber();
 
@@ -399,8 +404,13 @@ class GameBoard : public engine::Component {
   void ReturnPooledObjects();
   void CreateLevelTiles();
   void LayOutCells();
+  // A mask on the tile pools at the board's top edge (see the definition).
+  void ClipTilesToBoard();
   void LayElements();
   void SizeCamera() const;
+
+  // The spins a destroyed tile pays: a kept cherry pays none.
+  int PaidSpins(const Tile& tile);
 
   // A new tile from a pool with board, x and y set.
   engine::SceneObject* TakeTile(Core::ObjectPool* pool, int x, int y);

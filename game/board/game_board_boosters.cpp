@@ -152,7 +152,7 @@ void GameBoard::ExplodeTileViaBooster(engine::SceneObject* tile) {
       t->ShowExplosionFx(fxPool.Get());
       if (gameConfig) {
         score += gameConfig->GetTileScore(*t);
-        spins += gameConfig->GetTileSpins(*t);
+        spins += PaidSpins(*t);
       }
       DestroyElements(*t);
       DestroySpecialBlocks(*t, false);

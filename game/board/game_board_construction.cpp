@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
 #include "game/board/file_utils.h"
@@ -59,7 +60,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
     return;
   }
   level = std::move(loaded);
-  AdjustSpinBoosterAmount(*level);
+  unpaidCherries = AdjustSpinBoosterAmount(*level);
   if (BoosterBarLink* bar = boosterBar.Get()) bar->SetData(level->availableBoosters);
 
   StopHintTask();
@@ -96,6 +97,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
 
   CreateLevelTiles();
   LayOutCells();
+  ClipTilesToBoard();
   LayElements();
   SizeCamera();
 
@@ -107,18 +109,31 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
   }
 }
 
-void GameBoard::AdjustSpinBoosterAmount(Level& level) {
+int GameBoard::AdjustSpinBoosterAmount(Level& level) {
   const int earned = engine::Prefs::GetInt(PrefKeys::LevelSpinBooster(level.id));
-  int replaced = 0;
-  for (std::size_t i = level.tiles.size(); i > 0 && replaced < earned; --i) {
-    auto& entry = level.tiles[i - 1];
+  if (earned <= 0) return 0;
+  auto isCherry = [](const std::shared_ptr<LevelTile>& entry) {
     const auto* collectable = dynamic_cast<const CollectableTile*>(entry.get());
-    if (collectable == nullptr || collectable->type != CollectableType::Cherry) continue;
+    return collectable != nullptr && collectable->type == CollectableType::Cherry;
+  };
+  const int cherries = static_cast<int>(std::count_if(level.tiles.begin(), level.tiles.end(), isCherry));
+  int needed = 0;
+  for (const auto& goal : level.goals) {
+    const auto* collect = dynamic_cast<const CollectCollectableGoal*>(goal.get());
+    if (collect != nullptr && collect->collectableType == CollectableType::Cherry) needed += std::max(collect->amount, 0);
+  }
+  // Spins are paid once per level, but a goal's cherries must stay on the board.
+  const int replace = std::min(earned, std::max(0, cherries - needed));
+  int replaced = 0;
+  for (std::size_t i = level.tiles.size(); i > 0 && replaced < replace; --i) {
+    auto& entry = level.tiles[i - 1];
+    if (!isCherry(entry)) continue;
     auto candy = std::make_shared<CandyTile>();
     candy->type = CandyType::RandomCandy;
     entry = std::move(candy);
     ++replaced;
   }
+  return std::min(earned, cherries) - replaced;
 }
 
 void GameBoard::ReturnPooledObjects() {
@@ -172,6 +187,31 @@ void GameBoard::LayOutCells() {
       }
     }
   }
+}
+
+void GameBoard::ClipTilesToBoard() {
+  TilePool* pools = tilePool.Get();
+  if (pools == nullptr || tilePositions.empty() || level == nullptr) return;
+  engine::SceneObject& root = pools->Object();
+  // Candies falling in from above are hidden until they cross the top edge, so
+  // they never draw over the display above the board. The other edges keep a
+  // tile's room for the pulses and swaps of the outer cells.
+  const engine::Vec2 first = CellPosition(0);
+  const engine::Vec2 last = CellPosition(static_cast<int>(tilePositions.size()) - 1);
+  const float top = first.y + tileH * 0.55f;
+  const float bottom = last.y - tileH * 1.5f;
+  const float left = first.x - tileW * 1.5f;
+  const float right = last.x + tileW * 1.5f;
+  auto* mask = root.GetComponent<engine::SpriteMask>();
+  if (mask == nullptr) mask = root.AddComponent<engine::SpriteMask>();
+  const engine::Vec2 scale = root.LossyScale();
+  if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return;
+  const engine::Vec2 centre = root.InverseTransformPoint({(left + right) * 0.5f, (top + bottom) * 0.5f});
+  mask->offset = centre;
+  mask->size = {(right - left) / scale.x, (top - bottom) / scale.y};
+  std::vector<engine::SpriteRenderer*> sprites;
+  root.GetComponentsInChildren<engine::SpriteRenderer>(sprites, true);
+  for (engine::SpriteRenderer* sprite : sprites) sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
 }
 
 void GameBoard::LayElements() {

@@ -316,7 +316,7 @@ bool GameBoard::CheckCollectables() {
     auto* collectable = object->GetComponent<Collectable>();
     gameState.AddCollectable(collectable->type);
     if (gameConfig) {
-      spins += gameConfig->GetTileSpins(*collectable);
+      spins += PaidSpins(*collectable);
       UpdateScore(gameConfig->GetTileScore(*collectable));
     }
     if (FxPool* effects = fxPool.Get()) ShowFx(effects->collectableExplosion.Get(), object->Position());
@@ -327,6 +327,15 @@ bool GameBoard::CheckCollectables() {
   AddSpinsWin(spins);
   if (GameUiLink* ui = gameUi.Get()) ui->UpdateGoals(gameState);
   return true;
+}
+
+int GameBoard::PaidSpins(const Tile& tile) {
+  const int spins = gameConfig ? gameConfig->GetTileSpins(tile) : 0;
+  if (spins > 0 && unpaidCherries > 0) {
+    --unpaidCherries;
+    return 0;
+  }
+  return spins;
 }
 
 void GameBoard::AddSpinsWin(int spinsToAdd) {

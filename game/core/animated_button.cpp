@@ -1,10 +1,28 @@
 #include "game/core/animated_button.h"
 
 #include "engine/core/object.h"
+#include "engine/ui/canvas_group.h"
 
 namespace Tessel::Core {
 
-void AnimatedButton::Start() { LookUpAnimator(); }
+void AnimatedButton::Start() {
+  LookUpAnimator();
+  if (!interactable) ShowDisabled(true);
+}
+
+void AnimatedButton::LateUpdate() {
+  if (interactable == shownDisabled_) ShowDisabled(!interactable);
+}
+
+void AnimatedButton::ShowDisabled(bool disabled) {
+  shownDisabled_ = disabled;
+  auto* group = GetComponent<engine::CanvasGroup>();
+  if (group == nullptr) {
+    if (!disabled) return;
+    group = Object().AddComponent<engine::CanvasGroup>();
+  }
+  group->alpha = disabled ? disabledAlpha : 1.0f;
+}
 
 void AnimatedButton::OnDisable() { blockInput = false; }
 
@@ -15,6 +33,10 @@ void AnimatedButton::LookUpAnimator() {
 
 void AnimatedButton::OnPointerClick(const engine::PointerEventData& eventData) {
   if (eventData.button != engine::PointerButton::Left) return;
+  Click();
+}
+
+void AnimatedButton::Click() {
   if (!interactable || blockInput) return;
   blockInput = true;
   Press();

@@ -5,6 +5,9 @@
 //   button->onClick.Subscribe([scene] { scene->OnPauseButtonPressed(); });
 //
 // The object needs a raycast-target graphic (an Image) to receive clicks.
+//
+// A button that is not interactable looks it: the whole button (plate, label,
+// icons) fades to disabledAlpha through a canvas group on its object.
 #pragma once
 
 #include "engine/anim/animator.h"
@@ -23,6 +26,7 @@ class AnimatedButton : public engine::Component, public engine::PointerClickHand
   static constexpr double kBlockTime = 0.5;    // clicks ignored after one
 
   bool interactable = true;
+  float disabledAlpha = 0.45f;
   ButtonClickedEvent m_onClick;
   // The click event (the name callers use).
   ButtonClickedEvent& onClick = m_onClick;
@@ -34,18 +38,24 @@ class AnimatedButton : public engine::Component, public engine::PointerClickHand
   // Acts only on the primary button, while interactable and not blocked. (The
   // UI sends no clicks through a non-interactable canvas group.)
   void OnPointerClick(const engine::PointerEventData& eventData) override;
+  // As a tap on it: the back key presses a popup's close button this way.
+  void Click();
 
  protected:
   void Start() override;
   // Deactivating stops the tasks; the block must not outlive them.
   void OnDisable() override;
+  // Follows `interactable` with the disabled look.
+  void LateUpdate() override;
 
  private:
   void LookUpAnimator();
   void Press();
   engine::Task<> BlockInputTemporarily();
   engine::Task<> InvokeOnClickAction();
+  void ShowDisabled(bool disabled);
   bool lookedUp_ = false;
+  bool shownDisabled_ = false;
 };
 
 }  // namespace Tessel::Core

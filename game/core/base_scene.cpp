@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "game/core/animated_button.h"
 #include "game/core/popup.h"
 
 namespace Tessel::Core {
@@ -128,6 +129,20 @@ float BaseScene::FitToScreen(engine::SceneObject& popup) {
   popup.SetLocalScale(wasScale * scale);
   if (auto* animator = popup.GetComponent<engine::Animator>()) animator->scaleFactor = scale;
   return scale;
+}
+
+void BaseScene::BackPressed(engine::World& world) {
+  if (BaseScene* scene = world.FindObjectOfType<BaseScene>()) scene->OnBackPressed();
+}
+
+bool BaseScene::PressCloseOfCurrentPopup() {
+  engine::SceneObject* top = CurrentPopup();
+  if (top == nullptr) return false;
+  engine::SceneObject* close = top->Find("CloseButton");
+  auto* button = close != nullptr && close->ActiveInHierarchy() ? close->GetComponent<AnimatedButton>() : nullptr;
+  if (button == nullptr || !button->interactable) return false;
+  button->Click();
+  return true;
 }
 
 void BaseScene::CloseCurrentPopup() {

@@ -32,6 +32,7 @@
 
 namespace engine {
 class Canvas;
+class World;
 class Image;
 }  // namespace engine
 
@@ -68,6 +69,11 @@ class BaseScene : public engine::Component {
   void CloseCurrentPopup();
   // The back key (Esc on the desktop); scenes that answer it override this.
   virtual void OnBackPressed() {}
+  // What the app calls for the back key: the current scene's OnBackPressed.
+  static void BackPressed(engine::World& world);
+  // Presses the topmost popup's close button, as a tap on it would; false
+  // when no popup is open or it has no close button (it waits for a choice).
+  bool PressCloseOfCurrentPopup();
   // Bookkeeping called by Popup::Close: drops the topmost entry and fades its
   // panel away. The popup itself is destroyed by Close.
   void ClosePopup();

@@ -49,6 +49,7 @@ void BuyLivesPopup::Start() {
   const Common::GameConfiguration& config = PuzzleMatchManager::Config();
   const int lives = Common::LivesSystem::CurrentLives();
   if (lives >= config.maxLives) DisableRefillButton();
+  ShowFull(lives >= config.maxLives);
   UpdateLifeSprites(lives);
   if (engine::Text* t = refillCostText.Get()) t->text = std::to_string(config.livesRefillCost);
 }
@@ -73,12 +74,18 @@ void BuyLivesPopup::DisableRefillButton() {
 
 void BuyLivesPopup::OnLivesCountdownUpdated(std::chrono::seconds timeSpan, int lives) {
   if (engine::Text* t = timeToNextLifeText.Get()) t->text = FormatTimeToNextLife(timeSpan);
+  ShowFull(false);
   UpdateLifeSprites(lives);
 }
 
 void BuyLivesPopup::OnLivesCountdownFinished(int lives) {
   if (engine::Text* t = timeToNextLifeText.Get()) t->text = "Full";
+  ShowFull(true);
   UpdateLifeSprites(lives);
+}
+
+void BuyLivesPopup::ShowFull(bool full) {
+  if (engine::Text* t = nextLifeLabel.Get()) t->text = full ? "Your lives are" : "Next life in";
 }
 
 void BuyLivesPopup::OnRefillButtonPressed() {
@@ -143,7 +150,7 @@ engine::SceneObject* BuildLivesPopup(engine::SceneObject* parent) {
   burst->count = 16;
   popup->lifeParticles = burst;
 
-  AddLabel(root, "NextLifeLabel", "Next life in", {0, 95}, {700, 70}, 44, kInkSoft);
+  popup->nextLifeLabel = AddLabel(root, "NextLifeLabel", "Next life in", {0, 95}, {700, 70}, 44, kInkSoft);
   popup->timeToNextLifeText = AddLabel(root, "TimeToNextLife", "Full", {0, 5}, {700, 120}, 96, kInk);
 
   AddLabel(root, "RefillLabel", "Refill all lives", {0, -150}, {700, 70}, 44, kInkSoft);

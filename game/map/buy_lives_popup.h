@@ -30,6 +30,8 @@ class BuyLivesPopup : public Tessel::Core::Popup {
   std::vector<engine::Ref<engine::Image>> lifeImages;
   engine::Ref<engine::Text> refillCostText;
   engine::Ref<engine::Text> timeToNextLifeText;
+  // The words over it: "Next life in" 12:34, or "Your lives are" Full.
+  engine::Ref<engine::Text> nextLifeLabel;
   engine::Ref<UI::UiBurst> lifeParticles;
   engine::Ref<Tessel::Core::AnimatedButton> refillButton;
   engine::Ref<engine::Image> refillButtonImage;
@@ -48,6 +50,9 @@ class BuyLivesPopup : public Tessel::Core::Popup {
  protected:
   void Start() override;
   void OnDestroy() override;
+
+ private:
+  void ShowFull(bool full);
 
  private:
   engine::Ref<Common::LivesSystem> livesSystem_;

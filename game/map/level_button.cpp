@@ -9,6 +9,7 @@
 #include "game/map/level_scene.h"
 #include "game/map/shop_openers.h"
 #include "game/core/alert_popup.h"
+#include "game/core/lives_gate.h"
 #include "game/play/start_game_popup.h"
 
 namespace Tessel::Game::UI {
@@ -97,7 +98,7 @@ void LevelButton::OnButtonPressed() {
   auto* scene = sceneObject != nullptr ? sceneObject->GetComponent<Scenes::LevelScene>() : nullptr;
   if (scene == nullptr) return;
 
-  if (engine::Prefs::GetInt(PrefKeys::kNumLives) >= 1) {
+  if (Tessel::Core::HasLifeToPlay(*scene)) {
     const int level = numLevel;
     if (!missingLevel_ && LevelFileExists(level)) {
       scene->OpenPopup<Popups::StartGamePopup>(std::string(Popups::StartGamePopup::kTemplate),
@@ -107,9 +108,7 @@ void LevelButton::OnButtonPressed() {
         p->SetText(std::string(kMissingLevelText));
       });
     }
-    return;
   }
-  Popups::OpenLivesPopup(*scene);
 }
 
 }  // namespace Tessel::Game::UI

@@ -3,6 +3,8 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
+#include "game/core/lives_gate.h"
+#include "game/core/number_format.h"
 #include "game/core/lives_system.h"
 #include "game/core/play_sound.h"
 #include "game/core/pref_keys.h"
@@ -39,15 +41,18 @@ void EndGamePopup::SetGoals(const std::vector<UI::GoalUiElement*>& inLevelGoalIt
   goalGroup.CopyCompleted(inLevelGoalItems);
 }
 
+void EndGamePopup::SetTargetScore(int score) {
+  engine::SceneObject* line = scoreOnlyReachedText.Get();
+  auto* text = line != nullptr ? line->GetComponent<engine::Text>() : nullptr;
+  if (text != nullptr) text->text = "Target score: " + Tessel::Core::FormatN0(score);
+}
+
 void EndGamePopup::OnReplayButtonPressed() {
   if (IsClosing()) return;
   Tessel::Core::BaseScene* base = parentScene.Get();
-  if (Common::LivesSystem::CurrentLives() >= 1) {
-    if (auto* scene = dynamic_cast<Scenes::GameScene*>(base)) scene->RestartGame();
-    Close();
-    return;
-  }
-  if (base != nullptr) base->OpenPopup<Tessel::Core::Popup>(std::string(kBuyLivesPopup));
+  if (base == nullptr || !Tessel::Core::HasLifeToPlay(*base)) return;
+  if (auto* scene = dynamic_cast<Scenes::GameScene*>(base)) scene->RestartGame();
+  Close();
 }
 
 void WinPopup::SetStars(int stars) {
@@ -57,6 +62,13 @@ void WinPopup::SetStars(int stars) {
     for (int k = 0; k < 2; ++k) {
       if (engine::SceneObject* fx = starParticles[std::size_t(2 * i + k)].Get()) fx->SetActive(false);
     }
+  }
+}
+
+void LosePopup::SetLivesLeft(int lives) {
+  if (engine::Text* t = lifeLostText.Get()) {
+    t->text = "You lost a life: " + Tessel::Core::LivesLeftText(lives);
+    if (lives <= 0) t->text = "You lost your last life";
   }
 }
 
@@ -150,6 +162,10 @@ engine::SceneObject* BuildWinPopup(engine::SceneObject* parent) {
 engine::SceneObject* BuildLosePopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "LosePopup", kPanelSize);
   auto* popup = BuildEndGameBody<LosePopup>(root, "Level failed", "Map", "art/ui/button_orange.svg", kOrangeEdge, 330.0f);
+  AddImage(root, "Heart", "art/ui/heart_empty.svg", {-250.0f, 440.0f}, {80.0f, 80.0f});
+  engine::Text* lost = AddLabel(root, "LifeLost", "You lost a life", {100.0f, 440.0f}, {600.0f, 70.0f}, 42.0f, kInkSoft);
+  lost->alignment = engine::TextAlign::Left;
+  popup->lifeLostText = lost;
   auto* sound = root->AddComponent<Tessel::Core::PlaySound>();
   engine::Ref<Tessel::Core::PlaySound> rain = sound;
   popup->onOpen.Subscribe([rain] {

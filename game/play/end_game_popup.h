@@ -34,6 +34,8 @@ class EndGamePopup : public Tessel::Core::Popup {
   // Copies of the in-level goal items, ticked or crossed; with none, the
   // "score only" line.
   void SetGoals(const std::vector<UI::GoalUiElement*>& inLevelGoalItems);
+  // The "score only" line with its number: "Target score: 5,000".
+  void SetTargetScore(int score);
   // Restarts the level when a life is left, else opens the lives shop.
   void OnReplayButtonPressed();
 
@@ -58,6 +60,10 @@ class WinPopup : public EndGamePopup {
 class LosePopup : public EndGamePopup {
  public:
   static constexpr std::string_view kTemplate = "Popups/LosePopup";
+
+  // Configured: says that the level cost a life, and how many are left.
+  engine::Ref<engine::Text> lifeLostText;
+  void SetLivesLeft(int lives);
 
  protected:
   void OnDestroy() override;

@@ -225,6 +225,18 @@ void GameScene::RestartGame() {
   Quillmoor::FirebaseAnalyticsHandler::RestartLevel(level->id);
 }
 
+namespace {
+
+// The number a score-only result aims at: its score goal, else the first star.
+int TargetScore(const Common::Level& level) {
+  for (const auto& goal : level.goals) {
+    if (const auto* score = dynamic_cast<const Common::ReachScoreGoal*>(goal.get())) return score->score;
+  }
+  return level.score1;
+}
+
+}  // namespace
+
 void GameScene::OpenWinPopup() {
   engine::Ref<GameScene> self = this;
   OpenPopup<Popups::WinPopup>(std::string(Popups::WinPopup::kTemplate), [self](Popups::WinPopup* p) {
@@ -236,6 +248,7 @@ void GameScene::OpenWinPopup() {
     p->SetStars(Common::RecordLevelWin(l.id, score, l.score1, l.score2, l.score3));
     p->SetLevel(l.id);
     p->SetScore(score);
+    p->SetTargetScore(TargetScore(l));
     if (UI::GameUi* ui = scene->gameUi.Get()) p->SetGoals(ui->GoalItems());
   });
 }
@@ -246,11 +259,13 @@ void GameScene::OpenLosePopup() {
   }
   engine::Ref<GameScene> self = this;
   OpenPopup<Popups::LosePopup>(std::string(Popups::LosePopup::kTemplate), [self](Popups::LosePopup* p) {
+    p->SetLivesLeft(Common::LivesSystem::CurrentLives());
     GameScene* scene = self.Get();
     GameBoard* board = scene != nullptr ? scene->gameBoard.Get() : nullptr;
     if (board == nullptr || !scene->level) return;
     p->SetLevel(scene->level->id);
     p->SetScore(board->gameState.score);
+    p->SetTargetScore(TargetScore(*scene->level));
     if (UI::GameUi* ui = scene->gameUi.Get()) p->SetGoals(ui->GoalItems());
   });
 }
@@ -269,6 +284,16 @@ void GameScene::OnPauseButtonPressed() {
     return;
   }
   OpenPopup<Popups::InGameSettingsPopup>(std::string(Popups::InGameSettingsPopup::kTemplate));
+}
+
+void GameScene::OnBackPressed() {
+  if (OpeningCount() > 0) return;
+  if (CurrentPopup() != nullptr) {
+    (void)PressCloseOfCurrentPopup();
+    return;
+  }
+  if (!gameStarted || gameFinished) return;
+  OnPauseButtonPressed();
 }
 
 void GameScene::OnExitButtonPressed() {
@@ -323,7 +348,11 @@ void GameScene::FrameBoard() {
   if (const engine::SceneObject* centre = board->boardCenter.Get()) centreY = centre->Position().y;
   float targetY = screenH * 0.5f;
   if (area != nullptr) {
-    const engine::Rect r = area->ScreenRect();
+    engine::Rect r = area->ScreenRect();
+    if (keptClearTop_ > r.y && keptClearTop_ < r.y + r.height * 0.5f) {
+      r.height -= keptClearTop_ - r.y;
+      r.y = keptClearTop_;
+    }
     // Too tall for the space the display leaves (a wide window): show more world.
     const float heightMargin = 0.97f;
     if (r.height > 1.0f && boardH * camera->PixelsPerUnit() > r.height * heightMargin) {
@@ -351,7 +380,32 @@ void GameScene::FrameBoard() {
 void GameScene::LateUpdate() {
   // A resized window frames the board anew.
   const engine::Vec2 screen{float(engine::Screen::Width()), float(engine::Screen::Height())};
-  if (level && screen != framedFor_) FrameBoard();
+  if (level && screen != framedFor_) {
+    keptClearTop_ = 0.0f;
+    FrameBoard();
+  }
+  if (level) KeepButtonsOffTheBoard();
+}
+
+void GameScene::KeepButtonsOffTheBoard() {
+  const GameBoard* board = gameBoard.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
+  // Only with the board at home: the slot machine moves it down while shown.
+  engine::SceneObject* open = Object().GetWorld().Find("OpenButton");
+  if (open == nullptr || !open->ActiveInHierarchy()) return;
+  float bottom = 0.0f;
+  auto below = [&bottom](const engine::SceneObject* o) {
+    const auto* rect = o != nullptr && o->ActiveInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
+    if (rect != nullptr) bottom = std::max(bottom, rect->ScreenRect().y + rect->ScreenRect().height);
+  };
+  below(open);
+  if (const engine::SceneObject* menu = Object().GetWorld().Find("SettingsButton")) below(menu->Find("MenuArea/Gear"));
+  const float top = camera->WorldToScreen(board->CellPosition(0)).y - 0.5f * camera->PixelsPerUnit() * board->tileH;
+  constexpr float kGap = 4.0f;
+  if (bottom + kGap <= top + 0.5f || bottom + kGap <= keptClearTop_ + 0.5f) return;
+  keptClearTop_ = bottom + kGap;
+  FrameBoard();
 }
 
 // --- booster mode ------------------------------------------------------------------------

@@ -114,6 +114,10 @@ class GameScene : public Tessel::Core::BaseScene {
   // ------------------------------------------------------------------------
   // Closes the topmost popup, or opens the in-game settings when none is open.
   void OnPauseButtonPressed();
+  // The back key: opens the pause popup during play; with a popup open it
+  // presses that popup's close button (a second press closes the pause popup),
+  // and leaves a popup that waits for a choice alone.
+  void OnBackPressed() override;
   void OnExitButtonPressed();
   void ShowComplimentText(UI::ComplimentType type);
 
@@ -154,6 +158,11 @@ class GameScene : public Tessel::Core::BaseScene {
   engine::Task<> OpenPopupAfterDelay(bool win);
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for
+  // Screen pixels at the top of the play area kept clear of the board: the
+  // gear and the slot machine's open button sit there.
+  float keptClearTop_ = 0.0f;
+  // Moves the board below those buttons when they cover its top row.
+  void KeepButtonsOffTheBoard();
   engine::Ref<Common::GameBoard> listenedBoard_;
   std::vector<engine::EventToken> boardTokens_;
 };

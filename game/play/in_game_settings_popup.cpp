@@ -1,5 +1,8 @@
 #include "game/play/in_game_settings_popup.h"
 
+#include "game/core/lives_gate.h"
+#include "game/core/lives_system.h"
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
@@ -37,6 +40,7 @@ void MoveSettingsButton(std::string_view canvasName) {
 void InGameSettingsPopup::Start() {
   Popup::Start();
   UpdateButtons();
+  if (engine::Text* t = livesText.Get()) t->text = Tessel::Core::LivesLeftText(Common::LivesSystem::CurrentLives());
   MoveSettingsButton(kPopupCanvas);
 }
 
@@ -78,7 +82,7 @@ namespace {
 using engine::Vec2;
 using namespace PlayUi;
 
-constexpr Vec2 kPanelSize{820.0f, 900.0f};
+constexpr Vec2 kPanelSize{820.0f, 1040.0f};
 
 Tessel::Core::AnimatedButton* AddSwitch(engine::SceneObject* root, const char* name, const char* on, const char* off,
                                         Vec2 at) {
@@ -100,6 +104,12 @@ engine::SceneObject* BuildInGameSettingsPopup(engine::SceneObject* parent) {
   close->onClick.Subscribe([self] {
     if (InGameSettingsPopup* p = self.Get()) p->Close();
   });
+
+  // The lives left, under the ribbon.
+  AddImage(root, "Heart", "art/ui/heart.svg", {-150.0f, 320.0f}, {100.0f, 100.0f});
+  engine::Text* lives = AddLabel(root, "LivesLeft", "", {110.0f, 320.0f}, {380.0f, 80.0f}, 48.0f, kInk);
+  lives->alignment = engine::TextAlign::Left;
+  popup->livesText = lives;
 
   Tessel::Core::AnimatedButton* sound =
       AddSwitch(root, "SoundButton", "art/ui/sound_on.svg", "art/ui/sound_off.svg", {-150.0f, 130.0f});

@@ -1,5 +1,5 @@
 // InGameSettingsPopup, "Popups/InGameSettingsPopup": the pause menu of a level,
-// with the sound and music switches and the way out of the level.
+// with the lives left, the sound and music switches and the way out of the level.
 //
 // While it is open the in-level settings menu's button ("SettingsButton"), if
 // the scene has one, is moved over the popups' canvas; leaving through the exit
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/handle.h"
+#include "engine/ui/text.h"
 #include "game/core/animated_button.h"
 #include "game/core/popup.h"
 
@@ -24,6 +25,8 @@ class InGameSettingsPopup : public Tessel::Core::Popup {
   // Configured; each carries a SpriteSwapper (on it or below it) for its state.
   engine::Ref<Tessel::Core::AnimatedButton> soundButton;
   engine::Ref<Tessel::Core::AnimatedButton> musicButton;
+  // How many lives the player has, shown while the level is paused.
+  engine::Ref<engine::Text> livesText;
 
   void OnSoundButtonPressed();
   void OnMusicButtonPressed();

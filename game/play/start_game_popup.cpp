@@ -8,6 +8,8 @@
 #include "engine/storage/prefs.h"
 #include "game/board/file_utils.h"
 #include "game/board/level.h"
+#include "game/core/base_scene.h"
+#include "game/core/lives_gate.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/play/play_ui.h"
@@ -41,6 +43,9 @@ bool StartGamePopup::LoadLevelData(int levelNum) {
 
 void StartGamePopup::OnPlayButtonPressed() {
   if (!loaded_ || IsClosing()) return;
+  if (Tessel::Core::BaseScene* scene = parentScene.Get(); scene != nullptr && !Tessel::Core::HasLifeToPlay(*scene)) {
+    return;
+  }
   if (auto* root = Common::PuzzleMatchManager::instance) root->lastSelectedLevel = numLevel;
   if (Tessel::Core::SceneTransition* t = sceneTransition.Get()) t->PerformTransition();
 }

@@ -433,6 +433,34 @@ TEST_F(ConstructionTest, SpinsWonBeforeTakeTheLastCherriesOut) {
   EXPECT_EQ(dynamic_cast<CandyTile*>(board.level->tiles[8 - 2].get()) != nullptr, true);
 }
 
+// A replay must stay winnable: the cherries a goal needs stay, whatever was won.
+TEST_F(ConstructionTest, SpinsWonBeforeNeverTakeTheCherriesAGoalNeeds) {
+  struct Case {
+    int won;
+    const char* layout;  // K cherry, ? random candy, - anything else
+    int keptUnpaid;
+  };
+  const Case cases[] = {
+      {0, "K-K-K-K--", 0},
+      {2, "K-K-?-?--", 0},  // two spare cherries go, as before
+      {3, "K-K-?-?--", 1},  // the goal's two stay; one of them was paid for already
+      {9, "K-K-?-?--", 2},
+  };
+  for (const Case& c : cases) {
+    auto level = CollectableLevel("K r K\ng K b\nK y o", 2, 0);
+    level->id = 7;
+    engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::LevelSpinBooster(7), c.won);
+    EXPECT_EQ(GameBoard::AdjustSpinBoosterAmount(*level), c.keptUnpaid) << c.won;
+    std::string layout;
+    for (const auto& entry : level->tiles) {
+      const auto* k = dynamic_cast<const CollectableTile*>(entry.get());
+      const auto* candy = dynamic_cast<const CandyTile*>(entry.get());
+      layout += k != nullptr ? 'K' : candy != nullptr && candy->type == CandyType::RandomCandy ? '?' : '-';
+    }
+    EXPECT_EQ(layout, c.layout) << c.won;
+  }
+}
+
 // --- camera and start ------------------------------------------------------------------
 
 TEST_F(ConstructionTest, CameraShowsTheBoardsWidthTimesTheZoom) {

@@ -184,6 +184,26 @@ TEST_P(CollectTest, BottomCollectableIsCollected) {
   EXPECT_FALSE(board().CheckCollectables());
 }
 
+// Level 1 won once (2 cherry spins paid) and played again: both cherries are
+// still there, count for the goal, and pay no spins a second time.
+TEST_F(PlayTest, ReplayedCherriesCountForTheGoalButPayNoSpinsAgain) {
+  auto level = LevelFromGrid("r g b\nK y K");
+  level->id = 7;
+  auto goal = std::make_shared<Tessel::Game::Common::CollectCollectableGoal>();
+  goal->collectableType = Tessel::Game::Common::CollectableType::Cherry;
+  goal->amount = 2;
+  level->goals.push_back(goal);
+  const std::string key = Tessel::Game::Common::PrefKeys::LevelSpinBooster(7);
+  engine::Prefs::SetInt(key, 2);
+  scene.Build(level);
+  EXPECT_TRUE(board().CheckCollectables());
+  EXPECT_EQ(board().gameState.collectedCollectables[Tessel::Game::Common::CollectableType::Cherry], 2);
+  EXPECT_TRUE(goal->IsComplete(board().gameState));
+  EXPECT_EQ(engine::Prefs::GetInt(key), 2) << "no spins paid, none counted";
+  EXPECT_FALSE(board()._slotMachineSpinAdded);
+  EXPECT_TRUE(side->compliments.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Collectables, CollectTest,
                          ::testing::Values(Collect{"CherryAboveUnbreakable", "r g b\ng K g\ny U y", 7, 2, true},
                                            Collect{"WatermelonPaysNoSpins", "r g b\ng W g\ny U y", 7, 0, false},

@@ -4,6 +4,8 @@
 // shop_spins.png, lives.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +45,11 @@ class ShopScreenshotTest : public ShopTest {
     }
   }
   [[nodiscard]] engine::Color At(int x, int y) const { return painter.PixelAt(x, y); }
+  [[nodiscard]] std::string TextOf(const char* name) {
+    engine::SceneObject* top = scene->CurrentPopup();
+    engine::SceneObject* o = top != nullptr ? top->Find(name) : nullptr;
+    return o != nullptr ? o->GetComponent<engine::Text>()->text : "<no " + std::string(name) + ">";
+  }
   // Pixels along a row of the screen that are dark enough to be writing.
   [[nodiscard]] int InkAlong(int y, int x0, int x1) const {
     int n = 0;
@@ -102,6 +109,44 @@ TEST_F(ShopScreenshotTest, TheLivesPopupShowsHeartsTimeAndTheRefill) {
   EXPECT_FALSE(Red(At(540 + 150, heartsY))) << "the fourth heart is empty";
   EXPECT_GT(InkAlong(955, 380, 700), 20) << "the countdown is written";
   EXPECT_TRUE(Greenish(At(540 - 200, 960 + 290))) << "the refill button";
+}
+
+// At full lives the refill cannot be used, and it looks it: the whole button is
+// drawn faded towards the panel, not as bright as a button that works.
+TEST_F(ShopScreenshotTest, ARefillThatCannotBeUsedLooksDisabled) {
+  ASSERT_TRUE(painter.Ok());
+  auto plate = [this]() {
+    auto* popup = Find<Popups::BuyLivesPopup>();
+    const engine::Rect r = popup->refillButton->Object().GetComponent<engine::RectTransform>()->ScreenRect();
+    // The mean distance from the panel's cream over the button's middle band.
+    float sum = 0.0f;
+    int n = 0;
+    for (int x = int(r.x + r.width * 0.1f); x < int(r.x + r.width * 0.9f); x += 4) {
+      for (int y = int(r.y + r.height * 0.3f); y < int(r.y + r.height * 0.7f); y += 4) {
+        const engine::Color c = At(x, y);
+        sum += std::abs(c.r - 1.0f) + std::abs(c.g - 0.95f) + std::abs(c.b - 0.88f);
+        ++n;
+      }
+    }
+    return sum / float(std::max(n, 1));
+  };
+  engine::Prefs::SetInt(PrefKeys::kNumLives, 3);
+  root->livesSystem->StartCountdown(1700);
+  Popups::OpenLivesPopup(*scene);
+  hw.RunFor(0.6);
+  const float usable = plate();
+  EXPECT_EQ(TextOf("NextLifeLabel"), "Next life in");
+  Find<Popups::BuyLivesPopup>()->Close();
+  hw.RunFor(0.6);
+
+  root->livesSystem->RefillLives();
+  Popups::OpenLivesPopup(*scene);
+  hw.RunFor(0.6);
+  Keep("lives_full.png");
+  const float disabled = plate();
+  EXPECT_LT(disabled, usable * 0.7f) << "usable " << usable << ", disabled " << disabled;
+  EXPECT_EQ(TextOf("TimeToNextLife"), "Full");
+  EXPECT_EQ(TextOf("NextLifeLabel"), "Your lives are") << "it reads as a sentence";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/alert_popup.h"
 #include "game/play/compliment_text.h"
+#include "game/play/end_game_popup.h"
 #include "game/play/play_ui.h"
 #include "game/play/start_game_popup.h"
 #include "tests/game/play/play_fixture.h"
@@ -268,6 +269,33 @@ TEST_F(DisplayTest, TheStartPopupShowsALevelsNumberStarsAndGoalsAndPlaysIt) {
   auto* next = hw.world().FindObjectOfType<GameScene>();
   ASSERT_NE(next, nullptr);
   ASSERT_TRUE(hw.RunUntil([next] { return next->LevelId() == 6; }, 1.0));
+}
+
+// No level starts without a life: the start popup's Play opens the lives popup.
+TEST_F(DisplayTest, TheStartPopupWithoutLivesOpensTheLivesPopupInstead) {
+  WriteLevel({.id = 1, .goals = "[]"});
+  WriteLevel({.id = 6, .goals = "[" + CollectCandyGoal("Yellow", 14) + "]"});
+  OpenAndStart(1);
+  engine::Prefs::SetInt(Keys::kNumLives, 0);
+  scene->OpenPopup<Popups::StartGamePopup>(std::string(Popups::StartGamePopup::kTemplate),
+                                           [](Popups::StartGamePopup* p) { p->LoadLevelData(6); });
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::StartGamePopup>() != nullptr; }, 1.0));
+  RunFor(0.4);
+  Click(InPopup("PlayButton"));
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyLivesPopup"; }, 1.0));
+  RunFor(2.0);
+  EXPECT_EQ(hw.world().FindObjectOfType<GameScene>(), scene) << "no level started";
+  EXPECT_NE(Common::PuzzleMatchManager::instance->lastSelectedLevel, 6);
+}
+
+// A level won or lost on score alone says what the score had to reach.
+TEST_F(DisplayTest, AScoreOnlyResultShowsItsTarget) {
+  WriteLevel({.id = 3, .goals = "[" + ScoreGoal(4500) + "]"});
+  OpenAndStart(3);
+  scene->OpenLosePopup();
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::LosePopup>() != nullptr; }, 1.0));
+  EXPECT_EQ(TextOf(scene->CurrentPopup(), "ScoreOnlyReachedText"), "Target score: 4,500");
+  EXPECT_TRUE(scene->CurrentPopup()->Find("ScoreOnlyReachedText")->ActiveSelf());
 }
 
 TEST_F(DisplayTest, TheStartPopupRefusesALevelThatDoesNotRead) {

@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "game/core/background_music.h"
+#include "game/core/base_scene.h"
 #include "game/core/sound_fx.h"
 #include "game/core/sound_manager.h"
 #include "engine/audio/audio_source.h"
@@ -495,6 +496,15 @@ TEST_F(OutOfMovesTest, DecliningLosesTheLevelAndALife) {
   EXPECT_TRUE(lose->goalGroup.Items()[0]->crossImage.Get()->Object().ActiveSelf());
   RunFor(0.1);
   EXPECT_EQ(Played("Rain"), 1) << "it rains while the lose popup is up";
+  EXPECT_EQ(lose->lifeLostText.Get()->text, "You lost a life: 4 lives left");
+}
+
+TEST_F(OutOfMovesTest, LosingTheLastLifeSaysSo) {
+  SetInt(Keys::kNumLives, 1);
+  RunOut();
+  Click(InPopup("ExitButton"));
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::LosePopup>() != nullptr; }, 1.0));
+  EXPECT_EQ(TopPopup<Popups::LosePopup>()->lifeLostText.Get()->text, "You lost your last life");
 }
 
 TEST_F(OutOfMovesTest, TheLosePopupStopsItsRainWhenItGoes) {
@@ -583,6 +593,67 @@ TEST_F(PlayTest, PauseOpensTheSettingsAndPauseAgainClosesTheTopPopup) {
   scene->OnPauseButtonPressed();
   EXPECT_TRUE(TopPopup<Popups::InGameSettingsPopup>() == nullptr);
   EXPECT_FALSE(scene->AnyPopupOpen());
+}
+
+// Esc on the desktop: "back", never a quit that would cost the level's life.
+TEST_F(PlayTest, TheBackKeyPausesAndASecondPressResumes) {
+  WriteLevel({.id = 1});
+  Open(1);
+  RunFor(0.4);
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  RunFor(0.3);
+  EXPECT_NE(TopPopup<Popups::LevelGoalsPopup>(), nullptr) << "the goals popup has no way out to press";
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->gameStarted && !scene->AnyPopupOpen(); }, 5.0));
+
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
+  RunFor(0.6);
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+  EXPECT_EQ(hw.world().ActiveSceneName(), "GameScene");
+  EXPECT_FALSE(hw.world().QuitRequested());
+  EXPECT_EQ(Common::LivesSystem::CurrentLives(), kMaxLives);
+
+  // Over the exit question it is "no": the level goes on and costs nothing.
+  scene->OnExitButtonPressed();
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::ExitGamePopup>() != nullptr; }, 1.0));
+  RunFor(0.6);
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+  EXPECT_EQ(Common::LivesSystem::CurrentLives(), kMaxLives);
+  EXPECT_EQ(hw.world().ActiveSceneName(), "GameScene");
+}
+
+TEST_F(OutOfMovesTest, TheBackKeyDeclinesTheOfferAndLeavesTheLosePopupsChoiceToThePlayer) {
+  RunOut();
+  RunFor(0.6);
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  RunFor(0.6);
+  // Its close button declines, as a tap on it would: the level is lost.
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::LosePopup>() != nullptr; }, 2.0));
+  RunFor(0.6);
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  RunFor(0.6);
+  EXPECT_NE(TopPopup<Popups::LosePopup>(), nullptr) << "replay or map: the player chooses";
+}
+
+TEST_F(PlayTest, ThePausePopupShowsTheLivesLeft) {
+  struct Case {
+    int lives;
+    const char* text;
+  };
+  WriteLevel({.id = 1});
+  OpenAndStart(1);
+  for (const Case& c : {Case{5, "5 lives left"}, Case{1, "1 life left"}}) {
+    SetInt(Keys::kNumLives, c.lives);
+    scene->OnPauseButtonPressed();
+    ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
+    Frame();
+    EXPECT_EQ(TopPopup<Popups::InGameSettingsPopup>()->livesText.Get()->text, c.text);
+    scene->OnPauseButtonPressed();
+    ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+    RunFor(0.4);
+  }
 }
 
 TEST_F(PlayTest, TheSettingsSwitchSoundAndMusic) {

@@ -1,5 +1,8 @@
 #include "tests/game/play/play_fixture.h"
 
+#include "game/core/base_scene.h"
+#include "game/core/shop_hooks.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +39,10 @@ void RegisterStandIns() {
     });
   }
   engine::Scenes::Register("LevelScene", [](engine::World& w) { w.CreateObject("LevelMap"); });
+  // Without a life the level flow opens the lives popup through the map's hook.
+  Tessel::Core::ShopHooks::Get().openLivesPopup = [](Tessel::Core::BaseScene& scene) {
+    scene.OpenPopup<Tessel::Core::Popup>("Popups/BuyLivesPopup");
+  };
 }
 
 constexpr const char* kConfiguration = R"({

@@ -4,6 +4,8 @@
 // TESSEL_PLAY_SHOTS=/folder keeps the pictures (level1.png, level9x9.png, ...).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -64,7 +66,20 @@ class ScreenshotTest : public PlayTest {
     const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
     EXPECT_GT(first.y - halfH, area.y);
     EXPECT_LT(last.y + halfH, area.y + area.height);
-    EXPECT_NEAR((first.y + last.y) * 0.5f, area.y + area.height * 0.5f, 2.0f);
+    // Centred in the play area, or in its part below the gear and the slot
+    // machine's open button when those would cover the top row.
+    float buttons = area.y;
+    engine::SceneObject* menu = hw.world().Find("SettingsButton");
+    for (engine::SceneObject* o : {hw.world().Find("OpenButton"), menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr}) {
+      if (o != nullptr && o->ActiveInHierarchy()) {
+        const engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
+        buttons = std::max(buttons, r.y + r.height + 4.0f);
+      }
+    }
+    const float centre = (first.y + last.y) * 0.5f;
+    const float bottom = area.y + area.height;
+    EXPECT_TRUE(std::abs(centre - (area.y + bottom) * 0.5f) < 2.0f || std::abs(centre - (buttons + bottom) * 0.5f) < 2.0f)
+        << "board centre " << centre << ", area " << area.y << " to " << bottom << ", buttons end at " << buttons;
     EXPECT_GE(first.x - halfW, 0.0f);
     EXPECT_LE(last.x + halfW, float(engine::Screen::Width()));
     EXPECT_NEAR((first.x + last.x) * 0.5f, float(engine::Screen::Width()) * 0.5f, 2.0f);
@@ -265,6 +280,104 @@ TEST_F(ScreenshotTest, TheOutOfMovesOfferAndTheWinPopup) {
   Save("win_popup.png");
 }
 
+
+// A candy falling in from above stays hidden until it reaches the board: it
+// never draws over the display above (the board's top edge clips it).
+TEST_F(ScreenshotTest, ACandyAboveTheBoardIsClippedAtItsTopEdge) {
+  OpenAndStart(1);
+  RunFor(0.3);
+  engine::SceneObject* tile = board->GetTile(3, 0);
+  ASSERT_NE(tile, nullptr);
+  const engine::Vec2 home = tile->Position();
+  const engine::Vec2 above{home.x, home.y + board->tileH * 1.1f};
+  const engine::Camera* camera = engine::Camera::Main();
+  const engine::Vec2 at = camera->WorldToScreen(above);
+  auto samples = [this, at] {
+    std::vector<engine::Color> out;
+    for (float dx = -12.0f; dx <= 12.0f; dx += 6.0f) {
+      for (float dy = -12.0f; dy <= 12.0f; dy += 6.0f) out.push_back(At({at.x + dx, at.y + dy}));
+    }
+    return out;
+  };
+  tile->SetPosition({home.x + board->tileW * 40.0f, home.y});  // out of the way
+  Frame();
+  const std::vector<engine::Color> without = samples();
+  tile->SetPosition(above);
+  Frame();
+  Save("clipped_fall.png");
+  const std::vector<engine::Color> with = samples();
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    EXPECT_NEAR(with[i].r, without[i].r, 0.02f) << "sample " << i;
+    EXPECT_NEAR(with[i].g, without[i].g, 0.02f) << "sample " << i;
+    EXPECT_NEAR(with[i].b, without[i].b, 0.02f) << "sample " << i;
+  }
+  // On the board it is drawn as ever.
+  tile->SetPosition(home);
+  Frame();
+  const engine::Vec2 onBoard = camera->WorldToScreen(home);
+  tile->SetPosition({home.x + board->tileW * 40.0f, home.y});
+  Frame();
+  const engine::Color empty = At(onBoard);
+  tile->SetPosition(home);
+  Frame();
+  const engine::Color drawn = At(onBoard);
+  EXPECT_GT(std::abs(drawn.r - empty.r) + std::abs(drawn.g - empty.g) + std::abs(drawn.b - empty.b), 0.1f);
+}
+
+// The level's buttons keep off the board on every screen: the settings gear
+// and the slot machine's open button never cover a candy.
+struct LayoutCase {
+  const char* name;
+  int width;
+  int height;
+  int level;
+};
+
+class LayoutScreensTest : public ScreenshotTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutScreensTest, TheGearAndTheOpenButtonKeepOffTheBoard) {
+  const LayoutCase& c = GetParam();
+  if (!std::filesystem::exists(resources / "Levels" / (std::to_string(c.level) + ".json"))) {
+    std::filesystem::copy_file(previousRoot / "Levels" / (std::to_string(c.level) + ".json"),
+                               resources / "Levels" / (std::to_string(c.level) + ".json"));
+  }
+  UsePainter(c.width, c.height);
+  OpenAndStart(c.level);
+  RunFor(0.3);
+  Save((std::string("layout_") + c.name + "_" + std::to_string(c.level) + ".png").c_str());
+  const engine::Camera* camera = engine::Camera::Main();
+  const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
+  const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
+  const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
+  const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
+  const engine::Rect cells{first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW, last.y - first.y + 2 * halfH};
+  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  engine::SceneObject* menu = hw.world().Find("SettingsButton");
+  ASSERT_NE(menu, nullptr);
+  const engine::Rect gear = menu->Find("MenuArea/Gear")->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_GT(gear.width, 0.0f);
+  EXPECT_FALSE(overlap(gear, cells)) << "the gear covers the board";
+  auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
+  ASSERT_NE(slot, nullptr);
+  engine::SceneObject* open = slot->openButton.Get();
+  ASSERT_NE(open, nullptr);
+  const engine::Rect button = open->GetComponent<engine::RectTransform>() != nullptr
+                                  ? open->GetComponent<engine::RectTransform>()->ScreenRect()
+                                  : engine::Rect{};
+  EXPECT_FALSE(overlap(button, cells)) << "the open button covers the board";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, LayoutScreensTest,
+    ::testing::Values(LayoutCase{"phone", 540, 960, 3}, LayoutCase{"phone", 540, 960, 10},
+                      LayoutCase{"small_phone", 360, 640, 3}, LayoutCase{"tall_phone", 540, 1170, 3},
+                      LayoutCase{"tablet", 768, 1024, 3}, LayoutCase{"tablet", 768, 1024, 10},
+                      LayoutCase{"wide", 1280, 720, 3}, LayoutCase{"wide", 1280, 720, 10}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.level);
+    });
 
 // --- the in-level settings menu ------------------------------------------------------
 
