@@ -1,6 +1,7 @@
 // From a fresh data folder as a player goes: home, the daily bonus, the map,
 // level 1, a win, back on the map where the avatar walks to level 2, and level
 // 2's start; then the game starts again and the map shows the same progress.
+// Only the tutorial's flag is set, so level 1 plays without its lessons.
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
@@ -37,6 +38,8 @@ class EndToEndTest : public MapTest {
 TEST_F(EndToEndTest, HomeToLevelOneAndBackToTheMapThenTheSameAfterARestart) {
   ASSERT_FALSE(engine::Prefs::HasKey(PrefKeys::kNextLevel)) << "a fresh data folder";
   WriteSwapLevel(1);
+  // Level 1 is played as after its tutorial (which has tests of its own): one swap.
+  SetInt(PrefKeys::kTutorialPlayed, 1);
   OpenHome();
   ASSERT_NE(WaitForPopup<Popups::DailyBonusPopup>(), nullptr);
   Click(InPopup("ClaimButton"));
