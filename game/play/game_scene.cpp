@@ -16,7 +16,7 @@
 #include "game/core/coins_system.h"
 #include "game/core/lives_system.h"
 #include "game/core/puzzle_match_manager.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "game/play/board_level_ops.h"
 #include "game/play/compliment_text.h"
 #include "game/play/end_game_popup.h"

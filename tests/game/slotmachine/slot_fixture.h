@@ -128,13 +128,6 @@ class SceneProbe : public engine::Component,
   std::vector<std::string> calls;
 };
 
-// The coin shop as far as the slot machine sees it.
-class ShopPopup : public Tessel::Core::Popup, public SlotMachine::Spins::SpinsShopPage {
- public:
-  void ShowSpinsShop() override { ++spinsPageShown; }
-  int spinsPageShown = 0;
-};
-
 // Calls HandleInput each frame while the slot machine takes the pointer.
 class InputRouter : public engine::Component {
  public:
