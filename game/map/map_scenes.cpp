@@ -28,8 +28,6 @@
 #include "game/map/story_popups.h"
 #include "game/map/ui_build.h"
 #include "game/map/welcome_offer_popup.h"
-#include "game/map/purchase_alert.h"
-#include "game/play/alert_popup.h"
 #include "game/play/play_scenes.h"
 #include "game/services/safe_area.h"
 
@@ -319,16 +317,6 @@ void RegisterMapSceneTemplates() {
 void RegisterMapScenes() {
   RegisterPlayScenes();
   RegisterMapSceneTemplates();
-  // Purchase results show in the level flow's alert.
-  Common::SetAlertOpener([](Tessel::Core::BaseScene& scene, const std::string& title, const std::string& text) {
-    scene.OpenPopup<Popups::AlertPopup>(
-        std::string(Common::kAlertPopup),
-        [title, text](Popups::AlertPopup* alert) {
-          alert->SetTitle(title);
-          alert->SetText(text);
-        },
-        false);
-  });
   engine::Scenes::Register(std::string(kLevelScene), BuildLevelSceneObjects);
   engine::Scenes::Register(std::string(kHomeScene), BuildHomeSceneObjects);
 }

@@ -17,7 +17,7 @@
 #include "game/map/level_scene.h"
 #include "game/map/story_popups.h"
 #include "game/map/welcome_offer_popup.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "game/play/start_game_popup.h"
 #include "map_fixture.h"
 

@@ -16,7 +16,6 @@
 #include "game/map/home_scene.h"
 #include "game/map/level_scene.h"
 #include "game/map/map_scenes.h"
-#include "game/map/purchase_alert.h"
 
 namespace map_test {
 
@@ -89,7 +88,6 @@ MapTest::MapTest() {
   std::ofstream(resources / "game_configuration.json") << kConfiguration;
   engine::Resources::SetRoot(resources);
   ::Game::GameConfigManager::ResetInstance();
-  Tessel::Game::Common::SetAlertOpener({});
   Tessel::Game::Scenes::RegisterMapScenes();
   WriteLevels(5);
 }

@@ -9,7 +9,7 @@
 #include "game/map/level_avatar.h"
 #include "game/map/level_scene.h"
 #include "game/map/settings_popup.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "map_fixture.h"
 
 namespace map_test {
