@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
   settings.noise = options.noise;
   settings.spins = options.spins;
   settings.spinsPerOpening = options.spinsPerOpening;
+  settings.tutorial = options.tutorial;
 
   PoolSettings pool;
   pool.workers = options.jobs > 0 ? options.jobs : CoreCount();
