@@ -27,6 +27,11 @@ struct AppOptions {
   bool help = false;
 };
 
+// --size limits: a side of 16 to 8192 pixels, and no more pixels than an 8K display.
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 8192;
+inline constexpr long long kMaxPixels = 7680LL * 4320LL;
+
 // Parses argv; false with a message in `error` for bad input.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 [[nodiscard]] const char* Usage();
