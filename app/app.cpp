@@ -186,6 +186,8 @@ bool App::Start() {
   if (services.analyticsUrl.empty()) {
     if (const char* env = std::getenv("TESSEL_ANALYTICS_URL")) services.analyticsUrl = env;
   }
+  services.authAuthority = options_.authAuthority;
+  services.authCaFile = options_.authCaFile;
   services_ = std::make_unique<AppServices>(*world_, services);
   // The root object is made by each scene's loader; the store listener joins it.
   Tessel::Game::Common::InstallStoreListener(*world_);

@@ -38,6 +38,9 @@ const char* Usage() {
          "  --scene NAME          start in this scene\n"
          "  --level N             start straight into level N\n"
          "  --analytics-url URL   send analytics events there (also TESSEL_ANALYTICS_URL)\n"
+         "  --auth-authority URL  the OpenID provider to sign in at (also TESSEL_AUTH_AUTHORITY)\n"
+         "  --auth-ca-file FILE   also trust this certificate authority for it (also TESSEL_AUTH_CA_FILE)\n"
+         "  --auth-reply URL      hand a sign-in redirect to the running game and exit\n"
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
@@ -74,6 +77,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       if (!value(o.scene)) return false;
     } else if (a == "--analytics-url") {
       if (!value(o.analyticsUrl)) return false;
+    } else if (a == "--auth-authority") {
+      if (!value(o.authAuthority)) return false;
+    } else if (a == "--auth-ca-file") {
+      if (!value(o.authCaFile)) return false;
+    } else if (a == "--auth-reply") {
+      if (!value(o.authReply)) return false;
     } else if (a == "--level") {
       if (!value(v)) return false;
       long long n = 0;

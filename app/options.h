@@ -20,6 +20,9 @@ struct AppOptions {
   std::string scene;       // --scene NAME
   std::optional<int> level;  // --level N
   std::string analyticsUrl;  // --analytics-url URL
+  std::string authAuthority;  // --auth-authority URL (also TESSEL_AUTH_AUTHORITY)
+  std::string authCaFile;     // --auth-ca-file FILE (also TESSEL_AUTH_CA_FILE)
+  std::string authReply;      // --auth-reply URL: hand a sign-in redirect to the running game
   std::optional<unsigned long long> seed;  // --seed N
   int fps = 60;            // --fps N (0: as the display refreshes)
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
