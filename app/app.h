@@ -79,6 +79,9 @@ class App {
   std::int64_t idleStartFrame_ = 0;
   std::int64_t idleStartPlayed_ = 0;
   bool idleMeasuring_ = false;
+  std::int64_t startMicros_ = 0;  // steady time when the app was made
+  bool firstFrameReported_ = false;
+  void ReportStartup();
 };
 
 }  // namespace tessel_app

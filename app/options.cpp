@@ -44,7 +44,8 @@ const char* Usage() {
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
-         "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n";
+         "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n"
+         "  --startup-report      print when the first frame was drawn, and the memory used at exit\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -67,6 +68,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       o.gallery = true;
     } else if (a == "--software") {
       o.software = true;
+    } else if (a == "--startup-report") {
+      o.startupReport = true;
     } else if (a == "--resources") {
       if (!value(o.resources)) return false;
     } else if (a == "--data-dir") {

@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
   settings.noise = options.noise;
   settings.spins = options.spins;
   settings.spinsPerOpening = options.spinsPerOpening;
+  settings.frameByFrame = options.frameByFrame;
   settings.tutorial = options.tutorial;
 
   PoolSettings pool;
