@@ -133,6 +133,7 @@ engine::Slider* AddSwitch(engine::SceneObject* parent, std::string name, Vec2 at
   fillArea->SetOffsetMin({12.0f, 8.0f});
   fillArea->SetOffsetMax({-12.0f, -8.0f});
   engine::Image* fill = AddImage(&fillArea->Object(), "Fill", "art/ui/slider_fill.svg", {}, {});
+  fill->GetRectTransform()->Stretch();  // the slider moves its right edge to the value
   slider->fillRect = fill->GetRectTransform();
   engine::RectTransform* handleArea = Place(&track->Object(), "HandleArea", {}, {});
   handleArea->Stretch();

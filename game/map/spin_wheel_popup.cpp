@@ -220,7 +220,8 @@ using engine::Vec2;
 using namespace MapUi;
 
 constexpr Vec2 kPanelSize{980.0f, 1400.0f};
-constexpr float kWheelSize = 820.0f;
+constexpr float kWheelSize = 780.0f;
+constexpr float kWheelY = 70.0f;
 constexpr float kSpinSeconds = 4.2f;
 constexpr int kTurns = 5;
 
@@ -248,10 +249,10 @@ engine::SceneObject* BuildSpinWheel(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "SpinWheelPopup", kPanelSize);
   auto* popup = root->AddComponent<SpinWheelPopup>();
   AddRibbonTitle(root, kPanelSize, "Prize Wheel");
-  AddLabel(root, "Subtitle", "One free spin every day!", {0.0f, 520.0f}, {820.0f, 70.0f}, 44.0f, kInkSoft);
+  AddLabel(root, "Subtitle", "One free spin every day!", {0.0f, -385.0f}, {820.0f, 60.0f}, 42.0f, kInkSoft);
 
   // The wheel and its prizes turn together; the pointer stays on top.
-  engine::Image* wheel = AddImage(root, "Wheel", "art/map/prize_wheel.svg", {0.0f, 40.0f}, {kWheelSize, kWheelSize});
+  engine::Image* wheel = AddImage(root, "Wheel", "art/map/prize_wheel.svg", {0.0f, kWheelY}, {kWheelSize, kWheelSize});
   auto* animator = wheel->Object().AddComponent<engine::Animator>();
   animator->controller = WheelAnimator();
   popup->wheelAnimator = animator;
@@ -275,9 +276,9 @@ engine::SceneObject* BuildSpinWheel(engine::SceneObject* parent) {
     widget->amountText = AddPlateLabel(&slot->Object(), "Amount", "0", {0.0f, -55.0f}, {150.0f, 60.0f}, 46.0f, kPurpleEdge);
     *slots[k] = widget;
   }
-  AddImage(root, "Hub", "art/ui/button_round.svg", {0.0f, 40.0f}, {150.0f, 150.0f});
-  AddImage(root, "Star", "art/ui/star_on.svg", {0.0f, 44.0f}, {90.0f, 90.0f});
-  AddImage(root, "Pointer", "art/map/wheel_pointer.svg", {0.0f, 40.0f + kWheelSize * 0.5f + 10.0f}, {110.0f, 146.0f});
+  AddImage(root, "Hub", "art/ui/button_round.svg", {0.0f, kWheelY}, {150.0f, 150.0f});
+  AddImage(root, "Star", "art/ui/star_on.svg", {0.0f, kWheelY + 4.0f}, {90.0f, 90.0f});
+  AddImage(root, "Pointer", "art/map/wheel_pointer.svg", {0.0f, kWheelY + kWheelSize * 0.5f + 10.0f}, {110.0f, 146.0f});
 
   Tessel::Core::AnimatedButton* spin =
       AddButton(root, "SpinButton", "art/ui/button_orange.svg", {0.0f, -520.0f}, {520.0f, 180.0f});

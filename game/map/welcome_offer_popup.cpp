@@ -132,7 +132,7 @@ engine::SceneObject* BuildWelcomeOffer(engine::SceneObject* parent) {
   engine::Text* oldPrice = AddLabel(root, "OldPrice", std::string(WelcomeOfferPopup::kOldPrice), {0.0f, -175.0f},
                                     {300.0f, 80.0f}, 60.0f, kInkSoft);
   popup->_oldPrice = oldPrice;
-  engine::Image* strike = AddImage(&oldPrice->Object(), "Strike", "", {0.0f, 0.0f}, {190.0f, 8.0f});
+  engine::Image* strike = AddImage(&oldPrice->Object(), "Strike", "", {0.0f, 0.0f}, {230.0f, 8.0f});
   strike->color = engine::Color::FromHex(0xd0213f);
   strike->Object().SetLocalRotation(-10.0f);
 

@@ -20,7 +20,8 @@ OUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "map", "level
 WIDTH = 1080
 REGION_H = 1920
 PER_REGION = 20
-MARGIN = 150  # first and last button of a region keep off its edges
+MARGIN = 100  # first and last button of a region keep off its edges
+FIRST = 330   # level 1 stands clear of the bar at the bottom of the screen
 
 REGIONS = [
     ("Sugarvale Meadow", "art/map/background_1.svg", [1.0, 1.0, 1.0],
@@ -39,8 +40,8 @@ DECOR = ["art/map/gift.svg", "art/map/daily_bonus_chest.svg"]
 
 
 def button_positions():
-    """Twenty buttons per region at equal steps along a winding path, so
-    neighbours never crowd each other where the path turns."""
+    """Twenty buttons per region along a winding path, each the same straight
+    step from the one before, so neighbours never crowd where the path turns."""
     out = []
     for r in range(len(REGIONS)):
         # the path of one region, sampled finely: two full swings bottom to top
@@ -48,18 +49,25 @@ def button_positions():
         steps = 2000
         for s in range(steps + 1):
             t = s / steps
-            y = r * REGION_H + MARGIN + (REGION_H - 2 * MARGIN) * t
-            x = WIDTH / 2 + 330 * math.sin(2 * math.pi * 2 * t + r * math.pi)
+            bottom = FIRST if r == 0 else MARGIN
+            y = r * REGION_H + bottom + (REGION_H - bottom - MARGIN) * t
+            x = WIDTH / 2 + 385 * math.sin(2 * math.pi * 2 * t + r * math.pi)
             pts.append((x, y))
-        length = [0.0]
-        for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
-            length.append(length[-1] + math.hypot(x1 - x0, y1 - y0))
-        j = 0
-        for i in range(PER_REGION):
-            want = length[-1] * i / (PER_REGION - 1)
-            while j < len(length) - 1 and length[j] < want:
-                j += 1
-            x, y = pts[j]
+        # the widest straight-line step that still fits twenty buttons on the path
+        def walk(step):
+            chosen = [pts[0]]
+            for p in pts[1:]:
+                if math.hypot(p[0] - chosen[-1][0], p[1] - chosen[-1][1]) >= step:
+                    chosen.append(p)
+            return chosen
+        lo, hi = 50.0, 400.0
+        for _ in range(40):
+            mid = (lo + hi) / 2
+            if len(walk(mid)) >= PER_REGION:
+                lo = mid
+            else:
+                hi = mid
+        for i, (x, y) in enumerate(walk(lo)[:PER_REGION]):
             out.append({"level": r * PER_REGION + i + 1, "x": round(x, 1), "y": round(y, 1)})
     return out
 
