@@ -132,6 +132,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   long allocations = 0;
   double totalMicros = 0.0;
   double worstMicros = 0.0;
+  std::vector<double> busyMicros;
+  busyMicros.reserve(std::size_t(state.max_iterations));
   for (auto _ : state) {
     level.Drive();
     const bool busy = level.Busy();
@@ -146,7 +148,15 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     totalMicros += micros;
     worstMicros = std::max(worstMicros, micros);
     allocations += made;
+    busyMicros.push_back(micros);
   }
+  // The worst frames on a shared machine include the times it ran something else.
+  std::sort(busyMicros.begin(), busyMicros.end());
+  const auto percentile = [&busyMicros](double p) {
+    return busyMicros.empty() ? 0.0 : busyMicros[std::min(busyMicros.size() - 1, std::size_t(p * double(busyMicros.size())))];
+  };
+  state.counters["busy_p50_us"] = percentile(0.50);
+  state.counters["busy_p99_us"] = percentile(0.99);
   const double perFrame = busyFrames > 0 ? 1.0 / double(busyFrames) : 0.0;
   state.counters["busy_frames"] = double(busyFrames);
   state.counters["busy_mean_us"] = totalMicros * perFrame;

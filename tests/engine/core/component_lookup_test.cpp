@@ -82,28 +82,29 @@ class LateTicker : public Ticker {
 class InheritsTicker final : public LateTicker {};
 class Quiet final : public Component {};
 
+template <typename T>
+T* AddTicker(engine::testing::HeadlessWorld& hw, const std::string& id) {
+  T* c = hw.world().CreateObject(id)->AddComponent<T>();
+  c->id = id;
+  return c;
+}
+
 TEST(ComponentLookupTest, TheFrameCallsOnlyComponentsWithUpdatesInCreationOrder) {
   engine::testing::HeadlessWorld hw;
   std::vector<std::string> calls;
   g_calls = &calls;
-  auto add = [&hw](auto* tag, const char* id) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    T* c = hw.world().CreateObject(id)->template AddComponent<T>();
-    c->id = id;
-    return c;
-  };
   hw.world().CreateObject("q1")->AddComponent<Quiet>();
-  add(static_cast<Ticker*>(nullptr), "a");
+  AddTicker<Ticker>(hw, "a");
   hw.world().CreateObject("q2")->AddComponent<Quiet>();
-  LateTicker* b = add(static_cast<LateTicker*>(nullptr), "b");
-  add(static_cast<InheritsTicker*>(nullptr), "c");
+  LateTicker* b = AddTicker<LateTicker>(hw, "b");
+  AddTicker<InheritsTicker>(hw, "c");
   hw.RunFrames(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate"}));
   // Quiet ones left the lists; the order holds after compaction, destroys and new arrivals.
   calls.clear();
   b->Object().Destroy();
   hw.RunFrames(1);
-  add(static_cast<Ticker*>(nullptr), "d");
+  AddTicker<Ticker>(hw, "d");
   hw.world().CreateObject("q3")->AddComponent<Quiet>();
   hw.RunFrames(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate",
