@@ -24,6 +24,8 @@ struct AppOptions {
   int fps = 60;            // --fps N (0: as the display refreshes)
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
   bool software = false;   // --software: no accelerated renderer
+  std::string record;      // --record FILE: write the level's play as a replay
+  std::string replay;      // --replay FILE: play a replay back and check its ending
   bool help = false;
 };
 
