@@ -1,9 +1,9 @@
 #include "app/app.h"
 
-#include "app/level_map_standin.h"
 #include "app/services.h"
 #include "game/map/iap_manager.h"
-#include "game/map/map_templates.h"
+#include "game/map/home_scene.h"
+#include "game/map/map_scenes.h"
 #include "game/play/game_scene.h"
 #include "game/play/play_scenes.h"
 #include "engine/storage/data_folder.h"
@@ -78,7 +78,9 @@ std::string App::FirstScene() const {
   if (!options_.record.empty() || !options_.replay.empty()) return std::string(Tessel::Game::Scenes::kGameScene);
   if (!options_.scene.empty()) return options_.scene;
   if (options_.gallery || options_.idleCpuTest) return kGalleryScene;  // the gallery stands still: a fair idle test
-  return std::string(Tessel::Game::Scenes::kGameScene);
+  // A level asked for starts at once; otherwise the game opens at home.
+  if (options_.level) return std::string(Tessel::Game::Scenes::kGameScene);
+  return std::string(Tessel::Game::Scenes::kHomeScene);
 }
 
 engine::Micros App::FrameInterval() const {
@@ -162,8 +164,7 @@ bool App::Start() {
 
   RegisterAppScenes();
   Tessel::Game::Scenes::RegisterPlayScenes();
-  Tessel::Game::Popups::RegisterMapTemplates();
-  RegisterLevelMapStandIn();
+  Tessel::Game::Scenes::RegisterMapScenes();
   if (options_.level) Tessel::Game::Scenes::GameScene::defaultLevel = *options_.level;
   const std::string scene = FirstScene();
   if (!engine::Scenes::Has(scene)) {

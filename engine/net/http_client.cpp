@@ -117,6 +117,10 @@ struct HttpClient::Impl {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (t->response.body.size() + n > t->request.maxResponseBytes) {
+      if (t->request.truncateLargeResponse) {
+        t->response.body.append(data, t->request.maxResponseBytes - t->response.body.size());
+        t->response.bodyTruncated = true;
+      }
       t->tooLarge = true;
       return 0;  // aborts the transfer with CURLE_WRITE_ERROR
     }
@@ -166,7 +170,9 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<std::int64_t>(1, r.timeout.count())));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max<std::int64_t>(1, r.connectTimeout.count())));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxResponseBytes));
+    // An announced length over the limit is refused before the body comes; a
+    // reply that may be cut short must get as far as its body.
+    if (!r.truncateLargeResponse) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxResponseBytes));
     if (r.maxRedirects > 0) {
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
       curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(r.maxRedirects));
@@ -195,6 +201,12 @@ struct HttpClient::Impl {
 
   void Finish(Transfer& t, CURLcode code) {
     HttpResponse& resp = t.response;
+    if (t.tooLarge && t.request.truncateLargeResponse) {
+      // The reply arrived; only the rest of its body was left unread.
+      resp.error = HttpError::None;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &resp.status);
+      return;
+    }
     resp.error = t.tooLarge ? HttpError::TooLarge : ErrorKind(code);
     if (resp.error == HttpError::None) {
       long status = 0;

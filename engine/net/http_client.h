@@ -38,8 +38,11 @@ struct HttpRequest {
   std::chrono::milliseconds connectTimeout{10000};
   // 0 keeps a 3xx as the response; otherwise that many redirects are followed.
   int maxRedirects = 0;
-  // A reply body larger than this ends the transfer with TooLarge.
+  // A reply body larger than this ends the transfer with TooLarge, unless
+  // truncateLargeResponse: then the reply counts with its status and the first
+  // maxResponseBytes of its body (the rest is not read).
   std::size_t maxResponseBytes = std::size_t{16} << 20;
+  bool truncateLargeResponse = false;
 };
 
 enum class HttpError {
@@ -58,6 +61,8 @@ struct HttpResponse {
   long status = 0;        // 0 when no reply arrived
   std::vector<HttpHeader> headers;  // of the final reply, in arrival order
   std::string body;
+  // The body was cut at maxResponseBytes (truncateLargeResponse only).
+  bool bodyTruncated = false;
 
   // A reply arrived (whatever its status).
   [[nodiscard]] bool Completed() const { return error == HttpError::None; }

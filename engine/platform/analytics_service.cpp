@@ -289,7 +289,10 @@ void AnalyticsService::StartUpload() {
   request.url = options_.uploadUrl;
   request.timeout = options_.requestTimeout;
   request.connectTimeout = std::min(options_.requestTimeout, std::chrono::milliseconds(10000));
-  request.maxResponseBytes = 64 * 1024;  // the reply is not read; keep a misbehaving server small
+  // The reply's body is not read: a 2xx delivers the batch whatever follows it,
+  // and a misbehaving server's long body is cut short.
+  request.maxResponseBytes = 64 * 1024;
+  request.truncateLargeResponse = true;
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = "[";
   for (std::size_t i = 0; i < count; ++i) {

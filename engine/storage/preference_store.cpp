@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -56,6 +59,29 @@ std::string Timestamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
   return buf;
+}
+
+// SQLite accepts some damaged headers, then refuses the file later or only
+// reads it. Returns why the header is unusable, or nothing when it looks sound
+// (the rest is SQLite's to judge). An empty file is a new database.
+std::optional<std::string> BadHeader(const std::filesystem::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;  // SQLite reports what is wrong with opening it
+  unsigned char h[100];
+  const std::size_t n = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  if (n == 0) return std::nullopt;
+  if (n < sizeof h) return "header truncated to " + std::to_string(n) + " bytes";
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return "not an SQLite file";
+  // Write and read versions: 1 rollback journal, 2 WAL. A higher write version
+  // makes SQLite open the file read-only for good.
+  if (h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
+    return "unsupported file format version " + std::to_string(h[18]) + "/" + std::to_string(h[19]);
+  const std::uint32_t schemaFormat = std::uint32_t(h[44]) << 24 | std::uint32_t(h[45]) << 16 |
+                                     std::uint32_t(h[46]) << 8 | std::uint32_t(h[47]);
+  if (schemaFormat > 4) return "unsupported schema format number " + std::to_string(schemaFormat);
+  return std::nullopt;
 }
 
 // Steps a statement to the end and resets it. Returns the step's result code.
@@ -218,6 +244,10 @@ struct PreferenceStore::Impl {
       why = "not a regular file";
       return OpenResult::Corrupt;
     }
+    if (auto bad = BadHeader(file)) {
+      why = *bad;
+      return OpenResult::Corrupt;
+    }
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
       why = Error(code);
@@ -232,10 +262,26 @@ struct PreferenceStore::Impl {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 
     // Checks first, changes after: a file we reject is moved aside as it was.
+    // The full check, not quick_check: that one misses keys out of order, and a
+    // duplicated key can shadow the value saved last.
     std::string check;
-    if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    if ((rc = Exec("PRAGMA integrity_check(1)", &check)) != SQLITE_OK) {
+      // The first read parses the schema: an error there is the file's content
+      // ("unsupported file format", a schema it cannot read), not the disk.
+      if ((rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_FORMAT) {
+        why = Error(rc);
+        return OpenResult::Corrupt;
+      }
+      return fail(rc);
+    }
     if (check != "ok") {
       why = "integrity check: " + check;
+      return OpenResult::Corrupt;
+    }
+    // Read-only although we may write the file: SQLite refuses to write it.
+    if (sqlite3_db_readonly(db, "main") == 1 && ::access(file.c_str(), W_OK) == 0 &&
+        ::access(folder.c_str(), W_OK) == 0) {
+      why = "SQLite opens it read-only";
       return OpenResult::Corrupt;
     }
     bool missing = false;
@@ -269,6 +315,12 @@ struct PreferenceStore::Impl {
       const void* k = sqlite3_column_blob(s, 0);
       const int kn = sqlite3_column_bytes(s, 0);
       std::string key = kn > 0 ? std::string(static_cast<const char*>(k), std::size_t(kn)) : std::string();
+      if (loaded.contains(key)) {
+        // Only a damaged index holds a key twice; either copy may be stale.
+        sqlite3_finalize(s);
+        why = "a key is stored twice";
+        return OpenResult::Corrupt;
+      }
       switch (sqlite3_column_type(s, 1)) {
         case SQLITE_INTEGER: {
           const sqlite3_int64 v = sqlite3_column_int64(s, 1);

@@ -65,6 +65,8 @@ class BaseScene : public engine::Component {
 
   // Closes the topmost popup through its own Close.
   void CloseCurrentPopup();
+  // The back key (Esc on the desktop); scenes that answer it override this.
+  virtual void OnBackPressed() {}
   // Bookkeeping called by Popup::Close: drops the topmost entry and fades its
   // panel away. The popup itself is destroyed by Close.
   void ClosePopup();

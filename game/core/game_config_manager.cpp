@@ -1,5 +1,8 @@
 #include "game/core/game_config_manager.h"
 
+#include <sstream>
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/json/json.h"
@@ -15,9 +18,35 @@ std::unique_ptr<GameConfigManager>& Slot() {
   return manager;
 }
 
+std::string Number(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// The slot machine's settings: a negative payout would take coins from every
+// win, and a chance is a fraction of one draw.
+void CheckSlotSettings(const GameConfiguration& c, std::string_view source) {
+  auto fail = [source](const char* field, const std::string& problem) {
+    throw engine::json::JsonError(std::string(source), "/" + std::string(field), problem);
+  };
+  for (const auto& [field, value] : {std::pair{"slotMachineMaxSpins", c.slotMachineMaxSpins},
+                                     std::pair{"slotMachineCoinsToWin", c.slotMachineCoinsToWin},
+                                     std::pair{"spinBonusFromCollectable", c.spinBonusFromCollectable}}) {
+    if (value < 0) fail(field, "must be at least 0, is " + std::to_string(value));
+  }
+  for (const auto& [field, value] : {std::pair{"slotMachineOverallChance", c.slotMachineOverallChance},
+                                     std::pair{"slotMachineBoosterChance", c.slotMachineBoosterChance},
+                                     std::pair{"slotMachineGoalChance", c.slotMachineGoalChance}}) {
+    if (!(value >= 0.0f && value <= 1.0f)) fail(field, "must be from 0 to 1, is " + Number(value));
+  }
+}
+
 ConfigurationPtr Parse(std::string_view text, std::string_view source) {
   try {
-    return std::make_shared<const GameConfiguration>(engine::json::Read<GameConfiguration>(text, source));
+    auto configuration = engine::json::Read<GameConfiguration>(text, source);
+    CheckSlotSettings(configuration, source);
+    return std::make_shared<const GameConfiguration>(std::move(configuration));
   } catch (const engine::json::JsonError& e) {
     throw GameConfigError(e.what());
   }

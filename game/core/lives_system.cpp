@@ -29,8 +29,14 @@ void LivesSystem::OnApplicationPause(bool paused) {
   if (!paused) CheckLives();
 }
 
+bool LivesSystem::LevelNotLoadedIn(engine::World& world) {
+  engine::SceneObject* scene = world.Find("GameScene");
+  return scene != nullptr && scene->GetComponent<LevelNotLoaded>() != nullptr;
+}
+
 void LivesSystem::OnApplicationQuit() {
-  if (Object().GetWorld().Find("GameScene") != nullptr) RemoveLife();
+  engine::World& world = Object().GetWorld();
+  if (world.Find("GameScene") != nullptr && !LevelNotLoadedIn(world)) RemoveLife();
 }
 
 void LivesSystem::CheckLives() {

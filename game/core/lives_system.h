@@ -7,7 +7,8 @@
 // it runs. The catch-up (CheckLives) credits the lives that fell due while the
 // game was closed or in the background; it runs when the component starts and
 // whenever the application comes back to the foreground. Quitting while a level
-// is open (an object named "GameScene" exists) costs a life.
+// is open (an object named "GameScene" exists) costs a life; a level that never
+// loaded (its scene carries LevelNotLoaded) costs nothing.
 //
 // Lives never go below 0. Callbacks are called synchronously, in subscription
 // order, from inside the operation that changed the value.
@@ -21,8 +22,14 @@
 
 namespace Tessel::Game::Common {
 
+// Put on the "GameScene" object by a level scene whose level could not be loaded.
+class LevelNotLoaded : public engine::Component {};
+
 class LivesSystem : public engine::Component {
  public:
+  // The level scene of `world` could not load its level: leaving it is free.
+  [[nodiscard]] static bool LevelNotLoadedIn(engine::World& world);
+
   using UpdateCallback = std::function<void(std::chrono::seconds timeLeft, int lives)>;
   using FinishCallback = std::function<void(int lives)>;
   struct Subscription {

@@ -109,27 +109,27 @@ engine::PurchaseAnswer IapManager::ProcessPurchase(const engine::PurchaseArgs& a
     const std::string creditedKey = Tessel::Game::Common::PrefKeys::CreditedPurchase(transaction);
     if (engine::Prefs::HasKey(creditedKey)) {
       engine::LogInfo("IapManager: " + id + " was credited before; not again");
-      return engine::PurchaseAnswer::Complete;
+      // Complete only once that earlier credit is on disk.
+      return StoredOrPending(id);
     }
     engine::Prefs::SetInt(creditedKey, 1);
   }
 
+  // The popup that shows the outcome, and what it says once the credit is saved.
+  Tessel::Core::Popup* host = nullptr;
+  std::string said;
   if (const IapItem* item = config.FindIapItem(IapType::Coin, id)) {
     const int coins = Quantity(item->numQuantity, id);
     root->coinsSystem->BuyCoins(coins);
     engine::LogInfo("IapManager: credited " + std::to_string(coins) + " coins for " + id);
-    if (auto* shop = FindPopup<Popups::BuyCoinsPopup>()) {
-      shop->CloseLoadingPopup();
-      Alert(*shop, "Purchase", "You purchased " + std::to_string(coins) + " coins!");
-    }
+    host = FindPopup<Popups::BuyCoinsPopup>();
+    said = "You purchased " + std::to_string(coins) + " coins!";
   } else if (const IapItem* spinPack = config.FindIapItem(IapType::Spin, id)) {
     const int spins = Quantity(spinPack->numQuantity, id);
     root->spinsSystem->BuySpins(spins);
     engine::LogInfo("IapManager: credited " + std::to_string(spins) + " spins for " + id);
-    if (auto* shop = FindPopup<Popups::BuyCoinsPopup>()) {
-      shop->CloseLoadingPopup();
-      Alert(*shop, "Purchase", "You purchased " + std::to_string(spins) + " spins!");
-    }
+    host = FindPopup<Popups::BuyCoinsPopup>();
+    said = "You purchased " + std::to_string(spins) + " spins!";
   } else if (const IapItem* pack = config.FindIapItem(IapType::CoinAndSpin, id)) {
     const int coins = Quantity(pack->numQuantity, id);
     const int spins = Quantity(pack->optionalNumQuantity, id);
@@ -138,17 +138,41 @@ engine::PurchaseAnswer IapManager::ProcessPurchase(const engine::PurchaseArgs& a
     engine::LogInfo("IapManager: credited " + std::to_string(coins) + " coins and " + std::to_string(spins) +
                     " spins for " + id);
     if (auto* offer = FindPopup<Popups::WelcomeOfferPopup>()) {
-      offer->CloseLoadingPopup();
-      Alert(*offer, "Purchase",
-            "You purchased " + std::to_string(coins) + " coins and " + std::to_string(spins) + " spins!");
-      offer->OnCloseButtonPressed();
+      host = offer;
+      said = "You purchased " + std::to_string(coins) + " coins and " + std::to_string(spins) + " spins!";
       engine::Prefs::SetInt(id, 1);
-      engine::Prefs::Save();
     }
   } else {
     engine::LogWarning("IapManager: " + id + " is none of the configured packs; nothing credited");
   }
-  return engine::PurchaseAnswer::Complete;
+  const engine::PurchaseAnswer answer = StoredOrPending(id);
+  if (host != nullptr) {
+    if (auto* shop = dynamic_cast<Popups::BuyCoinsPopup*>(host)) shop->CloseLoadingPopup();
+    auto* offer = dynamic_cast<Popups::WelcomeOfferPopup*>(host);
+    if (offer != nullptr) offer->CloseLoadingPopup();
+    if (answer == engine::PurchaseAnswer::Complete) {
+      Alert(*host, "Purchase", said);
+    } else {
+      Alert(*host, std::string(kCannotSaveTitle), std::string(kCannotSaveText));
+    }
+    if (offer != nullptr) offer->OnCloseButtonPressed();
+  } else if (answer == engine::PurchaseAnswer::Pending) {
+    engine::World* world = engine::World::CurrentOrNull();
+    if (auto* scene = world != nullptr ? world->FindObjectOfType<Tessel::Core::BaseScene>() : nullptr)
+      OpenAlert(*scene, std::string(kCannotSaveTitle), std::string(kCannotSaveText));
+  }
+  return answer;
+}
+
+engine::PurchaseAnswer IapManager::StoredOrPending(const std::string& id) {
+  // The store forgets a completed purchase for good, so the credit must be on
+  // disk first. The credit and its transaction note go out in one write: if that
+  // happens later this run, the next start's delivery finds the note; if it never
+  // does, the next start credits the pack again from what is on disk.
+  if (engine::Prefs::Save()) return engine::PurchaseAnswer::Complete;
+  engine::LogError("IapManager: the credit for " + id +
+                   " cannot be saved; the purchase stays with the store for the next start");
+  return engine::PurchaseAnswer::Pending;
 }
 
 void IapManager::OnPurchaseFailed(const engine::Product& product, engine::PurchaseFailureReason reason) {

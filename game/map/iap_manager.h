@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -55,8 +56,9 @@ class IapManager final : public engine::StoreListener {
   void OnInitialized(engine::StoreController* storeController, engine::StoreExtensions* storeExtensions) override;
   // Silent: the shop stays usable, shows its configured prices and cannot buy.
   void OnInitializeFailed(engine::InitializationFailureReason reason) override;
-  // Complete once credited; Pending only when there is no root object to
-  // credit (the service then delivers it again at the next start).
+  // Complete once credited and saved; Pending when there is no root object to
+  // credit or the credit cannot be saved (the service then delivers it again at
+  // the next start, and the player hears that progress cannot be saved).
   engine::PurchaseAnswer ProcessPurchase(const engine::PurchaseArgs& args) override;
   void OnPurchaseFailed(const engine::Product& product, engine::PurchaseFailureReason reason) override;
 
@@ -67,7 +69,14 @@ class IapManager final : public engine::StoreListener {
     return GetPurchaseFailureReasonString(static_cast<int>(reason));
   }
 
+  // The alert when a credit cannot be saved.
+  static constexpr std::string_view kCannotSaveTitle = "Progress not saved";
+  static constexpr std::string_view kCannotSaveText =
+      "Your progress cannot be saved on this device right now. The purchase is kept and credited at the next start.";
+
  private:
+  engine::PurchaseAnswer StoredOrPending(const std::string& id);
+
   engine::PurchasingService* service_ = nullptr;
   bool initialized_ = false;
 };

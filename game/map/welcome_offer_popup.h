@@ -1,13 +1,19 @@
-// WelcomeOfferPopup: the level map's offer of the welcome pack,
-// "Popups/WelcomeOfferPopup". What the store listener needs of it lives here:
-// when a combined pack is bought while the offer is open, the listener shows the
-// purchase alert on the offer's scene, closes the offer and marks the pack
-// bought. The offer's look, its buy button and its analytics come with the
-// level map's story and offer popups.
+// WelcomeOfferPopup, "Popups/WelcomeOfferPopup": the level map's offer of the
+// welcome pack (coins and spins at a discount). Initialize finds the pack in the
+// configuration's combined packs and shows its amounts, the old price "6,99" and
+// the store's price; the buy button asks the store to start the purchase. When
+// the store listener credits the pack while the offer is open it shows the
+// purchase alert, closes the offer and stores 1 under the pack's identifier.
+// Closing with "No, thanks" reports WelcomeOfferClose; the corner button does not.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/ui/text.h"
+#include "game/core/game_configuration.h"
 #include "game/core/popup.h"
 
 namespace Tessel::Game::Popups {
@@ -15,11 +21,36 @@ namespace Tessel::Game::Popups {
 class WelcomeOfferPopup : public Tessel::Core::Popup {
  public:
   static constexpr std::string_view kTemplate = "Popups/WelcomeOfferPopup";
+  static constexpr std::string_view kOldPrice = "6,99";
 
+  engine::Ref<engine::Text> _amountCoins;
+  engine::Ref<engine::Text> _amountSpins;
+  engine::Ref<engine::Text> _oldPrice;
+  engine::Ref<engine::Text> _newPrice;
+  Common::IapItem cachedItem;
+  Common::IapType iapType = Common::IapType::CoinAndSpin;
+  std::string cachedStoreId;
+  engine::ObjectHandle loadingPopup;
+
+  void Initialize(const std::string& welcomePackName);
+  void Fill(const Common::IapItem& item, Common::IapType type);
+  void OnPurchaseButtonPressed();
+  void OnCloseWithoutBuyButtonPressed();
   void OnCloseButtonPressed() { Close(); }
   // Kept for the store listener's calls; there is nothing to show meanwhile.
   void OpenLoadingPopup() {}
   void CloseLoadingPopup() {}
+  void OnCoinsChanged(int coins);
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::EventToken coinsToken_ = 0;
+  bool subscribed_ = false;
 };
+
+void RegisterWelcomeOfferPopupTemplate();
 
 }  // namespace Tessel::Game::Popups

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/core/lives_system.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/play/play_ui.h"
 
@@ -11,7 +12,8 @@ void ExitGamePopup::OnExitButtonPressed() {
   // Once only: a second tap during the fade must not cost another life.
   if (leaving_) return;
   leaving_ = true;
-  if (auto* root = Common::PuzzleMatchManager::instance; root != nullptr && root->livesSystem != nullptr) {
+  if (auto* root = Common::PuzzleMatchManager::instance;
+      root != nullptr && root->livesSystem != nullptr && !Common::LivesSystem::LevelNotLoadedIn(Object().GetWorld())) {
     root->livesSystem->RemoveLife();
   }
   if (Tessel::Core::SceneTransition* t = sceneTransition.Get()) t->PerformTransition();

@@ -73,7 +73,9 @@ bool GameScene::LoadLevel() {
     engine::LogError(std::string("GameScene: level ") + std::to_string(number) + " cannot be played: " + e.what());
   }
   if (board->level) return true;
-  // Nothing to play: say so; the pause button still leads out of the level.
+  // Nothing to play: say so; the pause button still leads out of the level, and
+  // a level that never started costs no life.
+  if (Object().GetComponent<Common::LevelNotLoaded>() == nullptr) Object().AddComponent<Common::LevelNotLoaded>();
   OpenPopup<Popups::AlertPopup>(std::string(Popups::AlertPopup::kTemplate), [number](Popups::AlertPopup* p) {
     p->SetTitle("Level unavailable");
     p->SetText("Level " + std::to_string(number) + " could not be loaded.");

@@ -1,5 +1,7 @@
 #include "game/slotmachine/slot_configuration.h"
 
+#include <sstream>
+
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "game/core/game_configuration.h"
@@ -25,6 +27,50 @@ void Describe(engine::json::Fields& f, SlotMachineLevelConfiguration& c) {
 
 std::string SlotMachineConfigurationPath(int level) { return "Slotmachines/" + std::to_string(level); }
 
+namespace {
+
+std::string Number(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// A chance is a fraction of one draw; -1 leaves it to the game configuration.
+void CheckChance(std::string_view resource, const std::string& path, float value) {
+  if (value == -1.0f || (value >= 0.0f && value <= 1.0f)) return;
+  throw engine::json::JsonError(std::string(resource), path,
+                                "must be from 0 to 1, or -1 for the game configuration's; is " + Number(value));
+}
+
+void CheckEntries(std::string_view resource, const char* field,
+                  const std::optional<std::vector<SlotTileConfiguration>>& entries) {
+  if (!entries) return;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const float chance = (*entries)[i].Chance;
+    // An entry without its chance (-1) is left out of the draw with a warning later.
+    if (chance == -1.0f || (chance >= 0.0f && chance <= 1.0f)) continue;
+    throw engine::json::JsonError(std::string(resource), "/" + std::string(field) + "/" + std::to_string(i) + "/Chance",
+                                  "must be from 0 to 1, is " + Number(chance));
+  }
+}
+
+}  // namespace
+
+void CheckSlotMachineLevelConfiguration(const SlotMachineLevelConfiguration& c, std::string_view resource) {
+  // A negative payout would take coins from every win.
+  if (c.CoinsToWin != -1 && c.CoinsToWin < 0) {
+    throw engine::json::JsonError(std::string(resource), "/CoinsToWin",
+                                  "must be at least 0, or -1 for the game configuration's; is " +
+                                      std::to_string(c.CoinsToWin));
+  }
+  CheckChance(resource, "/OverallChance", c.OverallChance);
+  CheckChance(resource, "/GoalChance", c.GoalChance);
+  CheckChance(resource, "/BoosterChance", c.BoosterChance);
+  CheckEntries(resource, "PossibleCandiesOverride", c.PossibleCandiesOverride);
+  CheckEntries(resource, "PossibleGoalsOverride", c.PossibleGoalsOverride);
+  CheckEntries(resource, "PossibleBoostersOverride", c.PossibleBoostersOverride);
+}
+
 std::optional<SlotMachineLevelConfiguration> ReadSlotMachineLevelConfiguration(int level) {
   const std::string path = SlotMachineConfigurationPath(level);
   if (!engine::Resources::Exists(path)) return std::nullopt;
@@ -34,7 +80,9 @@ std::optional<SlotMachineLevelConfiguration> ReadSlotMachineLevelConfiguration(i
     return std::nullopt;
   }
   try {
-    return engine::json::Read<SlotMachineLevelConfiguration>(*text, path);
+    auto record = engine::json::Read<SlotMachineLevelConfiguration>(*text, path);
+    CheckSlotMachineLevelConfiguration(record, path);
+    return record;
   } catch (const engine::json::JsonError& e) {
     engine::LogWarning(std::string(e.what()) + "; the slot machine uses the game configuration");
     return std::nullopt;

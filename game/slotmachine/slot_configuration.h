@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/json/json.h"
@@ -70,6 +71,11 @@ void Describe(engine::json::Fields& f, SlotMachineLevelConfiguration& c);
 // The level's record, or nullopt when it has no file or the file does not read
 // (logged as a warning naming the file and the fault).
 [[nodiscard]] std::optional<SlotMachineLevelConfiguration> ReadSlotMachineLevelConfiguration(int level);
+// Throws engine::json::JsonError naming `resource` and the JSON path of the first
+// value out of range: a negative CoinsToWin, a chance outside 0 to 1 (-1 means
+// "the game configuration's" for all of them).
+void CheckSlotMachineLevelConfiguration(const SlotMachineLevelConfiguration& configuration,
+                                        std::string_view resource);
 
 // ---------------------------------------------------------------------------
 // 3. Possible tiles

@@ -18,6 +18,7 @@ import effects    # noqa: E402
 import ui         # noqa: E402
 import slot       # noqa: E402
 import worldmap   # noqa: E402
+import meta       # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "art"))
 
@@ -43,7 +44,7 @@ def main():
         with open(full, "w", encoding="utf-8") as f:
             f.write(text)
 
-    for module in (tiles, boosters, effects, ui, slot, worldmap):
+    for module in (tiles, boosters, effects, ui, slot, worldmap, meta):
         module.build(out)
 
     if len(set(written)) != len(written):

@@ -224,6 +224,26 @@ TEST(HttpClient, ReplyOverTheSizeLimitIsRefused) {
   }
 }
 
+TEST(HttpClient, ReplyOverTheSizeLimitCanBeCutShortInstead) {
+  for (bool announce : {true, false}) {
+    SCOPED_TRACE(announce ? "with Content-Length" : "without Content-Length");
+    LoopbackHttpServer server([announce](const ServerRequest&) {
+      ServerReply reply{201, {}, std::string(100000, 'x')};
+      reply.noLength = !announce;
+      return reply;
+    });
+    HttpClient client;
+    HttpRequest request = Get(server.Url("/big"));
+    request.maxResponseBytes = 10000;
+    request.truncateLargeResponse = true;
+    HttpResponse r = Fetch(client, request);
+    EXPECT_TRUE(r.Succeeded()) << r.errorText;
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.body, std::string(10000, 'x'));
+    EXPECT_TRUE(r.bodyTruncated);
+  }
+}
+
 TEST(HttpClient, CallbacksMaySendAndCancelOtherRequests) {
   LoopbackHttpServer server([](const ServerRequest& req) {
     if (req.target == "/hang") return ServerReply::Hang();

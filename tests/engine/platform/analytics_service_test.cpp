@@ -315,6 +315,23 @@ TEST_F(AnalyticsServiceTest, BatchesGoToTheServerAndLeaveTheQueue) {
   EXPECT_EQ(AnalyticsService(dir_, Options(), nullptr).QueuedCount(), 0u);
 }
 
+// A server that accepts the batch and says a lot about it has still accepted it.
+TEST_F(AnalyticsServiceTest, ALargeSuccessfulReplyDeliversTheBatch) {
+  for (bool announce : {true, false}) {
+    SCOPED_TRACE(announce ? "with Content-Length" : "without Content-Length");
+    LoopbackHttpServer server([announce](const ServerRequest&) {
+      ServerReply reply{200, {{"Content-Type", "application/json"}}, "[" + std::string(200 * 1024, ' ') + "]"};
+      reply.noLength = !announce;
+      return reply;
+    });
+    AnalyticsService service(dir_, Options(server.Url("/events")), &http_);
+    for (int i = 0; i < 60; ++i) service.LogEvent("slot_spins", "amount", 1);
+    ASSERT_TRUE(Drive(service, [&] { return service.QueuedCount() == 0 && !service.UploadInFlight(); }));
+    EXPECT_EQ(server.RequestCount(), 2u) << "each batch sent once";
+    EXPECT_TRUE(ReadLines(QueueFile()).empty());
+  }
+}
+
 TEST_F(AnalyticsServiceTest, EventsLoggedDuringAnUploadWaitForTheNextBatch) {
   LoopbackHttpServer server([](const ServerRequest&) { return ServerReply{200, {}, "{}"}; });
   AnalyticsService service(dir_, Options(server.Url("/events")), &http_);

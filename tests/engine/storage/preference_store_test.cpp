@@ -383,6 +383,17 @@ void MakeRealDatabase(const std::filesystem::path& folder) {
   for (int i = 0; i < 300; ++i) s.SetString("key_" + std::to_string(i), std::string(100, char('a' + i % 26)));
 }
 
+// A real database with one header byte changed.
+void PatchRealDatabase(const std::filesystem::path& folder, const std::filesystem::path& file, std::size_t at,
+                       char value) {
+  MakeRealDatabase(folder);
+  ASSERT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+  std::string bytes = ReadAll(file);
+  ASSERT_GT(bytes.size(), at);
+  bytes[at] = value;
+  WriteAll(file, bytes);
+}
+
 struct BadFileCase {
   const char* name;
   std::function<void(const std::filesystem::path& folder, const std::filesystem::path& file)> make;
@@ -408,6 +419,21 @@ TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideAndAFreshStoreOpens) {
          MakeRealDatabase(d);
          std::filesystem::resize_file(f, 50);
        }},
+      {"database truncated to its first byte",
+       [](const auto& d, const auto& f) {
+         MakeRealDatabase(d);
+         std::filesystem::resize_file(f, 1);
+       }},
+      {"database truncated just short of its header",
+       [](const auto& d, const auto& f) {
+         MakeRealDatabase(d);
+         std::filesystem::resize_file(f, 99);
+       }},
+      // Header byte 18: a write version this SQLite does not know opens read-only.
+      {"write version from a newer format", [](const auto& d, const auto& f) { PatchRealDatabase(d, f, 18, 3); }},
+      {"read version from a newer format", [](const auto& d, const auto& f) { PatchRealDatabase(d, f, 19, 3); }},
+      // Header bytes 44..47: the schema format number (1 to 4 are known).
+      {"unsupported schema format number", [](const auto& d, const auto& f) { PatchRealDatabase(d, f, 47, 5); }},
       {"database with a page overwritten",
        [](const auto& d, const auto& f) {
          MakeRealDatabase(d);
@@ -466,6 +492,35 @@ TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideAndAFreshStoreOpens) {
     EXPECT_EQ(reopened.GetInt("num_coins"), 42);
     EXPECT_TRUE(quiet.AtLeast(LogLevel::Warning).empty());
   }
+}
+
+// Two rows with one key, the stale one last in the index: quick_check passes
+// such a file, and a load that lets the last row win reads the old balance.
+TEST_F(PreferenceStoreTest, DuplicatedKeyIsTakenForDamage) {
+  RawExec(File(),
+          "PRAGMA journal_mode=DELETE;"
+          "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+          "INSERT INTO prefs VALUES (CAST('num_coins' AS BLOB), 1000), (CAST('num_coint' AS BLOB), 504),"
+          " (CAST('num_lives' AS BLOB), 5);");
+  std::string bytes = ReadAll(File());
+  const auto at = bytes.find("num_coint");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find("num_coint", at + 1), std::string::npos);
+  bytes[at + 8] = 's';
+  WriteAll(File(), bytes);
+
+  LogCapture log;
+  {
+    PreferenceStore store(dir.path());
+    ASSERT_TRUE(store.IsBackedByFile());
+    EXPECT_FALSE(store.HasKey("num_coins"));
+    store.SetInt("num_coins", 1000);
+    EXPECT_TRUE(store.Save());
+  }
+  ASSERT_EQ(log.Matching(LogLevel::Warning, "moved it to").size(), 1u);
+  EXPECT_EQ(CorruptCopies(dir.path()).size(), 1u);
+  PreferenceStore reopened(dir.path());
+  EXPECT_EQ(reopened.GetInt("num_coins"), 1000);
 }
 
 TEST_F(PreferenceStoreTest, HarmlessFilesOpenInPlace) {

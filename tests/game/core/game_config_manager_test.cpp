@@ -121,6 +121,35 @@ TEST_F(ConfigManagerTest, ErrorNamesStoredKeyAndPath) {
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "/dailyBonus/0/type"), 1);
 }
 
+// Slot settings out of range are refused like any other bad value, by file and path.
+TEST_F(ConfigManagerTest, SlotSettingsOutOfRangeAreRefused) {
+  struct Case {
+    const char* text;
+    const char* path;
+  };
+  for (const Case& c : {Case{R"({"slotMachineCoinsToWin": -40})", "/slotMachineCoinsToWin"},
+                        Case{R"({"slotMachineOverallChance": 1.5})", "/slotMachineOverallChance"},
+                        Case{R"({"slotMachineBoosterChance": -0.1})", "/slotMachineBoosterChance"},
+                        Case{R"({"slotMachineGoalChance": 2})", "/slotMachineGoalChance"},
+                        Case{R"({"slotMachineMaxSpins": -1})", "/slotMachineMaxSpins"},
+                        Case{R"({"spinBonusFromCollectable": -3})", "/spinBonusFromCollectable"}}) {
+    SCOPED_TRACE(c.text);
+    GameConfigManager::ResetInstance();
+    resources.Write(c.text);
+    try {
+      (void)GameConfigManager::Instance();
+      ADD_FAILURE() << "accepted";
+    } catch (const GameConfigError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("game_configuration"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.path), std::string::npos) << what;
+    }
+  }
+  GameConfigManager::ResetInstance();
+  resources.Write(R"({"slotMachineCoinsToWin": 0, "slotMachineOverallChance": 1, "slotMachineGoalChance": 0})");
+  EXPECT_EQ(GameConfigManager::Instance().Configuration()->slotMachineOverallChance, 1.0f) << "the ends are in range";
+}
+
 TEST_F(ConfigManagerTest, MissingShippedResourceThrowsAndIsRetried) {
   resources.Remove();
   EXPECT_THROW((void)GameConfigManager::Instance(), GameConfigError);

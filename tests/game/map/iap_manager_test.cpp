@@ -2,6 +2,7 @@
 // bought pack credits and says, what a failure says, initialisation failure, and
 // a paid purchase that the game did not hear of before it stopped.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -244,6 +245,56 @@ TEST_F(StoreListenerTest, APurchasePaidBeforeTheGameStoppedIsCreditedOnceAtTheNe
   Frame(2);
   EXPECT_EQ(Coins(), 3900) << "and never twice";
 }
+
+// The preference store cannot write (another connection holds its lock, as a
+// full disk would refuse the write): the purchase is not completed, the player
+// hears that progress is not saved, and the pack is credited exactly once, whether
+// the store can write again later in the run or only after a restart.
+class UnsavedPurchaseTest : public StoreListenerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnsavedPurchaseTest, APurchaseWhoseCreditCannotBeSavedStaysWithTheStore) {
+  const bool writableBeforeTheEnd = GetParam();
+  SetCoins(100);
+  ASSERT_TRUE(engine::Prefs::Save());
+  const auto file = engine::PreferenceStore::Instance().Folder() / engine::PreferenceStore::kFileName;
+  sqlite3* lock = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &lock), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto release = [&lock] {
+    if (lock == nullptr) return;
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    lock = nullptr;
+  };
+
+  ASSERT_NE(OpenShop(), nullptr);
+  Purchase(kCoins2);
+  EXPECT_EQ(Coins(), 1300) << "credited for this run";
+  TestAlert* alert = WaitForAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->Title(), Common::IapManager::kCannotSaveTitle);
+  EXPECT_EQ(alert->Body(), Common::IapManager::kCannotSaveText);
+
+  if (writableBeforeTheEnd) {
+    release();
+    Frame(2);  // the frame's flush writes the credit and its note together
+  }
+  EndRun();
+  release();
+  StartRun();
+  Frame(2);
+  EXPECT_EQ(Coins(), 1300) << "credited once, never lost";
+  EndRun();
+  StartRun();
+  Frame(2);
+  EXPECT_EQ(Coins(), 1300) << "and never twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnsavedPurchaseTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WritableAgainInTheSameRun")
+                                             : std::string("WritableOnlyAfterARestart");
+                         });
 
 TEST_F(StoreListenerTest, WithoutAnInitialisedStoreTheShopKeepsItsPricesAndBuysNothing) {
   struct Case {

@@ -85,6 +85,26 @@ TEST_F(PlayTest, AMissingLevelFileShowsAnAlertInsteadOfPlaying) {
   EXPECT_FALSE(scene->gameStarted);
 }
 
+// A level that never started costs nothing, whether the player quits the game or
+// leaves through the exit popup.
+TEST_F(PlayTest, ALevelThatDidNotLoadCostsNoLife) {
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quitting" : "leaving");
+    Open(42);
+    ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() != nullptr; }, 1.0));
+    if (quit) {
+      hw.world().NotifyQuit();
+    } else {
+      scene->OnExitButtonPressed();
+      ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::ExitGamePopup>() != nullptr; }, 1.0));
+      RunFor(0.4);
+      Click(InPopup("ExitButton"));
+      ASSERT_TRUE(hw.RunUntil([this] { return hw.world().ActiveSceneName() == "LevelScene"; }, 3.0));
+    }
+    EXPECT_EQ(Common::LivesSystem::CurrentLives(), kMaxLives);
+  }
+}
+
 // --- the limit ------------------------------------------------------------------------
 
 TEST_F(PlayTest, AMovesLevelShowsItsMovesAsThePlainNumber) {
