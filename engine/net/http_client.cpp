@@ -1,6 +1,9 @@
 #include "engine/net/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <deque>
@@ -63,7 +66,46 @@ HttpError ErrorKind(CURLcode code) {
   }
 }
 
+std::mutex g_checkMutex;
+HttpClient::CertificateCheck g_check;
+
+int VerifyCallback(int preverified, X509_STORE_CTX* store) {
+  if (preverified) return 1;
+  HttpClient::CertificateCheck check;
+  {
+    std::lock_guard lock(g_checkMutex);
+    check = g_check;
+  }
+  if (!check) return 0;
+  HttpClient::CertificateProblem problem;
+  problem.depth = X509_STORE_CTX_get_error_depth(store);
+  problem.code = X509_STORE_CTX_get_error(store);
+  problem.text = X509_verify_cert_error_string(problem.code);
+  problem.revocationUnknown = problem.code == X509_V_ERR_UNABLE_TO_GET_CRL ||
+                              problem.code == X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER ||
+                              problem.code == X509_V_ERR_CRL_NOT_YET_VALID || problem.code == X509_V_ERR_CRL_HAS_EXPIRED;
+  if (X509* cert = X509_STORE_CTX_get_current_cert(store)) {
+    char name[256] = {};
+    X509_NAME_oneline(X509_get_subject_name(cert), name, sizeof name - 1);
+    problem.subject = name;
+  }
+  if (!check(problem)) return 0;
+  X509_STORE_CTX_set_error(store, X509_V_OK);
+  return 1;
+}
+
+CURLcode OnSslContext(CURL*, void* sslContext, void*) {
+  // Peer verification stays on; only the decision on a found problem is ours.
+  SSL_CTX_set_verify(static_cast<SSL_CTX*>(sslContext), SSL_VERIFY_PEER, &VerifyCallback);
+  return CURLE_OK;
+}
+
 }  // namespace
+
+void HttpClient::SetCertificateCheck(CertificateCheck check) {
+  std::lock_guard lock(g_checkMutex);
+  g_check = std::move(check);
+}
 
 const std::string* HttpResponse::FindHeader(std::string_view name) const {
   for (const HttpHeader& h : headers)
@@ -165,6 +207,7 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");

@@ -112,6 +112,20 @@ class HttpClient {
   void SetCaFile(std::string path);
   void SetUserAgent(std::string userAgent);
 
+  // One problem the TLS stack's chain verification found during a handshake.
+  struct CertificateProblem {
+    int depth = 0;        // 0: the server's own certificate
+    int code = 0;         // the TLS stack's verification error code
+    std::string text;     // its description
+    std::string subject;  // of the certificate at `depth`
+    bool revocationUnknown = false;  // only the revocation status could not be determined
+  };
+  // Process-wide: asked for each chain problem of every handshake; true lets the
+  // handshake go on despite that problem. Without a check every problem fails the
+  // request. The host name check comes after and is never affected.
+  using CertificateCheck = std::function<bool(const CertificateProblem&)>;
+  static void SetCertificateCheck(CertificateCheck check);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -80,6 +80,9 @@ void RenderSystem::Render(World& world) {
     queue_.emplace_back(key, r);
   }
   drawn_ = 0;
+  interface_.clear();
+  interfaceDrawn_ = 0;
+  frameCamera_ = nullptr;
   if (!painter_) return;
 
   painter_->MakeCurrent();
@@ -94,17 +97,16 @@ void RenderSystem::Render(World& world) {
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(queue_.begin(), queue_.end(), byKey)) std::sort(queue_.begin(), queue_.end(), byKey);
     for (const auto& [key, r] : queue_) {
-      if (r->maskInteraction == SpriteMaskInteraction::VisibleInsideMask) {
-        SpriteMask* mask = SpriteMask::For(*r);
-        if (!mask) continue;
-        painter_->PushClip(camera->WorldToScreenRect(mask->WorldRect()));
-        r->Draw(*painter_, *camera);
-        painter_->PopClip();
-      } else {
-        r->Draw(*painter_, *camera);
+      if (r->DrawnWithInterface()) {
+        // Ordered by sortingOrder first: that is what places them among canvases.
+        const std::int64_t order = std::int64_t(std::clamp(r->sortingOrder, -32768, 32767) + 32768);
+        interface_.emplace_back((order << 47) | (key & ((std::int64_t(1) << 47) - 1)), r);
+        continue;
       }
-      ++drawn_;
+      DrawOne(*r, *camera);
     }
+    std::sort(interface_.begin(), interface_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    frameCamera_ = camera;
   }
 
   // A snapshot, so passes may add or remove passes while drawing.
@@ -120,6 +122,31 @@ void RenderSystem::Render(World& world) {
   }
   drawingOverlays_ = false;
   std::erase_if(overlays_, [](const auto& kv) { return kv.second.removed; });
+  DrawInterfaceSprites(*painter_, std::nullopt);
+  frameCamera_ = nullptr;
+}
+
+void RenderSystem::DrawOne(SortedRenderer& r, const Camera& camera) {
+  if (r.maskInteraction == SpriteMaskInteraction::VisibleInsideMask) {
+    SpriteMask* mask = SpriteMask::For(r);
+    if (!mask) return;
+    painter_->PushClip(camera.WorldToScreenRect(mask->WorldRect()));
+    r.Draw(*painter_, camera);
+    painter_->PopClip();
+  } else {
+    r.Draw(*painter_, camera);
+  }
+  ++drawn_;
+}
+
+void RenderSystem::DrawInterfaceSprites(Painter& painter, std::optional<int> belowOrder) {
+  if (!frameCamera_ || &painter != painter_) return;
+  while (interfaceDrawn_ < interface_.size()) {
+    SortedRenderer* r = interface_[interfaceDrawn_].second;
+    if (belowOrder && r->sortingOrder >= *belowOrder) break;
+    ++interfaceDrawn_;
+    DrawOne(*r, *frameCamera_);
+  }
 }
 
 void RenderSystem::EndFrame(World&) {

@@ -2,7 +2,9 @@
 //
 // Order: the main camera's background, every enabled SortedRenderer (sprites,
 // world texts, particles) by (layer order, sortingOrder, creation order), then
-// the overlay passes by their order (the UI draws its canvases in one). The
+// the overlay passes by their order (the UI draws its canvases in one, with the
+// renderers of layers drawn with the interface between them; whatever of those
+// no pass drew is drawn after the last pass). The
 // frame is shown in EndFrame, so a system whose Render runs after this one may
 // still draw into Painter::Current().
 //
@@ -17,12 +19,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/core/world.h"
 
 namespace engine {
 
+class Camera;
 class Painter;
 class SortedRenderer;
 
@@ -57,8 +61,13 @@ class RenderSystem final : public WorldSystem {
   // Renderers drawn in the last frame (after culling by the pass, not the painter).
   [[nodiscard]] int RenderersDrawn() const { return drawn_; }
 
+  // For the UI pass: draws this frame's not yet drawn renderers of layers drawn
+  // with the interface whose sortingOrder is below `belowOrder` (all: nullopt).
+  void DrawInterfaceSprites(Painter& painter, std::optional<int> belowOrder);
+
  private:
   void SyncScreen();
+  void DrawOne(SortedRenderer& r, const Camera& camera);
 
   struct Overlay {
     int order;
@@ -69,6 +78,10 @@ class RenderSystem final : public WorldSystem {
   std::map<OverlayId, Overlay> overlays_;
   std::vector<std::pair<std::int64_t, OverlayId>> overlayOrder_;
   std::vector<std::pair<std::int64_t, SortedRenderer*>> queue_;
+  // Layers drawn with the interface: by (sortingOrder, key), and how far drawn.
+  std::vector<std::pair<std::int64_t, SortedRenderer*>> interface_;
+  std::size_t interfaceDrawn_ = 0;
+  const Camera* frameCamera_ = nullptr;
   OverlayId nextOverlay_ = 1;
   int drawn_ = 0;
   bool framePending_ = false;

@@ -15,6 +15,7 @@ namespace {
 struct Layers {
   std::map<std::string, int, std::less<>> orders{{"Background", -100}, {"Default", 0}, {"UI", 100}};
   std::set<std::string, std::less<>> warned;
+  std::set<std::string, std::less<>> withInterface{"UI"};
   int version = 0;
 };
 
@@ -42,11 +43,21 @@ int SortingLayers::Order(std::string_view name) {
 
 int SortingLayers::Version() { return TheLayers().version; }
 
+void SortingLayers::SetDrawnWithInterface(std::string_view name, bool withInterface) {
+  Layers& l = TheLayers();
+  if (withInterface) l.withInterface.emplace(name);
+  else if (auto it = l.withInterface.find(name); it != l.withInterface.end()) l.withInterface.erase(it);
+  ++l.version;
+}
+
+bool SortingLayers::DrawnWithInterface(std::string_view name) { return TheLayers().withInterface.count(name) > 0; }
+
 std::int64_t SortedRenderer::SortKey() {
   if (cachedVersion_ != SortingLayers::Version() || cachedLayer_ != sortingLayerName) {
     cachedLayer_ = sortingLayerName;
     cachedOrder_ = SortingLayers::Order(sortingLayerName);
     cachedVersion_ = SortingLayers::Version();
+    cachedWithInterface_ = SortingLayers::DrawnWithInterface(sortingLayerName);
   }
   // 16 bits of layer, 16 of order, 31 of creation: positive and ordered.
   const std::int64_t layer = std::int64_t(std::clamp(cachedOrder_, -32768, 32767) + 32768);

@@ -4,6 +4,10 @@
 // (-100), "Default" (0) and "UI" (100) exist from the start; more can be added
 // by name. A renderer also writes its key to SceneObject::drawOrderKey, so a
 // physics point query picks the collider of what is drawn on top.
+//
+// A layer drawn with the interface ("UI" from the start) is not drawn in the
+// world pass but among the canvases, by sortingOrder (canvas.h), so a sprite can
+// be lifted over a dimming canvas and under the parts lifted with it.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,8 @@ class SortingLayers {
   [[nodiscard]] static int Order(std::string_view name);
   // Bumped whenever a layer is added or moved.
   [[nodiscard]] static int Version();
+  static void SetDrawnWithInterface(std::string_view name, bool withInterface);
+  [[nodiscard]] static bool DrawnWithInterface(std::string_view name);
 };
 
 enum class SpriteMaskInteraction : std::uint8_t {
@@ -49,6 +55,8 @@ class SortedRenderer : public Component {
   // Writes SortKey() to the object's drawOrderKey now (the render pass also
   // does, every frame).
   void RefreshDrawOrderKey();
+  // On a layer drawn with the interface (as of the last SortKey()).
+  [[nodiscard]] bool DrawnWithInterface() const { return cachedWithInterface_; }
 
   // Draws with the camera's view; called in sorted order with any mask applied.
   virtual void Draw(Painter& painter, const Camera& camera) = 0;
@@ -63,6 +71,7 @@ class SortedRenderer : public Component {
   std::string cachedLayer_;
   int cachedOrder_ = 0;
   int cachedVersion_ = -1;
+  bool cachedWithInterface_ = false;
 };
 
 }  // namespace engine

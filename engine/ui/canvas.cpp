@@ -30,6 +30,20 @@ float Canvas::ScaleFactor() const { return ComputeScaleFactor(ScreenSize(), refe
 
 Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
 
+bool Canvas::IsRoot() const {
+  for (const SceneObject* o = Object().Parent(); o; o = o->Parent()) {
+    if (o->GetComponent<Canvas>()) return false;
+  }
+  return true;
+}
+
+namespace ui_detail {
+Canvas* RootCanvasOn(const SceneObject& o) {
+  Canvas* c = o.GetComponent<Canvas>();
+  return c != nullptr && c->IsRoot() ? c : nullptr;
+}
+}  // namespace ui_detail
+
 RectTransform* Canvas::GetRectTransform() const { return Object().GetComponent<RectTransform>(); }
 
 void Canvas::Draw(Painter& painter) {
@@ -53,6 +67,16 @@ void Canvas::OnDisable() {
 Canvas* CreateCanvas(std::string name, int sortOrder) {
   RectTransform* rt = CreateUiObject(std::move(name), nullptr);
   Canvas* c = rt->Object().AddComponent<Canvas>();
+  c->sortOrder = sortOrder;
+  return c;
+}
+
+Canvas* CreateNestedCanvas(std::string name, SceneObject* parent, int sortOrder) {
+  RectTransform* rt = CreateUiObject(std::move(name), parent);
+  rt->Stretch();
+  rt->sizeDelta = {};
+  Canvas* c = rt->Object().AddComponent<Canvas>();
+  c->overrideSorting = true;
   c->sortOrder = sortOrder;
   return c;
 }

@@ -9,6 +9,16 @@
 // Put a Canvas on a root object (it sets its own position and scale). Canvases
 // draw in ascending sortOrder (ties in creation order); the pointer goes to the
 // highest first. Its tree draws in hierarchy order: later siblings on top.
+//
+// A Canvas further down a tree is nested: it is laid out as part of its parent's
+// tree (anchors, groups above it), and with overrideSorting it draws by itself
+// at its own sortOrder, as a root canvas does, so a part of one tree can be
+// shown over another canvas; without it, it draws in place. Masks above a
+// nested canvas do not clip it.
+//
+// Sprites on a sorting layer drawn with the interface ("UI", sorting.h) draw
+// among the canvases: one of sortingOrder N after every canvas of sortOrder up
+// to N, before those above.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +38,12 @@ class Canvas : public Component {
   Vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.0f;  // 0 width ... 1 height
   int sortOrder = 0;
+  bool overrideSorting = false;  // nested canvases only: draw by itself at sortOrder
+
+  // No canvas above it.
+  [[nodiscard]] bool IsRoot() const;
+  // Draws by itself: a root canvas, or a nested one that overrides its sorting.
+  [[nodiscard]] bool DrawsByItself() const { return overrideSorting || IsRoot(); }
 
   // Pixels per canvas unit for a screen size.
   [[nodiscard]] static float ComputeScaleFactor(Vec2 screenPx, Vec2 reference, float match);
@@ -54,5 +70,12 @@ class Canvas : public Component {
 
 // A root object with a Canvas and its RectTransform.
 Canvas* CreateCanvas(std::string name, int sortOrder = 0);
+// A nested canvas filling `parent`'s rectangle, drawn by itself at sortOrder.
+Canvas* CreateNestedCanvas(std::string name, SceneObject* parent, int sortOrder);
+
+namespace ui_detail {
+// The canvas on `o` when it is a root canvas, else nullptr.
+[[nodiscard]] Canvas* RootCanvasOn(const SceneObject& o);
+}  // namespace ui_detail
 
 }  // namespace engine

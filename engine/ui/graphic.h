@@ -24,6 +24,9 @@ class Graphic : public Component, public AlphaTarget {
  public:
   Color color = Color::White();
   bool raycastTarget = true;
+  // With raycastTarget: shields the interface below, but the world (the board)
+  // still gets the pointer here.
+  bool passesPointerToWorld = false;
 
   [[nodiscard]] float Alpha() const override { return color.a; }
   void SetAlpha(float a) override { color.a = a; }

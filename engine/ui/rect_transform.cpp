@@ -20,7 +20,7 @@ Affine CanvasMatrix(const Canvas& canvas) {
 }
 
 Affine WorldMatrix(const SceneObject& o) {
-  if (const Canvas* c = o.GetComponent<Canvas>()) return CanvasMatrix(*c);
+  if (const Canvas* c = RootCanvasOn(o)) return CanvasMatrix(*c);
   const RectTransform* rt = o.GetComponent<RectTransform>();
   const Vec2 local = rt ? rt->LocalPivotPosition() : o.LocalPosition();
   const Affine m = Affine::Trs(local, o.LocalRotation(), o.LocalScale());
@@ -70,7 +70,7 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::GetRect() const {
-  if (const Canvas* c = Object().GetComponent<Canvas>()) {
+  if (const Canvas* c = ui_detail::RootCanvasOn(Object())) {
     const Vec2 s = c->Size();
     return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
   }
@@ -92,7 +92,7 @@ Vec2 RectTransform::ReferencePoint(const Rect& pr) const {
 bool RectTransform::MovedExternally() const { return synced_ && Object().LocalPosition() != lastWritten_; }
 
 Vec2 RectTransform::LocalPivotPosition() const {
-  if (Object().GetComponent<Canvas>()) return Canvas::ScreenSize() * 0.5f;
+  if (ui_detail::RootCanvasOn(Object())) return Canvas::ScreenSize() * 0.5f;
   if (MovedExternally()) return Object().LocalPosition();
   return ReferencePoint(ParentRect()) + anchoredPosition;
 }
@@ -103,7 +103,7 @@ void RectTransform::ApplyLayout() {
   if (SceneObject* p = o.Parent()) {
     if (RectTransform* prt = p->GetComponent<RectTransform>()) prt->ApplyLayout();
   }
-  if (Canvas* c = o.GetComponent<Canvas>()) {
+  if (Canvas* c = ui_detail::RootCanvasOn(o)) {
     o.SetLocalPosition(Canvas::ScreenSize() * 0.5f);
     o.SetLocalScale(c->ScaleFactor());
     return;

@@ -100,8 +100,9 @@ struct Walker {
     for (SceneObject* child : o.Children()) {
       if (!child->ActiveInHierarchy()) continue;
       RectTransform* crt = child->GetComponent<RectTransform>();
-      // A canvas of its own draws by itself.
-      if (crt ? crt->AttachedComponents().canvas != nullptr : child->GetComponent<Canvas>() != nullptr) continue;
+      // A nested canvas that sorts by itself is drawn in its own turn.
+      const Canvas* own = crt ? crt->AttachedComponents().canvas : child->GetComponent<Canvas>();
+      if (own != nullptr && own->overrideSorting) continue;
       Rect childRect{};
       if (crt) childRect = crt->LayoutIn(rect);
       const Affine m = world * Affine::Trs(child->LocalPosition(), child->LocalRotation(), child->LocalScale());
@@ -186,12 +187,54 @@ void UiSystem::SortCanvases() {
   });
 }
 
+void UiSystem::CollectNested(Canvas& canvas, CanvasList& out) {
+  // Down from the root canvas, laid out and faded as the parent tree would.
+  std::vector<SceneObject*>& chain = chainScratch_;
+  chain.clear();
+  Canvas* root = nullptr;
+  for (SceneObject* o = &canvas.Object(); o; o = o->Parent()) {
+    chain.push_back(o);
+    if (Canvas* c = o->GetComponent<Canvas>(); c && o != &canvas.Object()) {
+      root = c;
+      if (c->IsRoot()) break;
+    }
+  }
+  if (root == nullptr) return;
+  const Vec2 size = root->Size();
+  Rect rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y};
+  Affine world = ui_detail::CanvasMatrix(*root);
+  float alpha = 1.0f;
+  bool blocks = true;
+  bool interactable = true;
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    SceneObject* o = chain[i];
+    RectTransform* rt = o->GetComponent<RectTransform>();
+    if (i + 1 < chain.size()) {
+      if (rt) rect = rt->LayoutIn(rect);
+      world = world * Affine::Trs(o->LocalPosition(), o->LocalRotation(), o->LocalScale());
+    }
+    if (i == 0) break;
+    const CanvasGroup* g = rt ? rt->AttachedComponents().group : o->GetComponent<CanvasGroup>();
+    if (g == nullptr || !g->IsActiveAndEnabled()) continue;
+    alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+    blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+    interactable = g->ignoreParentGroups ? g->interactable : interactable && g->interactable;
+  }
+  Walker w{out, {}};
+  w.Walk(canvas.Object(), canvas.GetRectTransform(), world, rect, alpha, blocks, interactable, -1);
+}
+
 void UiSystem::Collect(Canvas& canvas, CanvasList& out) {
   out.canvas = &canvas;
   out.items.clear();
   out.clips.clear();
   const Vec2 screen = Canvas::ScreenSize();
   out.screenHeight = screen.y;
+  // A nested canvas that draws in place is collected with its parent's tree.
+  if (!canvas.IsRoot()) {
+    if (canvas.overrideSorting) CollectNested(canvas, out);
+    return;
+  }
   SceneObject& root = canvas.Object();
   const float s = canvas.ScaleFactor();
   if (root.LocalPosition() != screen * 0.5f) root.SetLocalPosition(screen * 0.5f);
@@ -225,7 +268,10 @@ UiSystem::Hit UiSystem::RaycastHit(Vec2 screen) {
       if (it.clip >= 0 && !list.clips[std::size_t(it.clip)].Contains(screen)) continue;
       Affine inv;
       if (!it.state.world.Invert(inv)) continue;
-      if (it.state.rect.Contains(inv.Apply(world))) return {it.graphic, it.interactable};
+      if (!it.state.rect.Contains(inv.Apply(world))) continue;
+      // A shield: the interface below gets nothing, the world gets the pointer.
+      if (it.graphic->passesPointerToWorld) return {};
+      return {it.graphic, it.interactable};
     }
   }
   return {};
@@ -409,7 +455,13 @@ void DrawList(const CanvasList& list, Painter& painter) {
 void UiSystem::Draw(Painter& painter) {
   ++busy_;
   Layout();
-  for (std::size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) DrawList(*lists_[i], painter);
+  // Sprites of the interface's sorting layers go between the canvases by order.
+  RenderSystem* render = RenderSystem::Exists(render_) ? render_ : nullptr;
+  for (std::size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) {
+    if (render && !lists_[i]->items.empty()) render->DrawInterfaceSprites(painter, canvases_[i]->sortOrder);
+    DrawList(*lists_[i], painter);
+  }
+  if (render) render->DrawInterfaceSprites(painter, std::nullopt);
   for (auto& l : lists_) l->items.clear();
   --busy_;
 }

@@ -13,7 +13,13 @@
 //
 // Drawing: the system adds one overlay pass (order kOverlayOrder) to the newest
 // RenderSystem, so every canvas draws over the sprites; a render system made
-// later is picked up before the next frame is drawn.
+// later is picked up before the next frame is drawn. Sprites on a sorting layer
+// drawn with the interface ("UI") are drawn in this pass, between the canvases:
+// one of sortingOrder N after the canvases of sortOrder up to N.
+//
+// A graphic that passesPointerToWorld (a dimming layer) keeps the pointer from
+// the interface below it but leaves it to the world: Pointer::OverUi() stays
+// false over it.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +83,7 @@ class UiSystem final : public WorldSystem {
   void Unregister(Canvas* c);
   void SortCanvases();
   void Collect(Canvas& canvas, ui_detail::CanvasList& out);
+  void CollectNested(Canvas& canvas, ui_detail::CanvasList& out);
   void RoutePointer(World& world);
   void UpdateHover(const PointerEventData& e, SceneObject* hit);
   void BeginDrag(PointerEventData& e);
@@ -96,6 +103,7 @@ class UiSystem final : public WorldSystem {
   std::vector<Canvas*> canvases_;
   std::vector<std::unique_ptr<ui_detail::CanvasList>> lists_;
   std::unique_ptr<ui_detail::CanvasList> scratch_;
+  std::vector<SceneObject*> chainScratch_;
   std::uint64_t nextOrder_ = 1;
   int busy_ = 0;  // inside our own callbacks: do not delete ourselves yet
   bool releasePending_ = false;

@@ -32,6 +32,7 @@
 #include "game/slotmachine/slot_machine_manager.h"
 #include "game/slotmachine/slot_machine_template.h"
 #include "game/slotmachine/spins_manager.h"
+#include "game/tutorial/tutorial_scene.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -313,9 +314,18 @@ void BuildGameScene(engine::World& world) {
   board->fxPool = scene->fxPool;
   board->boardCenter = centre->Handle();
   // The booster buttons, once the board knows its scene.
-  Common::BuildBoosterBar(boosterSlots, board);
+  Common::BoosterBar* boosterBar = Common::BuildBoosterBar(boosterSlots, board);
 
   SlotMachine::SlotMachineManager* machine = BuildSlotMachine(popups, scene, board, tiles, effects, scoreRow);
+
+  // Level 1's first play: over the machine, under the settings menu's popup.
+  Common::BuyBoosterButton* lollipop = boosterBar->Button(Common::BoosterType::Lollipop);
+  Tutorial::BuildTutorial({.canvas = popups,
+                           .board = board,
+                           .machine = machine,
+                           .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
+                           .boosterButton = lollipop != nullptr ? &lollipop->Object() : nullptr,
+                           .bottomBarHeight = kBottomBarHeight});
 
   // The in-level settings menu, after the machine so that, open, it covers it.
   // Its gear keeps to the safe area's edge: on a wide screen the board, framed

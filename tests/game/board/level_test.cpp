@@ -291,12 +291,15 @@ TEST(ShippedLevels, LevelOneSuitsTheTutorial) {
 
   auto hasSwap = [&board](int ax, int ay, int bx, int by) {
     const GameBoard::Swap wanted(board.GetTile(ax, ay)->Handle(), board.GetTile(bx, by)->Handle());
-    return std::find(board.possibleSwaps.begin(), board.possibleSwaps.end(), wanted) != board.possibleSwaps.end();
+    const GameBoard::Swap reversed(board.GetTile(bx, by)->Handle(), board.GetTile(ax, ay)->Handle());
+    return std::find_if(board.possibleSwaps.begin(), board.possibleSwaps.end(), [&](const GameBoard::Swap& s) {
+             return s == wanted || s == reversed;
+           }) != board.possibleSwaps.end();
   };
-  EXPECT_EQ(board.CandyAt(2, 1)->color, CandyColor::Blue);
-  EXPECT_TRUE(hasSwap(2, 1, 3, 1));  // blue right: b b b on row 1
-  EXPECT_EQ(board.CandyAt(6, 5)->color, CandyColor::Green);
-  EXPECT_TRUE(hasSwap(5, 5, 6, 5));  // green left: g g g down column 5
+  EXPECT_EQ(board.CandyAt(2, 3)->color, CandyColor::Blue);
+  EXPECT_TRUE(hasSwap(2, 3, 2, 2));  // blue up: b b b on row 2
+  EXPECT_EQ(board.CandyAt(4, 6)->color, CandyColor::Green);
+  EXPECT_TRUE(hasSwap(4, 6, 4, 5));  // green up: g g g on row 5
 }
 
 }  // namespace

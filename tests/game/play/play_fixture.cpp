@@ -12,7 +12,9 @@
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/storage/prefs.h"
 #include "game/core/game_config_manager.h"
+#include "game/core/pref_keys.h"
 #include "game/core/popup.h"
 #include "game/play/play_scenes.h"
 
@@ -88,6 +90,8 @@ PlayTest::PlayTest() {
   engine::Resources::SetRoot(resources);
   ::Game::GameConfigManager::ResetInstance();
   GameScene::defaultLevel = 1;
+  // These tests play level 1 as a returning player; the tutorial has its own.
+  engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kTutorialPlayed, 1);
   Tessel::Game::Scenes::RegisterPlayScenes();
   RegisterStandIns();
 }
