@@ -124,8 +124,9 @@ bool App::StartReplay() {
     replay.width = options_.width;
     replay.height = options_.height;
   }
+  // The world's clock always steps 1/60 s a frame; --fps only paces the window
+  // (a larger one plays the replay faster).
   replay.fps = 60;
-  options_.fps = 60;
   options_.safeArea.reset();
   options_.level = replay.level;
   std::error_code ec;

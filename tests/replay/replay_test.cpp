@@ -183,7 +183,8 @@ TEST_F(ReplayTest, TheSimulatorRecordsAPlayAndTheGamePlaysItBackHeadlessAndInAWi
   EXPECT_NE(headless.second.find("the same ending"), std::string::npos) << headless.second;
 
   if (std::getenv("DISPLAY") != nullptr) {
-    const auto window = Shell(game + " --software --replay '" + file + "'");
+    // Paced at 600 frames a second: the same frames, ten times as fast.
+    const auto window = Shell(game + " --software --fps 600 --replay '" + file + "'");
     EXPECT_EQ(window.first, 0) << window.second;
     EXPECT_NE(window.second.find("the same ending"), std::string::npos) << window.second;
   }
