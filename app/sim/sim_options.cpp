@@ -45,6 +45,8 @@ const char* SimUsage() {
          "                           --spins-per-opening times), complete swipe wins, then close it\n"
          "  --spins-per-opening K    at most K spins each time the machine is in (default 3; implies\n"
          "                           --spins)\n"
+         "  --tutorial               play level 1 as a first play: follow its tutorial step by step\n"
+         "                           (default: the tutorial counts as played and does not show)\n"
          "  --verbose                the game's info lines on stderr too\n"
          "  --play-seed S            replay the one play a report names by its seed (one level)\n"
          "  --html FILE              also write the difficulty report as a page with its curve\n"
@@ -149,6 +151,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.verbose = true;
     } else if (a == "--spins") {
       o.spins = true;
+    } else if (a == "--tutorial") {
+      o.tutorial = true;
     } else if (a == "--spins-per-opening") {
       if (!value()) return false;
       if (!ToInt(v, 1, 1000, n)) {

@@ -16,11 +16,13 @@
 #include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/storage/prefs.h"
 #include "engine/testing/headless_world.h"
 #include "game/board/game_board.h"
 #include "game/board/level.h"
 #include "game/board/list_shuffle.h"
 #include "game/board/tile.h"
+#include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/spins_system.h"
 #include "game/play/end_game_popup.h"
@@ -30,6 +32,8 @@
 #include "game/play/play_scenes.h"
 #include "game/slotmachine/slot_machine_manager.h"
 #include "game/slotmachine/slot_machine_slot.h"
+#include "game/tutorial/tutorial_manager.h"
+#include "game/tutorial/tutorial_steps.h"
 
 namespace tessel_sim {
 namespace {
@@ -48,6 +52,12 @@ constexpr int kMaxRefusedDrags = 20;
 constexpr int kMaxMissedSpinClicks = 5;
 // Simulated seconds a swipe the reels took may go without a payout starting.
 constexpr double kSwipePaySeconds = 3.0;
+// A tutorial step's message and finger are in by then; the player acts.
+constexpr double kTutorialReadSeconds = 1.0;
+// An action a step did not take is tried again after this long.
+constexpr double kTutorialRetrySeconds = 5.0;
+// A step that waits longer for the player stops the play as stuck.
+constexpr double kTutorialStuckSeconds = 60.0;
 
 // Log lines name the play they came from.
 std::string g_logContext;
@@ -100,6 +110,8 @@ class Play {
       }
       Tessel::Core::ListShuffle::Seed(Mix(seed_ ^ 0x73687566666C65ull));
       GameScene::defaultLevel = level_;
+      // A returning player unless asked for a first play.
+      if (!settings_.tutorial) engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kTutorialPlayed, 1);
       hw.world().LoadScene(std::string(Tessel::Game::Scenes::kGameScene));
       hw.RunFrames(1);  // the scene is built at the end of this frame; it starts in the next
       GameScene* scene = hw.world().FindObjectOfType<GameScene>(true);
@@ -109,6 +121,10 @@ class Play {
         SetNote(result_, "the game scene has no board");
       } else {
         slot_ = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>(true);
+        tutorial_ = hw.world().FindObjectOfType<Tutorial::TutorialManager>(true);
+        if (tutorial_ != nullptr) {
+          tutorial_->StepHandedOver.Subscribe([this](int) { ++result_.tutorialSteps; });
+        }
         if (slot_ != nullptr) slot_->rand.Seed(Mix(seed_ ^ 0x736C6F74ull));
         if (slot_ != nullptr && settings_.spins) {
           slot_->RewardsEarningStarted.Subscribe([this] {
@@ -170,6 +186,15 @@ class Play {
         SetNote(result_, "the level could not be loaded");
         return;
       }
+      if (FollowTutorial(hw, scene, board)) {
+        if (tutorialStuck_) {
+          result_.outcome = Outcome::Unfinished;
+          SetNote(result_, "the tutorial waited " + std::to_string(int(kTutorialStuckSeconds)) + " s on its step " +
+                               std::to_string(tutorial_->currentStep) + " (" + Where(scene, board) + ")");
+          return;
+        }
+        continue;
+      }
       if (settings_.spins ? UseSlotMachine(hw, scene, board) : CloseSlotMachine(scene, board)) {
         if (!settings_.spins) world.Step();
         continue;
@@ -204,6 +229,86 @@ class Play {
         refused = 0;
       }
     }
+  }
+
+  // A first play of level 1: do what the running tutorial step asks. True
+  // while it takes the frames (each call steps the world at least once); false
+  // when no step waits for the player: the closing message goes with the next move.
+  bool FollowTutorial(engine::testing::HeadlessWorld& hw, const GameScene& scene, GameBoard& board) {
+    Tutorial::TutorialManager* m = tutorial_;
+    if (m == nullptr || !m->Running() || scene.gameFinished || !scene.gameStarted) return false;
+    const int index = m->currentStep;
+    if (index < 0 || index + 1 >= static_cast<int>(m->steps.size())) return false;
+    engine::World& world = hw.world();
+    const engine::Micros now = world.NowMicros();
+    if (index != tutorialStep_) {
+      tutorialStep_ = index;
+      tutorialStepSince_ = now;
+      tutorialActedAt_ = -1;
+    }
+    if (now - tutorialStepSince_ > engine::SecondsToMicros(kTutorialStuckSeconds)) {
+      tutorialStuck_ = true;
+      return true;
+    }
+    Tutorial::TutorialStepBase* step = m->steps[static_cast<std::size_t>(index)].Get();
+    namespace Steps = Tutorial::Steps;
+    // A step acts once; only a board lesson whose drag the board refused tries again.
+    const bool retry = dynamic_cast<Steps::BoardSwipeStep*>(step) != nullptr && movesSeen_ == tutorialMovesAtAct_ &&
+                       now - tutorialActedAt_ >= engine::SecondsToMicros(kTutorialRetrySeconds);
+    const bool waiting = tutorialActedAt_ >= 0 && !retry;
+    if (now - tutorialStepSince_ < engine::SecondsToMicros(kTutorialReadSeconds) || waiting) {
+      world.Step();
+      return true;
+    }
+    bool acted = false;
+    if (auto* lesson = dynamic_cast<Steps::BoardSwipeStep*>(step)) {
+      // The finger's candy, one cell up.
+      // The finger's candy, one cell up; if the board refused that (a cascade
+      // moved the lesson's candies), the player's own choice: any swap ends it.
+      const std::size_t finger = static_cast<std::size_t>(lesson->FingerTile());
+      if (BoardStill(board, movesSeen_ > 0) && finger < lesson->shownTiles.size()) {
+        const int x = static_cast<int>(lesson->shownTiles[finger].x);
+        const int y = static_cast<int>(lesson->shownTiles[finger].y);
+        Move move;
+        if (tutorialActedAt_ < 0 && y > 0) {
+          move = Move{board.CellIndex(x, y), board.CellIndex(x, y - 1)};
+        } else if (!player_.Choose(board, move)) {
+          move = Move{};
+        }
+        if (move.from >= 0) {
+          Drag(hw, board, move);
+          acted = true;
+        }
+      }
+    } else if (slot_ != nullptr && dynamic_cast<Steps::OpenSlotMachineTutorialStep*>(step) != nullptr) {
+      acted = ClickIfLive(hw, slot_->openButtonButton.Get());
+    } else if (slot_ != nullptr && (dynamic_cast<Steps::SpinSlotMachineTutorialStep*>(step) != nullptr ||
+                                    dynamic_cast<Steps::SpinSlotMachineForBoosterTutorialStep*>(step) != nullptr)) {
+      if (!slot_->IsSliding() && !slot_->IsSpinning() && !slot_->isRewarding) {
+        const int before = SpinsLeft();
+        // Acted only when a spin started; a missed click is tried again.
+        acted = ClickIfLive(hw, slot_->spinButton.Get()) && (slot_->IsSpinning() || SpinsLeft() < before);
+        if (acted) ++result_.spins;
+      }
+    } else if (slot_ != nullptr && dynamic_cast<Steps::SwipeSlotMachineItemsTutorialStep*>(step) != nullptr) {
+      if (slot_->IsResultReady()) acted = Swipe(hw);
+    } else if (slot_ != nullptr && dynamic_cast<Steps::CloseSlotMachineTutorialStep*>(step) != nullptr) {
+      acted = ClickIfLive(hw, slot_->closeButtonButton.Get());
+    }
+    if (acted) {
+      tutorialActedAt_ = world.NowMicros();
+      tutorialMovesAtAct_ = movesSeen_;
+    } else {
+      world.Step();
+    }
+    return true;
+  }
+
+  // Clicks a button that can take it now; false (nothing done) otherwise.
+  static bool ClickIfLive(engine::testing::HeadlessWorld& hw, engine::Button* button) {
+    if (button == nullptr || !button->IsActiveAndEnabled() || !button->IsInteractable()) return false;
+    Click(hw, button->Object());
+    return true;
   }
 
   // The level has ended once its end popup is up.
@@ -437,6 +542,12 @@ class Play {
   PlaySettings settings_;
   Player player_;
   SlotMachine::SlotMachineManager* slot_ = nullptr;
+  Tutorial::TutorialManager* tutorial_ = nullptr;
+  int tutorialStep_ = -1;
+  engine::Micros tutorialStepSince_ = 0;
+  engine::Micros tutorialActedAt_ = -1;
+  int tutorialMovesAtAct_ = 0;
+  bool tutorialStuck_ = false;
   // The spinning player's turn at the machine.
   enum class SlotPhase { Idle, Spun, Swiped };
   SlotPhase phase_ = SlotPhase::Idle;

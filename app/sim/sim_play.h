@@ -7,7 +7,11 @@
 // the player closes it without spinning, or with `spins` set presses its spin
 // button while spins remain (at most spinsPerOpening times), drags the marked
 // reel tile into the line when a win waits for that, waits for each win to be
-// paid, and closes it with its close button. No boosters.
+// paid, and closes it with its close button. No boosters. With `tutorial`, a
+// first play of level 1 follows the tutorial: each board lesson's candy is
+// dragged up, the machine's tab, spin and close buttons are clicked and the
+// marked reel tile dragged in as the steps ask; the closing message goes with
+// the next move.
 //
 // Everything that draws randomness is seeded from the play's seed (the global
 // generator, the shuffle generator, the slot machine's own), so a play depends
@@ -44,6 +48,7 @@ struct PlayResult {
   std::int32_t slotWin = 0;        // 1: a payout met the last goal and won the level
   std::int32_t timed = 0;          // 1: the level counts seconds, not moves
   std::int32_t limitLeft = 0;      // moves or whole seconds left when a win ended play
+  std::int32_t tutorialSteps = 0;  // tutorial steps the player went through (with --tutorial)
   std::int64_t frames = 0;
   std::int64_t simMicros = 0;
   double wallSeconds = 0.0;
@@ -56,6 +61,9 @@ struct PlaySettings {
   double noise = 1.0;
   bool spins = false;
   int spinsPerOpening = 3;
+  // Level 1 as a first play: the player does what each tutorial step asks.
+  // Without it the tutorial counts as played before the level opens.
+  bool tutorial = false;
 };
 
 // Once per process before the first play: registers the scene and its

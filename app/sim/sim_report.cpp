@@ -260,6 +260,7 @@ bool WriteJson(const std::string& path, const RunSummary& run, const RunSettings
                        {"spinsPaid", r.spinsPaid},
                        {"swipes", r.swipes},
                        {"swipesRefused", r.swipesRefused},
+                       {"tutorialSteps", r.tutorialSteps},
                        {"slotWin", r.slotWin != 0},
                        {"frames", r.frames},
                        {"simMicros", r.simMicros},
@@ -369,6 +370,7 @@ bool ReadJson(const std::string& path, RunSettings& settings, double& wallSecond
         r.spinsPaid = p.at("spinsPaid").get<std::int32_t>();
         r.swipes = p.at("swipes").get<std::int32_t>();
         r.swipesRefused = p.at("swipesRefused").get<std::int32_t>();
+        r.tutorialSteps = p.value("tutorialSteps", 0);
         r.slotWin = p.at("slotWin").get<bool>() ? 1 : 0;
         r.frames = p.at("frames").get<std::int64_t>();
         r.simMicros = p.at("simMicros").get<std::int64_t>();

@@ -398,7 +398,9 @@ void Animator::Apply() {
     rotation = clip->Evaluate(AnimProperty::Rotation, t);
     if (clip->Has(AnimProperty::ScaleX) || clip->Has(AnimProperty::ScaleY)) {
       const Vec2 s = o.LocalScale();
-      o.SetLocalScale(Vec2{clip->Evaluate(AnimProperty::ScaleX, t, s.x), clip->Evaluate(AnimProperty::ScaleY, t, s.y)});
+      const float x = clip->Has(AnimProperty::ScaleX) ? clip->Evaluate(AnimProperty::ScaleX, t) * scaleFactor : s.x;
+      const float y = clip->Has(AnimProperty::ScaleY) ? clip->Evaluate(AnimProperty::ScaleY, t) * scaleFactor : s.y;
+      o.SetLocalScale(Vec2{x, y});
     }
     if (clip->Has(AnimProperty::Alpha)) {
       if (AlphaTarget* a = FindAlpha()) a->SetAlpha(clip->Evaluate(AnimProperty::Alpha, t));

@@ -157,6 +157,9 @@ class Animator : public Component {
   // Configured.
   AnimatorControllerRef controller;
   float speed = 1.0f;
+  // Scale tracks are multiplied by it: a popup shrunk to fit a small window
+  // pops in to its fitted size, not to its full one.
+  float scaleFactor = 1.0f;
 
   // The name of a state whose non-looping clip reached its end (once per entry).
   Event<const std::string&> stateFinished;

@@ -292,6 +292,35 @@ Vec2 TextRenderer::Measure(std::string_view utf8, const TextStyle& style) {
   return size;
 }
 
+int TextRenderer::FitSize(std::string_view utf8, const TextStyle& style, Vec2 box, int minPx) {
+  const int maxPx = SizeOf(style);
+  minPx = std::clamp(minPx, 1, maxPx);
+  if (utf8.empty() || !(box.x > 0.0f) || !(box.y > 0.0f)) return maxPx;
+  const bool multiLine = style.wrapWidthPx > 0 || utf8.find('\n') != std::string_view::npos;
+  auto fits = [&](int px) {
+    TextStyle at = style;
+    at.sizePx = px;
+    const Vec2 size = Measure(utf8, at);
+    if (size.x > box.x + 0.5f) return false;
+    if (!multiLine) return true;
+    // Wrapped into several lines, the height counts; one line may run taller.
+    return size.y <= box.y + 0.5f || size.y <= float(LineHeight(at)) + 0.5f;
+  };
+  if (fits(maxPx)) return maxPx;
+  // Measure is monotonic enough in the size for a binary search.
+  int lo = minPx, hi = maxPx - 1;
+  if (!fits(lo)) return minPx;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (fits(mid)) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
 int TextRenderer::LineHeight(const TextStyle& style) {
   TTF_Font* font = OpenFont(ResolveFont(style), SizeOf(style));
   return font ? TTF_FontLineSkip(font) + 2 * std::clamp(style.outlinePx, 0, 32) : SizeOf(style);

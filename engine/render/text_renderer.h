@@ -36,6 +36,12 @@ class TextRenderer {
   // Size in pixels of what Render gives (outline included); {0, 0} for empty text.
   // Needs no painter.
   [[nodiscard]] static Vec2 Measure(std::string_view utf8, const TextStyle& style);
+  // The largest size in [minPx, style.sizePx] at which the text fits a box of
+  // `box` pixels: its width always; its height when it runs over more than one
+  // line (wrapped or with "\n"), since a single line's leading may exceed a
+  // tight box without looking wrong. minPx when even that does not fit.
+  // Built on Measure, so wrapping is SDL_ttf's own; results are cached.
+  [[nodiscard]] static int FitSize(std::string_view utf8, const TextStyle& style, Vec2 box, int minPx);
   // Height of one line at this style, in pixels.
   [[nodiscard]] static int LineHeight(const TextStyle& style);
   // The font file the style resolves to (for diagnostics).

@@ -1,5 +1,10 @@
 // Text: a string drawn with SDL2_ttf in the rectangle. fontSize and outlineWidth
 // are canvas units, so text scales with the canvas.
+//
+// A text keeps inside its rectangle: with `wrap` it breaks into lines at the
+// rectangle's width, and with `shrinkToFit` (on unless a text asks otherwise)
+// its font shrinks until it fits, down to minFontSize. A rectangle of zero
+// size does not constrain it.
 #pragma once
 
 #include <string>
@@ -20,15 +25,35 @@ class Text : public Graphic {
   TextAlign alignment = TextAlign::Center;
   VerticalAlign verticalAlignment = VerticalAlign::Middle;
   bool wrap = false;  // break lines at the rectangle's width
+  bool shrinkToFit = true;
+  float minFontSize = 0.0f;  // 0: half of fontSize
   float outlineWidth = 0.0f;
   Color outlineColor = Color::Black();
 
   Text() { raycastTarget = false; }
 
-  // Size the text needs, in canvas units, at the canvas's current scale.
+  // Size the text needs, in canvas units, at the canvas's current scale (at
+  // the fitted font size).
   [[nodiscard]] Vec2 PreferredSize() const;
+  // The font size it is drawn at, after shrinking to fit, in canvas units.
+  [[nodiscard]] float FittedFontSize() const;
+  // Whether it is drawn inside its rectangle (outline included).
+  [[nodiscard]] bool FitsItsRect() const;
 
   void Draw(Painter& painter, const ui_detail::DrawState& state) override;
+
+ private:
+  // The last fit, so an unchanged text does not search again every frame.
+  struct FitCache {
+    std::string text;
+    int maxPx = 0, minPx = 0, wrapPx = 0, outlinePx = 0;
+    float boxW = 0.0f, boxH = 0.0f;
+    bool bold = false;
+    std::string font;
+    int fittedPx = 0;
+  };
+  [[nodiscard]] TextStyle FittedStyle(float scaleX, float scaleY, Vec2 rectSize) const;
+  mutable FitCache fit_;
 };
 
 }  // namespace engine

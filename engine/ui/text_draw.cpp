@@ -18,23 +18,65 @@ TextStyle StyleFor(const Text& t, float scaleX, float scaleY, float rectWidth) {
   s.sizePx = std::max(1, int(std::lround(t.fontSize * scaleY)));
   s.color = {t.color.r * t.Tint().r, t.color.g * t.Tint().g, t.color.b * t.Tint().b, 1.0f};
   s.bold = t.bold;
-  s.wrapWidthPx = t.wrap ? std::max(1, int(std::lround(rectWidth * scaleX))) : 0;
   s.align = t.alignment;
   s.outlinePx = t.outlineWidth > 0.0f ? std::max(1, int(std::lround(t.outlineWidth * scaleY))) : 0;
   s.outlineColor = t.outlineColor;
+  // The outline goes around the wrapped lines, so they wrap inside it.
+  s.wrapWidthPx = t.wrap ? std::max(1, int(std::lround(rectWidth * scaleX)) - 2 * s.outlinePx) : 0;
   return s;
+}
+
+float CanvasScale(const RectTransform* rt) {
+  const Canvas* c = rt ? rt->RootCanvas() : nullptr;
+  return c ? c->ScaleFactor() : 1.0f;
 }
 
 }  // namespace
 
+TextStyle Text::FittedStyle(float scaleX, float scaleY, Vec2 rectSize) const {
+  TextStyle s = StyleFor(*this, scaleX, scaleY, rectSize.x);
+  if (!shrinkToFit || text.empty() || !(rectSize.x > 0.0f) || !(rectSize.y > 0.0f)) return s;
+  const float minSize = minFontSize > 0.0f ? std::min(minFontSize, fontSize) : fontSize * 0.5f;
+  const int minPx = std::max(1, int(std::lround(minSize * scaleY)));
+  const float boxW = rectSize.x * scaleX, boxH = rectSize.y * scaleY;
+  FitCache& f = fit_;
+  if (f.fittedPx == 0 || f.text != text || f.maxPx != s.sizePx || f.minPx != minPx || f.wrapPx != s.wrapWidthPx ||
+      f.outlinePx != s.outlinePx || f.boxW != boxW || f.boxH != boxH || f.bold != s.bold || f.font != s.font) {
+    f = {text, s.sizePx, minPx, s.wrapWidthPx, s.outlinePx, boxW, boxH, s.bold, s.font, 0};
+    f.fittedPx = TextRenderer::FitSize(text, s, {boxW, boxH}, minPx);
+  }
+  s.sizePx = f.fittedPx;
+  return s;
+}
+
 Vec2 Text::PreferredSize() const {
   if (text.empty()) return {};
-  float scale = 1.0f;
   const RectTransform* rt = GetRectTransform();
-  if (const Canvas* c = rt ? rt->RootCanvas() : nullptr) scale = c->ScaleFactor();
-  const float width = rt ? rt->GetRect().width : 0.0f;
-  const Vec2 px = TextRenderer::Measure(text, StyleFor(*this, scale, scale, width));
+  const float scale = CanvasScale(rt);
+  const Vec2 rect = rt ? Vec2{rt->GetRect().width, rt->GetRect().height} : Vec2{};
+  const Vec2 px = TextRenderer::Measure(text, FittedStyle(scale, scale, rect));
   return px / scale;
+}
+
+float Text::FittedFontSize() const {
+  const RectTransform* rt = GetRectTransform();
+  const float scale = CanvasScale(rt);
+  const Vec2 rect = rt ? Vec2{rt->GetRect().width, rt->GetRect().height} : Vec2{};
+  return float(FittedStyle(scale, scale, rect).sizePx) / scale;
+}
+
+bool Text::FitsItsRect() const {
+  if (text.empty()) return true;
+  const RectTransform* rt = GetRectTransform();
+  if (rt == nullptr) return true;
+  const float scale = CanvasScale(rt);
+  const Rect r = rt->GetRect();
+  const TextStyle style = FittedStyle(scale, scale, {r.width, r.height});
+  const Vec2 size = TextRenderer::Measure(text, style) / scale;
+  const bool multiLine = style.wrapWidthPx > 0 || text.find('\n') != std::string::npos;
+  const float slack = 1.0f / scale;
+  if (size.x > r.width + slack) return false;
+  return !multiLine || size.y <= r.height + slack || size.y <= float(TextRenderer::LineHeight(style)) / scale + slack;
 }
 
 void Text::Draw(Painter& painter, const ui_detail::DrawState& state) {
@@ -42,7 +84,11 @@ void Text::Draw(Painter& painter, const ui_detail::DrawState& state) {
   const Color c = FinalColor(state.alpha);
   if (c.a <= 0.0f || !(state.scaleX > 0.0f) || !(state.scaleY > 0.0f)) return;
   // Alpha stays out of the style so a fade reuses the cached rasterisation.
-  const TextureRef tex = TextRenderer::Render(painter, text, StyleFor(*this, state.scaleX, state.scaleY, state.rect.width));
+  TextStyle style = StyleFor(*this, state.scaleX, state.scaleY, state.rect.width);
+  // Fitted at the canvas's scale, then drawn at the transform's: a popup's
+  // scale-in animation does not search anew every frame.
+  if (shrinkToFit) style.sizePx = std::max(1, int(std::lround(FittedFontSize() * state.scaleY)));
+  const TextureRef tex = TextRenderer::Render(painter, text, style);
   if (!tex || tex->Width() <= 0 || tex->Height() <= 0) return;
   const Rect& r = state.rect;
   const float w = float(tex->Width()) / state.scaleX;

@@ -1,9 +1,11 @@
-// What the board asks of the parts of the in-level scene around it: the game
-// scene controller, the in-level display, the booster bar and buttons and the slot machine.
-// Each is a small interface that the real component implements beside its other
-// work; the scene builder hands the component to the board's field. The board
-// calls nothing else of them, so this header is the one place where the board
-// meets them.
+// What the board asks of the parts of the in-level scene around it: the display
+// it shows its counters on, booster mode, the booster bar and buttons and the
+// slot machine. Each is a small interface that the real component implements
+// beside its other work; the scene builder hands the component to the board's
+// field. The board calls nothing else of them, so this header is the one place
+// where the board meets them. What the level's owner (GameScene) must hear —
+// the board settled, the time ran out, a compliment was earned, the award
+// ended — comes up as the board's events instead (game_board.h).
 //
 // Lifetime: a Link holds its component through a checked reference, so a
 // component destroyed before the board reads as absent, never as a dangling
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -52,19 +55,14 @@ class Link {
   Interface* interface_ = nullptr;
 };
 
-// The in-level scene controller (GameScene).
+// Booster mode, which the in-level scene controller (GameScene) runs: a booster
+// button with a positive count starts it, the board's booster input ends it.
+// `button` is the BuyBoosterButton.
 class GameSceneLink {
  public:
   virtual ~GameSceneLink() = default;
-  // Tests for the end of the level after the board has settled.
-  virtual void CheckEndGame() = 0;
-  virtual void ShowComplimentText(UI::ComplimentType type) = 0;
-  // Booster mode: a booster button with a positive count starts it, the board's
-  // booster input ends it. `button` is the BuyBoosterButton.
   virtual void EnableBoosterMode(engine::Component* /*button*/, BoosterType /*type*/) {}
   virtual void DisableBoosterMode() {}
-  // The leftover-move award has ended: the win popup opens now.
-  virtual void OpenWinPopup() {}
 };
 
 // The in-level display of score, limit, goals and progress (GameUi).
@@ -73,6 +71,8 @@ class GameUiLink {
   virtual ~GameUiLink() = default;
   virtual void SetLimitType(LimitType type) = 0;
   virtual void SetLimit(int limit) = 0;
+  // The time left of a timed level, "mm:ss".
+  virtual void SetLimit(const std::string& text) = 0;
   virtual void SetGoals(const std::vector<std::shared_ptr<Goal>>& goals, bool reset) = 0;
   virtual void InitializeProgressBar(int score1, int score2, int score3) = 0;
   virtual void SetScore(int score) = 0;

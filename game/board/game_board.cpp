@@ -103,6 +103,14 @@ CandyColor GameBoard::GetRandomCandyColor() const {
 
 // --- score -----------------------------------------------------------------------
 
+void GameBoard::CreditGoals(const GameState& earned) {
+  for (const auto& [kind, n] : earned.collectedCandies) gameState.collectedCandies[kind] += n;
+  for (const auto& [kind, n] : earned.collectedElements) gameState.collectedElements[kind] += n;
+  for (const auto& [kind, n] : earned.collectedSpecialBlocks) gameState.collectedSpecialBlocks[kind] += n;
+  for (const auto& [kind, n] : earned.collectedCollectables) gameState.collectedCollectables[kind] += n;
+  if (GameUiLink* ui = gameUi.Get()) ui->UpdateGoals(gameState);
+}
+
 void GameBoard::UpdateScore(int score) {
   gameState.score += score;
   if (GameUiLink* ui = gameUi.Get()) {

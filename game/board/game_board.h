@@ -5,7 +5,8 @@
 // Index
 //   1. Nested types     Swap, SwapDirection
 //   2. Events           GameStarted, SuccessMovePerformed, ErrorMovePerformed,
-//                       InputLockedChanged
+//                       InputLockedChanged; BoardSettled, TimeUp, ComplimentEarned,
+//                       AwardFinished for the level's owner
 //   3. Configured       scene references set by the scene builder
 //   4. State            level, grid, element layers, positions, move state
 //   5. Building         InitializeObjectPools, LoadLevel, StartGame, ResetLevelData
@@ -13,7 +14,8 @@
 //   6. Tiles            GetTile / SetTile, tile creation (game_board_tiles.cpp)
 //   7. Queries          kinds of tiles, random colour
 //   8. Detection        HasMatch and its halves, DetectPossibleSwaps
-//                       (game_board_detection.cpp; the detectors in match.h)
+//                       (game_board_detection.cpp; the rules they run in
+//                       board_rules.h, the detectors in match.h)
 //   9-10. Input, resolution
 //   11. Boosters        booster input, ConsumeBooster, ExplodeTileViaBooster
 //   12. Hints, award    HighlightRandomMatch, RegenerateLevel, AwardSpecialCandies
@@ -38,6 +40,7 @@
 #include "engine/core/math.h"
 #include "engine/core/task.h"
 #include "game/board/board_links.h"
+#include "game/board/board_rules.h"
 #include "game/board/color_grid.h"
 #include "game/board/combo_detector.h"
 #include "game/board/level.h"
@@ -93,6 +96,14 @@ class GameBoard : public engine::Component {
   engine::Event<> SuccessMovePerformed;  // after every accepted swap
   engine::Event<> ErrorMovePerformed;    // after every refused swap
   engine::Event<bool> InputLockedChanged;
+  // What the level's owner (GameScene) decides on, raised where it happened:
+  // a gravity pass has settled, the time of a timed level is up (both: test for
+  // the end of the level now), a long cascade or won spins earned praise, the
+  // leftover-move award has ended (the win popup opens now).
+  engine::Event<> BoardSettled;
+  engine::Event<> TimeUp;
+  engine::Event<UI::ComplimentType> ComplimentEarned;
+  engine::Event<> AwardFinished;
 
   // -------------------------------------------------------------------------
   // 3. Configured (set by the scene builder, never by code)
@@ -175,8 +186,26 @@ class GameBoard : public engine::Component {
   // Takes the configuration and builds the selected level (ResetLevelData).
   // Throws engine::json::JsonError when the level file cannot be read.
   void LoadLevel();
-  // Starts the countdown of a timed level and the hint task; raises GameStarted.
+  // Starts the countdown of a timed level and the hint task; raises GameStarted
+  // (game_board_level.cpp, with the other level operations).
   void StartGame();
+  // Stops the running countdown, if any.
+  void EndGame();
+  // After extra moves or time were bought: the limit becomes the configured
+  // extra amount (not added to what is left), a timed level counts down again,
+  // and the limit text shows it.
+  void Continue();
+  // Restarts the countdown of a timed level (after the slot machine or the
+  // settings menu held it); does nothing on a moves level.
+  void ContinueRunningCountdown();
+  // Holds the clock: stops the countdown without ending the level.
+  void StopCountdown();
+  [[nodiscard]] bool IsCountdownRunning() const;
+  // Moves as the plain number, time as "mm:ss".
+  void UpdateLimitText();
+  // "{0:D2}:{1:D2}" of the minutes part and the seconds of a time span; whole
+  // hours are not shown. Negative spans show as "00:00".
+  [[nodiscard]] static std::string FormatTime(int seconds);
   // Reads "Levels/<PuzzleMatchManager::instance->lastSelectedLevel>" and builds
   // it; also the restart. On a read error nothing of the board changes.
   void ResetLevelData();
@@ -214,9 +243,12 @@ class GameBoard : public engine::Component {
 
   // Adds to the score and shows the new total.
   void UpdateScore(int score);
+  // Adds counts earned off the board (a slot-machine win) to the level's
+  // collected counts and refreshes the goal display. The score is not touched.
+  void CreditGoals(const GameState& earned);
 
-  // The running countdown of a timed level: one second off per second, the end
-  // test when none is left.
+  // The running countdown of a timed level: at once one second off and shown,
+  // then one a second; TimeUp when none is left.
   engine::Task<> StartCountdown();
   // The hint task: waits, then shows one hint (game_board_hints.cpp).
   engine::Task<> HighlightRandomMatchAsync();
@@ -267,6 +299,8 @@ class GameBoard : public engine::Component {
   [[nodiscard]] std::vector<Swap> DetectPossibleSwaps();
   // The same into `out`, keeping its buffer (the board's own calls use this).
   void DetectPossibleSwaps(std::vector<Swap>& out);
+  // The board's tiles on the match's cells, into its `tiles`.
+  void FillTiles(Match& match) const;
 
   // -------------------------------------------------------------------------
   // 9. Input (game_board_input.cpp)
@@ -396,8 +430,7 @@ class GameBoard : public engine::Component {
   // further up the stack gets a fresh one (see board_scratch.h).
   struct MatchScratch {
     ColorGrid grid;
-    MatchList t, l, h, v;
-    std::vector<const Match*> merged;
+    Rules::MatchSet found;
   };
   MatchScratch matchScratch_;
   bool matchScratchBusy_ = false;
@@ -407,6 +440,7 @@ class GameBoard : public engine::Component {
   // cuts it off again on the way out.
   std::vector<engine::SceneObject*> takenStack_;
   ColorGrid swapGrid_;
+  std::vector<Rules::CellSwap> cellSwaps_;
   std::vector<CandyColor> candidateColors_;
   std::vector<engine::ParticleSystem*> particleSystems_;
 };

@@ -61,7 +61,7 @@ engine::Task<> GameBoard::AwardSpecialCandiesAsync() {
     }
     PlayBoardSound("BoosterAward");
     --currentLimit;
-    if (GameUiLink* ui = gameUi.Get()) ui->SetLimit(currentLimit);
+    UpdateLimitText();
     co_await engine::WaitSeconds(GameplayConstants::TimeBetweenRewardedCandiesCreation);
   }
 
@@ -79,7 +79,7 @@ engine::Task<> GameBoard::AwardSpecialCandiesAsync() {
     co_await engine::WaitSeconds(GameplayConstants::TimeBetweenRewardedCandiesExplosion);
   }
 
-  if (GameSceneLink* scene = gameScene.Get()) scene->OpenWinPopup();
+  AwardFinished.Raise();
 }
 
 }  // namespace Tessel::Game::Common

@@ -40,16 +40,6 @@ void GameBoard::LoadLevel() {
   ResetLevelData();
 }
 
-void GameBoard::StartGame() {
-  if (level && level->limitType == LimitType::Time) {
-    if (!countdownTask.IsNull()) StopTask(countdownTask);
-    countdownTask = StartTask(StartCountdown());
-  }
-  StopHintTask();
-  hintTask = StartTask(HighlightRandomMatchAsync());
-  GameStarted.Raise();
-}
-
 int GameBoard::SelectedLevelNumber() {
   const PuzzleMatchManager* root = PuzzleMatchManager::instance;
   return root != nullptr ? root->lastSelectedLevel : 0;
@@ -94,7 +84,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
 
   if (GameUiLink* ui = gameUi.Get()) {
     ui->SetLimitType(level->limitType);
-    ui->SetLimit(level->limit);
+    ui->SetLimit(level->limit);  // plain seconds until the countdown starts
     ui->SetGoals(level->goals, true);
     ui->InitializeProgressBar(level->score1, level->score2, level->score3);
   }

@@ -31,29 +31,21 @@ std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
 }
 
 void GameBoard::DetectPossibleSwaps(std::vector<Swap>& swaps) {
-  // Exchanging two tiles and asking HasMatch depends on their colours only, so
-  // the exchange is made on a snapshot of the colours; the grid itself is never
-  // touched.
+  // Whether an exchange makes a match depends on the colours only, so the rules
+  // run on a snapshot of them; the grid itself is never touched.
   swaps.clear();
-  ColorGrid& grid = swapGrid_;
-  grid.Refresh(*this);
-  const int width = grid.Width();
-  const int height = grid.Height();
-  auto test = [&](int x, int y, int x2, int y2) {
-    const int a = CellIndex(x, y);
-    const int b = CellIndex(x2, y2);
-    grid.Exchange(a, b);
-    const bool match = grid.RunLength(x, y, 1, 0) >= 3 || grid.RunLength(x, y, 0, 1) >= 3 ||
-                       grid.RunLength(x2, y2, 1, 0) >= 3 || grid.RunLength(x2, y2, 0, 1) >= 3;
-    grid.Exchange(a, b);
-    if (match) swaps.emplace_back(tiles[static_cast<std::size_t>(a)], tiles[static_cast<std::size_t>(b)]);
-  };
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!grid.HasTile(x, y)) continue;
-      if (x < width - 1 && grid.HasTile(x + 1, y)) test(x, y, x + 1, y);
-      if (y < height - 1 && grid.HasTile(x, y + 1)) test(x, y, x, y + 1);
-    }
+  swapGrid_.Refresh(*this);
+  Rules::FindPossibleSwaps(swapGrid_, cellSwaps_);
+  for (const Rules::CellSwap& swap : cellSwaps_) {
+    swaps.emplace_back(tiles[static_cast<std::size_t>(swap.a)], tiles[static_cast<std::size_t>(swap.b)]);
+  }
+}
+
+void GameBoard::FillTiles(Match& match) const {
+  match.tiles.clear();
+  for (const int cell : match.cells) {
+    const bool inside = cell >= 0 && static_cast<std::size_t>(cell) < tiles.size();
+    match.tiles.push_back(inside ? tiles[static_cast<std::size_t>(cell)].Get() : nullptr);
   }
 }
 

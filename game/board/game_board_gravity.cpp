@@ -32,7 +32,7 @@ engine::Task<> GameBoard::ApplyGravityAsync(double delay) {
   co_await engine::WaitSeconds(kSettleTime);
 
   if (currentlyAwarding) {
-    if (GameSceneLink* scene = gameScene.Get()) scene->CheckEndGame();
+    BoardSettled.Raise();
   } else if (!HandleMatches(false)) {
     // The cascade is over.
     StopHintTask();
@@ -42,7 +42,7 @@ engine::Task<> GameBoard::ApplyGravityAsync(double delay) {
     hintTask = StartTask(HighlightRandomMatchAsync());
   }
   if (CheckCollectables()) StartTask(ApplyGravityAsync(0.0));
-  if (GameSceneLink* scene = gameScene.Get()) scene->CheckEndGame();
+  BoardSettled.Raise();
   --_applyGravityAsyncCount;
 }
 

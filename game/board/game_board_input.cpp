@@ -229,7 +229,7 @@ void GameBoard::PerformMove() {
   ClearSuggestedMatch();
   if (level && level->limitType == LimitType::Moves) {
     currentLimit = std::max(currentLimit - 1, 0);
-    if (GameUiLink* ui = gameUi.Get()) ui->SetLimit(currentLimit);
+    UpdateLimitText();
   }
   SuccessMovePerformed.Raise();
 }
@@ -240,8 +240,7 @@ void GameBoard::ShowSlotMachineWhenSpinAdded() {
     return;
   }
   if (SlotMachineLink* slot = slotMachineManager.Get()) slot->Show(true);
-  if (!countdownTask.IsNull()) StopTask(countdownTask);
-  countdownTask = {};
+  StopCountdown();
   _slotMachineSpinAdded = false;
 }
 

@@ -22,26 +22,6 @@
 namespace Tessel::Game::Common {
 namespace {
 
-bool SharesTile(const Match& a, const Match& b) {
-  for (const engine::SceneObject* t : a.tiles) {
-    if (std::find(b.tiles.begin(), b.tiles.end(), t) != b.tiles.end()) return true;
-  }
-  return false;
-}
-
-void AppendAll(std::vector<const Match*>& out, const MatchList& matches) {
-  for (const Match& match : matches) out.push_back(&match);
-}
-
-// Appends the matches of `lines` that share no tile with any of `shapes`.
-void AppendDisjoint(std::vector<const Match*>& out, const MatchList& shapes, const MatchList& lines) {
-  for (const Match& line : lines) {
-    const bool overlaps =
-        std::any_of(shapes.begin(), shapes.end(), [&line](const Match& shape) { return SharesTile(shape, line); });
-    if (!overlaps) out.push_back(&line);
-  }
-}
-
 bool HasStripedOrWrapped(const Match& match) {
   return std::any_of(match.tiles.begin(), match.tiles.end(), [](const engine::SceneObject* t) {
     return t != nullptr && (t->GetComponent<StripedCandy>() != nullptr || t->GetComponent<WrappedCandy>() != nullptr);
@@ -80,29 +60,17 @@ bool GameBoard::HasChocolate() const {
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
   ScratchBorrow<MatchScratch> scratch(matchScratch_, matchScratchBusy_);
   scratch->grid.Refresh(*this);
-  const MatchList& t = scratch->t;
-  const MatchList& l = scratch->l;
-  const MatchList& h = scratch->h;
-  const MatchList& v = scratch->v;
-  tShapedMatchDetector->DetectMatches(scratch->grid, *this, scratch->t);
-  lShapedMatchDetector->DetectMatches(scratch->grid, *this, scratch->l);
-  horizontalMatchDetector->DetectMatches(scratch->grid, *this, scratch->h);
-  verticalMatchDetector->DetectMatches(scratch->grid, *this, scratch->v);
-
-  std::vector<const Match*>& matches = scratch->merged;
-  matches.clear();
-  if (!t.Empty() || !l.Empty()) {
-    // The shapes take precedence; L counts only when there is no T.
-    const MatchList& shapes = !t.Empty() ? t : l;
-    AppendAll(matches, shapes);
-    AppendDisjoint(matches, shapes, h);
-    AppendDisjoint(matches, shapes, v);
-  } else if (!h.Empty()) {
-    AppendAll(matches, h);
-    AppendDisjoint(matches, h, v);
-  } else {
-    AppendAll(matches, v);
+  Rules::MatchSet& found = scratch->found;
+  tShapedMatchDetector->DetectMatches(scratch->grid, found.t);
+  lShapedMatchDetector->DetectMatches(scratch->grid, found.l);
+  horizontalMatchDetector->DetectMatches(scratch->grid, found.h);
+  verticalMatchDetector->DetectMatches(scratch->grid, found.v);
+  // The tiles on the rules' cells now: the explosions below change the grid.
+  for (MatchList* list : {&found.t, &found.l, &found.h, &found.v}) {
+    for (Match& match : *list) FillTiles(match);
   }
+  Rules::MergeMatches(found);
+  const std::vector<const Match*>& matches = found.merged;
   if (matches.empty()) return false;
 
   bool combo = false;
@@ -130,10 +98,9 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     consecutiveCascades = 0;
   } else {
     const int k = consecutiveCascades++;
-    GameSceneLink* scene = gameScene.Get();
-    if (scene != nullptr && k == 1) scene->ShowComplimentText(UI::ComplimentType::Good);
-    if (scene != nullptr && k == 3) scene->ShowComplimentText(UI::ComplimentType::Super);
-    if (scene != nullptr && k == 5) scene->ShowComplimentText(UI::ComplimentType::Yummy);
+    if (k == 1) ComplimentEarned.Raise(UI::ComplimentType::Good);
+    if (k == 3) ComplimentEarned.Raise(UI::ComplimentType::Super);
+    if (k == 5) ComplimentEarned.Raise(UI::ComplimentType::Yummy);
   }
   StartTask(ApplyGravityAsync(combo ? 0.5 : 0.0));
   return true;
@@ -166,16 +133,12 @@ void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engin
   // The cell's tile exploded with the match; anything else there goes back first.
   ReturnToPool(GetTile(x, y));
 
-  const std::size_t size = match.tiles.size();
-  const bool line = match.type == MatchType::Horizontal || match.type == MatchType::Vertical;
-  if (size >= 5 && line) {
-    CreateColorBomb(x, y);
-  } else if (size >= 5) {
-    CreateWrappedTile(x, y, color);
-  } else if (swapDirection == SwapDirection::Vertical) {
-    CreateVerticalStripedTile(x, y, color);
-  } else {
-    CreateHorizontalStripedTile(x, y, color);
+  switch (Rules::SpecialCandyFor(match, swapDirection == SwapDirection::Vertical)) {
+    case Rules::SpecialCandyKind::ColorBomb: CreateColorBomb(x, y); break;
+    case Rules::SpecialCandyKind::Wrapped: CreateWrappedTile(x, y, color); break;
+    case Rules::SpecialCandyKind::StripedVertical: CreateVerticalStripedTile(x, y, color); break;
+    case Rules::SpecialCandyKind::StripedHorizontal: CreateHorizontalStripedTile(x, y, color); break;
+    case Rules::SpecialCandyKind::None: break;
   }
 }
 
@@ -370,7 +333,7 @@ void GameBoard::AddSpinsWin(int spinsToAdd) {
   if (spinsToAdd <= 0) return;
   // The first level teaches the slot machine itself; it does not open on its own there.
   _slotMachineSpinAdded = !(level && level->id == 1);
-  if (GameSceneLink* scene = gameScene.Get()) scene->ShowComplimentText(UI::ComplimentType::ExtraSpin);
+  ComplimentEarned.Raise(UI::ComplimentType::ExtraSpin);
   if (engine::Animator* vfx = vfxSpinHighlight.Get()) vfx->SetTrigger("Play");
   if (engine::Animator* vfx = vfxSpinShine.Get()) vfx->SetTrigger("Play");
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance) {

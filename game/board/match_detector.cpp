@@ -1,7 +1,6 @@
 #include "game/board/color_grid.h"
 #include "game/board/game_board.h"
 #include "game/board/match.h"
-#include "game/board/tile.h"
 
 namespace Tessel::Game::Common {
 namespace {
@@ -47,8 +46,7 @@ constexpr Pattern kLPatterns[] = {
 };
 
 template <std::size_t N>
-void DetectShapes(const ColorGrid& grid, const GameBoard& board, const Pattern (&patterns)[N], MatchType type,
-                  MatchList& result) {
+void DetectShapes(const ColorGrid& grid, const Pattern (&patterns)[N], MatchType type, MatchList& result) {
   result.Clear();
   const int width = grid.Width();
   const int height = grid.Height();
@@ -61,13 +59,13 @@ void DetectShapes(const ColorGrid& grid, const GameBoard& board, const Pattern (
         for (const Cell& c : p.cells) all = all && grid.Same(x + c.dx, y + c.dy, color);
         if (!all) continue;
         Match& match = result.Add(type);
-        match.AddTile(board.GetTile(x, y));
-        for (const Cell& c : p.cells) match.AddTile(board.GetTile(x + c.dx, y + c.dy));
+        match.AddCell(grid.Index(x, y));
+        for (const Cell& c : p.cells) match.AddCell(grid.Index(x + c.dx, y + c.dy));
         for (int a = 0; a < p.armCount; ++a) {
           int cx = x + p.arms[a].start.dx;
           int cy = y + p.arms[a].start.dy;
           while (grid.Same(cx, cy, color)) {
-            match.AddTile(board.GetTile(cx, cy));
+            match.AddCell(grid.Index(cx, cy));
             cx += p.arms[a].step.dx;
             cy += p.arms[a].step.dy;
           }
@@ -83,7 +81,7 @@ namespace {
 
 // Each maximal run of three or more in a line becomes one match: rows from the
 // top scanned left to right, or columns from the left scanned top to bottom.
-void DetectLines(const ColorGrid& grid, const GameBoard& board, bool horizontal, MatchList& result) {
+void DetectLines(const ColorGrid& grid, bool horizontal, MatchList& result) {
   result.Clear();
   const int lines = horizontal ? grid.Height() : grid.Width();
   const int length = horizontal ? grid.Width() : grid.Height();
@@ -104,7 +102,7 @@ void DetectLines(const ColorGrid& grid, const GameBoard& board, bool horizontal,
       for (; next < length; ++next) {
         const auto [cx, cy] = cell(line, next);
         if (!grid.Same(cx, cy, color)) break;
-        match.AddTile(board.GetTile(cx, cy));
+        match.AddCell(grid.Index(cx, cy));
       }
       i = next;
     }
@@ -116,24 +114,26 @@ void DetectLines(const ColorGrid& grid, const GameBoard& board, bool horizontal,
 std::vector<Match> MatchDetector::DetectMatches(const GameBoard& board) const {
   const ColorGrid grid(board);
   MatchList list;
-  DetectMatches(grid, board, list);
-  return {list.begin(), list.end()};
+  DetectMatches(grid, list);
+  std::vector<Match> matches(list.begin(), list.end());
+  for (Match& match : matches) board.FillTiles(match);
+  return matches;
 }
 
-void HorizontalMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
-  DetectLines(grid, board, true, out);
+void HorizontalMatchDetector::DetectMatches(const ColorGrid& grid, MatchList& out) const {
+  DetectLines(grid, true, out);
 }
 
-void VerticalMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
-  DetectLines(grid, board, false, out);
+void VerticalMatchDetector::DetectMatches(const ColorGrid& grid, MatchList& out) const {
+  DetectLines(grid, false, out);
 }
 
-void TshapedMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
-  DetectShapes(grid, board, kTPatterns, MatchType::TShaped, out);
+void TshapedMatchDetector::DetectMatches(const ColorGrid& grid, MatchList& out) const {
+  DetectShapes(grid, kTPatterns, MatchType::TShaped, out);
 }
 
-void LshapedMatchDetector::DetectMatches(const ColorGrid& grid, const GameBoard& board, MatchList& out) const {
-  DetectShapes(grid, board, kLPatterns, MatchType::LShaped, out);
+void LshapedMatchDetector::DetectMatches(const ColorGrid& grid, MatchList& out) const {
+  DetectShapes(grid, kLPatterns, MatchType::LShaped, out);
 }
 
 }  // namespace Tessel::Game::Common

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator.h"
 #include "engine/core/time.h"
+#include "engine/render/screen.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -71,6 +73,7 @@ engine::Task<> BaseScene::OpenPopupTask(std::string popupName, PopupCallback onO
     popupObject->SetAsLastSibling();
     popup->parentScene = this;
   }
+  if (popup != nullptr) FitToScreen(*popupObject);
   if (popup == nullptr || !onOpened(*popupObject)) {
     // Refused: take the panel back off, leave nothing half open.
     if (!currentPanels.empty() && currentPanels.back() == panel.Handle()) currentPanels.pop_back();
@@ -79,6 +82,52 @@ engine::Task<> BaseScene::OpenPopupTask(std::string popupName, PopupCallback onO
     co_return;
   }
   currentPopups.push_back(popupObject->Handle());
+}
+
+float BaseScene::FitToScreen(engine::SceneObject& popup) {
+  auto* rect = popup.GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return 1.0f;
+  // Measured at full size: its animator may already have shrunk it to pop in.
+  const engine::Vec2 wasScale = popup.LocalScale();
+  popup.SetLocalScale({1.0f, 1.0f});
+  // Everything drawn counts: a ribbon over the top edge, a close button on the corner.
+  std::vector<engine::RectTransform*> parts;
+  // Freshly made, it is not active in the scene yet: its hidden parts are told
+  // apart by their own flags.
+  popup.GetComponentsInChildren<engine::RectTransform>(parts, true);
+  const engine::Vec2 centre = rect->ScreenRect().Center();
+  float left = 0.0f, right = 0.0f, up = 0.0f, down = 0.0f;
+  auto shown = [&popup](const engine::SceneObject* o) {
+    for (; o != nullptr && o != &popup; o = o->Parent()) {
+      if (!o->ActiveSelf()) return false;
+    }
+    return true;
+  };
+  for (const engine::RectTransform* part : parts) {
+    if (!shown(&part->Object())) continue;
+    const engine::Rect r = part->ScreenRect();
+    left = std::max(left, centre.x - r.x);
+    right = std::max(right, r.x + r.width - centre.x);
+    up = std::max(up, centre.y - r.y);
+    down = std::max(down, r.y + r.height - centre.y);
+  }
+  const engine::Rect safe = engine::Screen::SafeArea();
+  constexpr float kMargin = 0.98f;  // a hair of room at the edges
+  float scale = 1.0f;
+  auto limit = [&scale](float room, float needed) {
+    if (needed > 0.0f) scale = std::min(scale, std::max(0.0f, room) * kMargin / needed);
+  };
+  limit(centre.x - safe.x, left);
+  limit(safe.x + safe.width - centre.x, right);
+  limit(centre.y - safe.y, up);
+  limit(safe.y + safe.height - centre.y, down);
+  if (scale >= 1.0f || !(scale > 0.0f)) {
+    popup.SetLocalScale(wasScale);
+    return 1.0f;
+  }
+  popup.SetLocalScale(wasScale * scale);
+  if (auto* animator = popup.GetComponent<engine::Animator>()) animator->scaleFactor = scale;
+  return scale;
 }
 
 void BaseScene::CloseCurrentPopup() {

@@ -8,7 +8,8 @@
 //
 // Opening is asynchronous: the template loads on a later frame, then a "Panel"
 // (black, alpha 0, stretched over the canvas) and the popup are put under
-// `canvas`, `onOpened` is called with the popup's component, and the popup's
+// `canvas` (the popup shrunk to fit the safe area when it is larger),
+// `onOpened` is called with the popup's component, and the popup's
 // Start (which raises its onOpen) follows in the next frame. Popups asked for
 // while others are loading appear in the order they were asked for.
 //
@@ -75,6 +76,10 @@ class BaseScene : public engine::Component {
   [[nodiscard]] int OpeningCount() const { return int(opening_.size()); }
   // The topmost popup object still there, or nullptr.
   [[nodiscard]] engine::SceneObject* CurrentPopup() const;
+
+  // Shrinks a popup that would reach past the safe area (its ribbon and close
+  // button included) so that all of it shows; the scale used (1: it fits).
+  static float FitToScreen(engine::SceneObject& popup);
 
   // Background fades: alpha toward kDarkAlpha, or toward 0 then onComplete.
   engine::Task<> FadeIn(engine::Ref<engine::Image> image, float time);

@@ -13,8 +13,8 @@ using Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins;
 
 void SpinsSystem::Start() {
   if (engine::Prefs::HasKey(kNumSlotMachineSpins)) return;
-  engine::Prefs::SetInt(kNumSlotMachineSpins, Tessel::Game::Common::PuzzleMatchManager::Config().slotMachineMaxSpins);
-  engine::Prefs::Save();
+  // A counter that started before this read a missing key as 0: tell it.
+  Store(Tessel::Game::Common::PuzzleMatchManager::Config().slotMachineMaxSpins);
 }
 
 int SpinsSystem::CurrentSpins() const { return engine::Prefs::GetInt(kNumSlotMachineSpins); }

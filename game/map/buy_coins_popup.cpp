@@ -4,7 +4,9 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/storage/prefs.h"
 #include "game/core/play_sound.h"
+#include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_manager.h"
 #include "game/core/number_format.h"
@@ -32,6 +34,9 @@ void BuyCoinsPopup::Awake() {
 void BuyCoinsPopup::Start() {
   Popup::Start();
   if (engine::Text* t = numCoinsText.Get()) t->text = Tessel::Core::FormatN0(Common::CoinsSystem::CurrentCoins());
+  if (engine::Text* t = numSpinsText.Get()) {
+    t->text = Tessel::Core::FormatN0(engine::Prefs::GetInt(Common::PrefKeys::kNumSlotMachineSpins));
+  }
 
   PuzzleMatchManager* root = PuzzleMatchManager::instance;
   if (root != nullptr && root->coinsSystem != nullptr) {
@@ -95,6 +100,8 @@ void BuyCoinsPopup::ShowCoinsShop() {
   PlaySoundNamed("Button");
   SetActive(coinsActive, true);
   SetActive(spinsActive, false);
+  SetActive(coinsBalance, true);
+  SetActive(spinsBalance, false);
   SetActive(iapItemsParent, true);
   SetActive(iapItemsSpinsParent, false);
 }
@@ -103,6 +110,8 @@ void BuyCoinsPopup::ShowSpinsShop() {
   PlaySoundNamed("Button");
   SetActive(coinsActive, false);
   SetActive(spinsActive, true);
+  SetActive(coinsBalance, false);
+  SetActive(spinsBalance, true);
   SetActive(iapItemsParent, false);
   SetActive(iapItemsSpinsParent, true);
 }
@@ -126,7 +135,8 @@ void BuyCoinsPopup::OnCoinsChanged(int coins) {
   PlaySoundNamed("CoinsPopButton");
 }
 
-void BuyCoinsPopup::OnSpinsChanged(int /*spins*/) {
+void BuyCoinsPopup::OnSpinsChanged(int spins) {
+  if (engine::Text* t = numSpinsText.Get()) t->text = Tessel::Core::FormatN0(spins);
   if (UI::UiBurst* burst = spinsParticles.Get()) burst->Play();
   PlaySoundNamed("CoinsPopButton");
 }
@@ -194,19 +204,27 @@ engine::SceneObject* BuildShop(engine::SceneObject* parent) {
     if (BuyCoinsPopup* p = self.Get()) p->OnCloseButtonPressed();
   });
 
-  // The balance, under the ribbon.
+  // The balance of the page shown, under the ribbon: coins, or spins.
   engine::SceneObject* balance = &Place(root, "Balance", {0, top - 185}, {520, 100})->Object();
-  AddImage(balance, "Coin", "art/ui/coin.svg", {-150, 0}, {92, 92});
-  engine::Text* coins = AddLabel(balance, "NumCoins", "0", {60, 0}, {320, 100}, 70, kInk);
+  engine::SceneObject* coinsBalance = &Place(balance, "CoinsBalance", {0, 0}, {520, 100})->Object();
+  AddImage(coinsBalance, "Coin", "art/ui/coin.svg", {-150, 0}, {92, 92});
+  engine::Text* coins = AddLabel(coinsBalance, "NumCoins", "0", {60, 0}, {320, 100}, 70, kInk);
   coins->alignment = engine::TextAlign::Left;
   shop->numCoinsText = coins;
+  shop->coinsBalance = coinsBalance->Handle();
+  engine::SceneObject* spinsBalance = &Place(balance, "SpinsBalance", {0, 0}, {520, 100})->Object();
+  AddImage(spinsBalance, "Spin", "art/ui/spin.svg", {-150, 0}, {92, 92});
+  engine::Text* spins = AddLabel(spinsBalance, "NumSpins", "0", {60, 0}, {320, 100}, 70, kInk);
+  spins->alignment = engine::TextAlign::Left;
+  shop->numSpinsText = spins;
+  shop->spinsBalance = spinsBalance->Handle();
 
   // Bursts over the balance: coins for a coin pack, spins for a spin pack.
   auto* coinBurst = Place(balance, "CoinsParticles", {-150, 0}, {10, 10})->Object().AddComponent<UI::UiBurst>();
   coinBurst->sprite = "art/ui/coin.svg";
   coinBurst->size = 64.0f;
   shop->coinsParticles = coinBurst;
-  auto* spinBurst = Place(balance, "SpinsParticles", {0, -200}, {10, 10})->Object().AddComponent<UI::UiBurst>();
+  auto* spinBurst = Place(balance, "SpinsParticles", {-150, 0}, {10, 10})->Object().AddComponent<UI::UiBurst>();
   spinBurst->sprite = "art/ui/spin.svg";
   spinBurst->size = 64.0f;
   shop->spinsParticles = spinBurst;

@@ -1,8 +1,8 @@
 // BuyCoinsPopup: the coin shop, "Popups/BuyCoinsPopup". Two pages behind two
 // tabs: the coin packs and the spin packs of the configuration, one IapRow
 // each, made anew every time the shop opens (the combined packs are sold by the
-// welcome offer, never here). It shows the coin balance and bursts coins or
-// spins when a balance changes while it is open.
+// welcome offer, never here). Each page shows its balance (coins or spins) and
+// bursts coins or spins when a balance changes while it is open.
 //
 // It opens on the coins page; the spin counter opens it on the spins page
 // (OpenSpinsShop, shop_openers.h). The purchase itself is the store listener's
@@ -34,6 +34,10 @@ class BuyCoinsPopup : public Tessel::Core::Popup {
   engine::ObjectHandle iapItemsSpinsParent;  // the spins page
   std::string iapRowSpinsTemplate{UI::kSpinRowTemplate};
   engine::Ref<engine::Text> numCoinsText;
+  // The spins page shows the spin balance in place of the coins.
+  engine::Ref<engine::Text> numSpinsText;
+  engine::ObjectHandle coinsBalance;
+  engine::ObjectHandle spinsBalance;
   engine::Ref<UI::UiBurst> coinsParticles;
   engine::Ref<UI::UiBurst> spinsParticles;
   engine::ObjectHandle coinsActive;  // the highlighted tabs

@@ -8,7 +8,7 @@
 #include "game/core/puzzle_match_manager.h"
 #include "game/map/level_scene.h"
 #include "game/map/shop_openers.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "game/play/start_game_popup.h"
 
 namespace Tessel::Game::UI {

@@ -18,7 +18,7 @@
 #include "game/map/spin_wheel_popup.h"
 #include "game/map/story_popups.h"
 #include "game/map/welcome_offer_popup.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "game/play/start_game_popup.h"
 
 namespace Tessel::Game::Scenes {

@@ -1,5 +1,6 @@
 #include "game/map/map_templates.h"
 
+#include "game/core/alert_popup.h"
 #include "game/core/shop_hooks.h"
 #include "game/map/shop_openers.h"
 
@@ -13,6 +14,8 @@ void RegisterMapTemplates() {
   UI::RegisterIapRowTemplates();
   RegisterBuyCoinsPopupTemplate();
   RegisterBuyLivesPopupTemplate();
+  // The store listener's purchase results.
+  RegisterAlertPopupTemplate();
   // Places outside the map open the shop through game/core's hooks.
   auto& hooks = Tessel::Core::ShopHooks::Get();
   hooks.openCoinShop = [](Tessel::Core::BaseScene& scene, Tessel::Core::ShopHooks::OnShopClosed onClosed) {

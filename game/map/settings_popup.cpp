@@ -12,7 +12,7 @@
 #include "game/core/sound_manager.h"
 #include "game/map/home_scene.h"
 #include "game/map/ui_build.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 
 namespace Tessel::Game::Popups {
 

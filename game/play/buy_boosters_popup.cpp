@@ -146,6 +146,7 @@ engine::SceneObject* BuildPopup(engine::SceneObject* parent) {
   popup->boosterImage = image;
   popup->boosterNameText = AddLabel(root, "BoosterName", "", {0, -20}, {760, 90}, 64, kInk);
   engine::Text* description = AddLabel(root, "BoosterDescription", "", {0, -130}, {760, 130}, 42, kInkSoft);
+  description->wrap = true;  // two lines read better than one shrunk to fit
   popup->boosterDescriptionText = description;
 
   // "x N" boosters for the price on the buy button.

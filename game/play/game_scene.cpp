@@ -16,8 +16,7 @@
 #include "game/core/coins_system.h"
 #include "game/core/lives_system.h"
 #include "game/core/puzzle_match_manager.h"
-#include "game/play/alert_popup.h"
-#include "game/play/board_level_ops.h"
+#include "game/core/alert_popup.h"
 #include "game/play/compliment_text.h"
 #include "game/play/end_game_popup.h"
 #include "game/play/in_game_settings_popup.h"
@@ -55,6 +54,7 @@ void GameScene::Start() {
     engine::LogError("GameScene: no board");
     return;
   }
+  ListenToBoard(*board);
   board->InitializeObjectPools();
   if (!LoadLevel()) return;
   engine::Prefs::SetInt(kNumOutOfMovesAndTime, 0);
@@ -63,6 +63,29 @@ void GameScene::Start() {
   OpenLevelGoalsPopup();
   Quillmoor::FirebaseAnalyticsHandler::StartLevel(level->id, Common::CoinsSystem::CurrentCoins());
 }
+
+void GameScene::ListenToBoard(GameBoard& board) {
+  StopListeningToBoard();
+  listenedBoard_ = &board;
+  // Both end tests run at once, in the order the board raises them.
+  boardTokens_ = {board.BoardSettled.Subscribe([this] { CheckEndGame(); }),
+                  board.TimeUp.Subscribe([this] { CheckEndGame(); }),
+                  board.ComplimentEarned.Subscribe([this](UI::ComplimentType type) { ShowComplimentText(type); }),
+                  board.AwardFinished.Subscribe([this] { OpenWinPopup(); })};
+}
+
+void GameScene::StopListeningToBoard() {
+  if (GameBoard* board = listenedBoard_.Get()) {
+    board->BoardSettled.Unsubscribe(boardTokens_[0]);
+    board->TimeUp.Unsubscribe(boardTokens_[1]);
+    board->ComplimentEarned.Unsubscribe(boardTokens_[2]);
+    board->AwardFinished.Unsubscribe(boardTokens_[3]);
+  }
+  listenedBoard_ = {};
+  boardTokens_.clear();
+}
+
+void GameScene::OnDestroy() { StopListeningToBoard(); }
 
 bool GameScene::LoadLevel() {
   GameBoard* board = gameBoard.Get();
@@ -96,7 +119,7 @@ void GameScene::OpenLevelGoalsPopup() {
 
 void GameScene::StartGame() {
   gameStarted = true;
-  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::StartGame(*board);
+  if (GameBoard* board = gameBoard.Get()) board->StartGame();
 }
 
 bool GameScene::AnyPopupOpen() const {
@@ -112,9 +135,9 @@ void GameScene::Update() {
   if (boosterMode) {
     engine::Component* button = currentBoosterButton.Get();
     if (currentBoosterType == Common::BoosterType::Switch) {
-      BoardLevelOps::HandleSwitchBoosterInput(*board, button);
+      board->HandleSwitchBoosterInput(button);
     } else {
-      BoardLevelOps::HandleBoosterInput(*board, button);
+      board->HandleBoosterInput(button);
     }
     return;
   }
@@ -122,7 +145,7 @@ void GameScene::Update() {
     if (slot->IsResultReady()) slot->HandleInput();
     return;
   }
-  BoardLevelOps::HandleInput(*board);
+  board->HandleInput();
 }
 
 // --- the end of a level ----------------------------------------------------------------
@@ -157,7 +180,7 @@ bool GameScene::CheckEndGame() {
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance) root->unlockedNextLevel = unlocked;
 
   const bool award = level->limitType == LimitType::Moves && level->awardSpecialCandies && board->currentLimit > 0;
-  if (!award || !BoardLevelOps::AwardSpecialCandies(*board)) StartTask(OpenPopupAfterDelay(true));
+  if (!award || !board->AwardSpecialCandies()) StartTask(OpenPopupAfterDelay(true));
   return true;
 }
 
@@ -173,12 +196,12 @@ engine::Task<> GameScene::OpenPopupAfterDelay(bool win) {
 void GameScene::EndGame() {
   if (SlotMachinePlayLink* slot = slotMachineManager.Get()) slot->Show(false);
   gameFinished = true;
-  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::EndGame(*board);
+  if (GameBoard* board = gameBoard.Get()) board->EndGame();
 }
 
 void GameScene::Continue() {
   gameFinished = false;
-  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::Continue(*board);
+  if (GameBoard* board = gameBoard.Get()) board->Continue();
 }
 
 void GameScene::RestartGame() {
@@ -188,7 +211,7 @@ void GameScene::RestartGame() {
   if (boosterMode) DisableBoosterMode();
   GameBoard* board = gameBoard.Get();
   if (board == nullptr) return;
-  BoardLevelOps::EndGame(*board);
+  board->EndGame();
   try {
     board->ResetLevelData();
   } catch (const std::exception& e) {
@@ -348,14 +371,14 @@ void GameScene::EnableBoosterMode(engine::Component* button, Common::BoosterType
   currentBoosterButton = button;
   currentBoosterType = type;
   FadeInInGameBoosterOverlay();
-  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::OnBoosterModeEnabled(*board);
+  if (GameBoard* board = gameBoard.Get()) board->OnBoosterModeEnabled();
   if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text = std::string(BoosterPrompt(type));
 }
 
 void GameScene::DisableBoosterMode() {
   boosterMode = false;
   FadeOutInGameBoosterOverlay();
-  if (GameBoard* board = gameBoard.Get()) BoardLevelOps::OnBoosterModeDisabled(*board);
+  if (GameBoard* board = gameBoard.Get()) board->OnBoosterModeDisabled();
 }
 
 void GameScene::SetBoosterOverlayAlpha(float alpha) {

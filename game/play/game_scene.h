@@ -13,9 +13,14 @@
 //   5. Buttons      pause, exit
 //   6. Booster mode EnableBoosterMode, DisableBoosterMode and the overlay fades
 //
-// The board reaches the scene through GameSceneLinks (on the same object, so
-// the board finds the popup stack there too), the slot machine through
-// CheckEndGame.
+// Calls go down, events come up: the scene calls the board's level operations
+// (StartGame, EndGame, Continue, the inputs) and hears the board's events
+// (BoardSettled and TimeUp: CheckEndGame; ComplimentEarned; AwardFinished: the
+// win popup). The slot machine's paid goals reach it through
+// SlotMachineSceneLinks, which credits the board and then calls CheckEndGame.
+// Booster mode is entered by the booster buttons and left by the board's
+// booster input through GameSceneLinks (on the same object, so the board finds
+// the popup stack there too).
 //
 // Lifetime: one per in-level scene, on the object named "GameScene" (the lives
 // system looks for it when the game quits mid-level). Its tasks end with it.
@@ -23,7 +28,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/core/tween.h"
@@ -134,8 +141,12 @@ class GameScene : public Tessel::Core::BaseScene {
   void Start() override;
   void Update() override;
   void LateUpdate() override;
+  void OnDestroy() override;
 
  private:
+  // Hears the board's events for as long as both exist.
+  void ListenToBoard(Common::GameBoard& board);
+  void StopListeningToBoard();
   bool LoadLevel();
   void OpenLevelGoalsPopup();
   void SetBoosterOverlayAlpha(float alpha);
@@ -143,27 +154,21 @@ class GameScene : public Tessel::Core::BaseScene {
   engine::Task<> OpenPopupAfterDelay(bool win);
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for
+  engine::Ref<Common::GameBoard> listenedBoard_;
+  std::vector<engine::EventToken> boardTokens_;
 };
 
-// The board's view of the scene: forwards to the GameScene on the same object.
+// Booster mode for the booster buttons and the board's booster input: forwards
+// to the GameScene on the same object.
 class GameSceneLinks : public engine::Component, public Common::GameSceneLink {
  public:
   engine::Ref<GameScene> scene;
 
-  void CheckEndGame() override {
-    if (GameScene* s = scene.Get()) s->CheckEndGame();
-  }
-  void ShowComplimentText(UI::ComplimentType type) override {
-    if (GameScene* s = scene.Get()) s->ShowComplimentText(type);
-  }
   void EnableBoosterMode(engine::Component* button, Common::BoosterType type) override {
     if (GameScene* s = scene.Get()) s->EnableBoosterMode(button, type);
   }
   void DisableBoosterMode() override {
     if (GameScene* s = scene.Get()) s->DisableBoosterMode();
-  }
-  void OpenWinPopup() override {
-    if (GameScene* s = scene.Get()) s->OpenWinPopup();
   }
 };
 

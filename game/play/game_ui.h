@@ -49,7 +49,7 @@ class GameUi : public engine::Component, public Common::GameUiLink {
   // "Moves" or "Time"; time is drawn at kTimeFontSize.
   void SetLimitType(Common::LimitType type) override;
   void SetLimit(int amount) override;
-  void SetLimit(const std::string& amount);
+  void SetLimit(const std::string& amount) override;
   void SetScore(int score) override;
   void SetGoals(const std::vector<std::shared_ptr<Common::Goal>>& goals, bool scaleImages) override;
   void InitializeProgressBar(int score1, int score2, int score3) override;

@@ -15,7 +15,7 @@
 #include "game/core/loader.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_templates.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "game/play/end_game_popup.h"
 #include "game/play/exit_game_popup.h"
 #include "game/play/game_scene.h"

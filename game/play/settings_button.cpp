@@ -7,13 +7,10 @@
 #include "game/core/background_music.h"
 #include "game/core/sound_manager.h"
 #include "game/core/sprite_swapper.h"
-#include "game/play/board_level_ops.h"
 #include "game/play/play_ui.h"
 #include "game/slotmachine/slot_machine_manager.h"
 
 namespace Game {
-
-namespace BoardLevelOps = Tessel::Game::Scenes::BoardLevelOps;
 
 namespace {
 
@@ -21,10 +18,6 @@ void ShowSwitch(const engine::Ref<Tessel::Core::AnimatedButton>& button, bool on
   const Tessel::Core::AnimatedButton* b = button.Get();
   auto* swapper = b != nullptr ? b->Object().GetComponentInChildren<Tessel::Core::SpriteSwapper>(true) : nullptr;
   if (swapper != nullptr) swapper->SetEnabled(on);
-}
-
-bool CountdownRuns(const Tessel::Game::Common::GameBoard& board) {
-  return !board.countdownTask.IsNull() && board.IsTaskRunning(board.countdownTask);
 }
 
 }  // namespace
@@ -100,11 +93,11 @@ void SettingsButton::PauseCountdown(bool open) {
   Tessel::Game::Common::GameBoard* board = _gameBoard.Get();
   if (board == nullptr) return;
   if (open) {
-    stoppedCountdown_ = CountdownRuns(*board);
-    BoardLevelOps::EndGame(*board);
+    stoppedCountdown_ = board->IsCountdownRunning();
+    board->EndGame();
   } else if (stoppedCountdown_) {
     // Only a clock this menu stopped: not one of a level that has ended or not begun.
-    BoardLevelOps::ContinueRunningCountdown(*board);
+    board->ContinueRunningCountdown();
   }
 }
 

@@ -7,7 +7,6 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "game/board/game_board.h"
-#include "game/play/board_level_ops.h"
 #include "game/play/game_scene.h"
 #include "game/services/firebase_analytics_handler.h"
 #include "game/slotmachine/slot_machine_manager.h"
@@ -84,9 +83,9 @@ void SlotMachineSceneLinks::Update() {
   Common::GameBoard* board = s != nullptr ? s->gameBoard.Get() : nullptr;
   if (board == nullptr || !s->gameStarted || s->gameFinished) return;
   if (shown) {
-    BoardLevelOps::EndGame(*board);
+    board->EndGame();
   } else {
-    BoardLevelOps::ContinueRunningCountdown(*board);
+    board->ContinueRunningCountdown();
   }
 }
 

@@ -134,28 +134,30 @@ void SlotMachineManager::CreditGoals(int kind, int value) {
   }
   const auto of = static_cast<WinKind::Of>(kind);
   const int reels = static_cast<int>(slots.size());
-  GameState& state = board->gameState;
+  // What the win earns towards the level's goals; the board, which keeps the
+  // level's counts, adds it and shows it.
+  GameState earned;
   for (const auto& goal : levelGoals) {
     if (const auto* candy = dynamic_cast<const CollectCandyGoal*>(goal.get())) {
       if (of == WinKind::Of::Candy && static_cast<int>(candy->candyType) == value) {
-        state.collectedCandies[candy->candyType] += reels;
+        earned.collectedCandies[candy->candyType] += reels;
       }
     } else if (const auto* element = dynamic_cast<const CollectElementGoal*>(goal.get())) {
       if (of == WinKind::Of::Element && static_cast<int>(element->elementType) == value) {
-        state.collectedElements[element->elementType] += reels;
+        earned.collectedElements[element->elementType] += reels;
       }
     } else if (const auto* block = dynamic_cast<const CollectSpecialBlockGoal*>(goal.get())) {
       if (of == WinKind::Of::Block && static_cast<int>(block->specialBlockType) == value) {
-        state.collectedSpecialBlocks[block->specialBlockType] += reels;
+        earned.collectedSpecialBlocks[block->specialBlockType] += reels;
       }
     } else if (const auto* collectable = dynamic_cast<const CollectCollectableGoal*>(goal.get())) {
       // A collectable counts once, however many reels showed it.
       if (of == WinKind::Of::Collectable && static_cast<int>(collectable->collectableType) == value) {
-        state.collectedCollectables[collectable->collectableType] += 1;
+        earned.collectedCollectables[collectable->collectableType] += 1;
       }
     }
   }
-  if (GameUiLink* ui = board->gameUi.Get()) ui->UpdateGoals(state);
+  board->CreditGoals(earned);
   if (SlotMachineSceneLink* scene = gameScene.Get(); scene != nullptr && scene->CheckEndGame()) Show(false);
 }
 

@@ -7,7 +7,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/core/base_scene.h"
-#include "game/core/popup.h"
+#include "game/core/shop_hooks.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/spins_system.h"
 #include "game/core/number_format.h"
@@ -66,13 +66,7 @@ void SpinsManager::OnBuyButtonPressed() {
     engine::LogError("SpinsManager: no scene to open the shop in");
     return;
   }
-  scene->OpenPopup<Tessel::Core::Popup>(std::string(kBuyCoinsPopup), [](Tessel::Core::Popup* popup) {
-    if (auto* page = dynamic_cast<SpinsShopPage*>(popup)) {
-      page->ShowSpinsShop();
-    } else {
-      engine::LogWarning("SpinsManager: the shop has no spins page; it stays on its coin packs");
-    }
-  });
+  Tessel::Core::OpenSpinsShop(*scene);
 }
 
 void SpinsManager::UpdateUI(int currentValue) {

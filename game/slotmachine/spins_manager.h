@@ -5,12 +5,9 @@
 // maximum (slotMachineMaxSpins), the excess as "+3 Spins", a fill bar, and the
 // plain balance on the level's main interface.
 //
-// The shop: OnBuyButtonPressed opens "Popups/BuyCoinsPopup" (the coin shop,
-// built with the level map) darkened, and once it is open switches it to its
-// spin packs through SpinsShopPage, which the shop's popup class implements.
+// The shop: OnBuyButtonPressed opens the coin shop (built with the level map)
+// darkened, on its spins page, through game/core's shop hooks.
 #pragma once
-
-#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -28,16 +25,6 @@ class BaseScene;
 namespace SlotMachine::Spins {
 
 class SpinsSystem;
-
-inline constexpr std::string_view kBuyCoinsPopup = "Popups/BuyCoinsPopup";
-
-// The spins page of the coin shop. BuyCoinsPopup derives from it beside Popup.
-class SpinsShopPage {
- public:
-  virtual ~SpinsShopPage() = default;
-  // Plays "Button", hides the coin packs and shows the spin packs.
-  virtual void ShowSpinsShop() = 0;
-};
 
 class SpinsManager : public engine::Component {
  public:

@@ -56,6 +56,8 @@ class BoardSwipeStep : public TutorialStepBase {
 
   void ShowTutorialParts() override;
   void HideTutorialParts(std::optional<FrontParts>& frontPartsToReUse) override;
+  // The index of the shown tile the finger points at (the candy to drag up).
+  [[nodiscard]] int FingerTile() const { return fingerTile_; }
 
  protected:
   BoardSwipeStep(Tessel::Game::Common::CandyColor color, int fingerTile) : color_(color), fingerTile_(fingerTile) {}

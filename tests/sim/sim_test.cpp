@@ -83,11 +83,15 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   EXPECT_EQ(o.noise, 0.0);
   EXPECT_EQ(o.playSeed, std::optional<std::uint64_t>(17260218317566484790ULL)) << "a report's seeds use all 64 bits";
   EXPECT_FALSE(o.spins) << "the player leaves the machine alone unless told";
+  EXPECT_FALSE(o.tutorial) << "level 1's tutorial counts as played unless told";
 
   SimOptions k;
   ASSERT_TRUE(ParseSimOptions({"--spins-per-opening", "2"}, k, error)) << error;
   EXPECT_TRUE(k.spins) << "a number of spins per opening means spinning";
   EXPECT_EQ(k.spinsPerOpening, 2);
+  SimOptions t;
+  ASSERT_TRUE(ParseSimOptions({"--tutorial"}, t, error)) << error;
+  EXPECT_TRUE(t.tutorial);
 }
 
 // Runs tessel_sim with the arguments; stdout and the exit code.
@@ -385,6 +389,26 @@ TEST_F(SimRunTest, WithSpinsThePlayerSpinsTheMachineAndTheSameSeedSpinsTheSame) 
   const json docB = Json("b.json");
   ASSERT_FALSE(docB.is_discarded());
   EXPECT_EQ(Plays(docB, 9), Plays(docA, 9));
+}
+
+TEST_F(SimRunTest, WithTutorialLevelOneIsPlayedThroughItsTutorialElseItCountsAsPlayed) {
+  for (const bool tutorial : {true, false}) {
+    SCOPED_TRACE(tutorial ? "--tutorial" : "without --tutorial");
+    const std::string file = (dir / (tutorial ? "t.json" : "n.json")).string();
+    const SimOutput r = Sim(std::string("--levels 1 --plays 2 --jobs 2 --seed 5 ") + (tutorial ? "--tutorial " : "") +
+                            "--json '" + file + "'");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const json doc = Json(tutorial ? "t.json" : "n.json");
+    ASSERT_FALSE(doc.is_discarded());
+    const std::vector<json> plays = Plays(doc, 1);
+    ASSERT_EQ(plays.size(), 2u);
+    for (const json& p : plays) {
+      EXPECT_TRUE(p.at("outcome") == "win" || p.at("outcome") == "loss") << p.dump();
+      // All eight steps, with the two spins they ask for; none when it counts as played.
+      EXPECT_EQ(p.at("tutorialSteps").get<int>(), tutorial ? 8 : 0) << p.dump();
+      EXPECT_EQ(p.at("spins").get<int>(), tutorial ? 2 : 0) << p.dump();
+    }
+  }
 }
 
 TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {

@@ -167,6 +167,7 @@ BoardScene::BoardScene(std::uint64_t seed) : headless(60, seed) {
     board->tilePool = tilePool;
     board->fxPool = fxPool;
     board->gameScene = recorder;
+    recorder->Listen(*board);
     board->gameUi = recorder;
     board->boosterBar = recorder;
     board->slotMachineManager = recorder;

@@ -52,10 +52,16 @@ class SceneRecorder : public engine::Component,
                       public BoosterBarLink,
                       public SlotMachineLink {
  public:
-  void CheckEndGame() override { calls.push_back("CheckEndGame"); }
-  void ShowComplimentText(Tessel::Game::UI::ComplimentType) override { calls.push_back("ShowComplimentText"); }
+  // The board's events that the scene decides on, recorded in line with the calls.
+  void Listen(GameBoard& board) {
+    board.BoardSettled.Subscribe([this] { calls.push_back("CheckEndGame"); });
+    board.TimeUp.Subscribe([this] { calls.push_back("CheckEndGame"); });
+    board.ComplimentEarned.Subscribe(
+        [this](Tessel::Game::UI::ComplimentType) { calls.push_back("ShowComplimentText"); });
+  }
   void SetLimitType(LimitType type) override { calls.push_back("SetLimitType " + EnumName(type)); }
   void SetLimit(int limit) override { calls.push_back("SetLimit " + std::to_string(limit)); }
+  void SetLimit(const std::string& text) override { calls.push_back("SetLimit " + text); }
   void SetGoals(const std::vector<std::shared_ptr<Goal>>& goals, bool reset) override {
     calls.push_back("SetGoals " + std::to_string(goals.size()) + (reset ? " reset" : ""));
   }

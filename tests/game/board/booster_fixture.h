@@ -15,10 +15,14 @@
 
 namespace board_test {
 
+// Booster mode, and the board's end tests and award end as the scene hears them.
 class BoosterSide : public engine::Component, public GameSceneLink {
  public:
-  void CheckEndGame() override { ++endChecks; }
-  void ShowComplimentText(Tessel::Game::UI::ComplimentType) override {}
+  void Listen(GameBoard& board) {
+    board.BoardSettled.Subscribe([this] { ++endChecks; });
+    board.TimeUp.Subscribe([this] { ++endChecks; });
+    board.AwardFinished.Subscribe([this] { OpenWinPopup(); });
+  }
   void EnableBoosterMode(engine::Component* b, BoosterType t) override {
     boosterMode = true;
     button = b;
@@ -29,7 +33,7 @@ class BoosterSide : public engine::Component, public GameSceneLink {
     boosterMode = false;
     ++disabled;
   }
-  void OpenWinPopup() override {
+  void OpenWinPopup() {
     ++wins;
     winAt = engine::Time::TimeSinceStart();
   }
@@ -70,6 +74,7 @@ class BoosterTest : public PlayTest {
       boosterDriver = world.CreateObject("BoosterDriver")->AddComponent<BoosterDriver>();
     }
     scene.board->gameScene = boosterSide;
+    boosterSide->Listen(*scene.board);
     boosterDriver->board = scene.board;
     boosterDriver->side = boosterSide;
     {

@@ -463,7 +463,8 @@ TEST_F(ConstructionTest, StartGameRunsTheCountdownOfATimedLevel) {
   scene.headless.RunFor(2.05);
   EXPECT_EQ(scene.board->currentLimit, 0);
   scene.headless.RunFor(1.0);
-  EXPECT_THAT(scene.recorder->calls, ElementsAre("SetLimit 2", "SetLimit 1", "SetLimit 0", "CheckEndGame"));
+  // Time shows as minutes and seconds once it runs.
+  EXPECT_THAT(scene.recorder->calls, ElementsAre("SetLimit 00:02", "SetLimit 00:01", "SetLimit 00:00", "CheckEndGame"));
 
   // A moves level counts no time; the hint task runs either way.
   scene.Build(LevelFromGrid("r g\ng r"));

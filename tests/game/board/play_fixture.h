@@ -34,11 +34,15 @@ class InputDriver : public engine::Component {
   }
 };
 
-// The scene controller's side: compliments by type, end-of-level checks.
+// The scene controller's side: compliments by type, end-of-level checks, as it
+// hears them from the board.
 class SceneSide : public engine::Component, public GameSceneLink {
  public:
-  void CheckEndGame() override { ++endChecks; }
-  void ShowComplimentText(Tessel::Game::UI::ComplimentType type) override { compliments.push_back(type); }
+  void Listen(GameBoard& board) {
+    board.BoardSettled.Subscribe([this] { ++endChecks; });
+    board.TimeUp.Subscribe([this] { ++endChecks; });
+    board.ComplimentEarned.Subscribe([this](Tessel::Game::UI::ComplimentType type) { compliments.push_back(type); });
+  }
   std::vector<Tessel::Game::UI::ComplimentType> compliments;
   int endChecks = 0;
 };
@@ -57,6 +61,7 @@ class PlayTest : public ::testing::Test {
       side = scene.root->AddComponent<SceneSide>();
     }
     scene.board->gameScene = side;
+    side->Listen(*scene.board);
     Tessel::Core::RegisterSoundTemplates();
     engine::Templates::Instantiate(Tessel::Core::kSoundManagerTemplate);
     engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kSoundEnabled, 1);

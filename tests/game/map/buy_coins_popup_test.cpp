@@ -171,6 +171,22 @@ TEST_F(ShopPopupTest, TheSpinCounterOpensTheShopOnItsSpinsPage) {
   EXPECT_GT(scene->currentPanels.back().Get()->GetComponent<engine::Image>()->color.a, 0.7f);
 }
 
+TEST_F(ShopPopupTest, EachPageShowsItsOwnBalance) {
+  SetCoins(1500);
+  SetSpins(12);
+  Popups::BuyCoinsPopup* shop = OpenShop(/*spinsPage=*/true);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(Shown(shop->spinsBalance));
+  EXPECT_FALSE(Shown(shop->coinsBalance));
+  EXPECT_EQ(shop->numSpinsText->text, "12");
+  root->spinsSystem->BuySpins(1000);
+  EXPECT_EQ(shop->numSpinsText->text, "1,012");
+  shop->ShowCoinsShop();
+  EXPECT_TRUE(Shown(shop->coinsBalance));
+  EXPECT_FALSE(Shown(shop->spinsBalance));
+  EXPECT_EQ(shop->numCoinsText->text, "1,500");
+}
+
 TEST_F(ShopPopupTest, ASenderShortOfCoinsComesBackWhenTheShopCloses) {
   // A booster shop or the extra-moves offer: it closes, sends the player to
   // the shop, and reopens itself from the shop's close.

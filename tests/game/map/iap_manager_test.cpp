@@ -55,10 +55,10 @@ TEST_F(StoreListenerTest, ACoinPackBoughtInTheShopIsCreditedAndAnnounced) {
   EXPECT_EQ(shop->spinsParticles->PlayCount(), 0);
   EXPECT_EQ(Plays("Button"), 1) << "the row's press";
   EXPECT_EQ(Plays("CoinsPopButton"), 1);
-  TestAlert* alert = WaitForAlert();
+  Popups::AlertPopup* alert = WaitForAlert();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Title(), "Purchase");
-  EXPECT_EQ(alert->Body(), "You purchased 1200 coins!");
+  EXPECT_EQ(TitleOf(*alert), "Purchase");
+  EXPECT_EQ(BodyOf(*alert), "You purchased 1200 coins!");
   // Not darkened: its panel stays clear.
   Frame(20);
   EXPECT_EQ(scene->currentPanels.back().Get()->GetComponent<engine::Image>()->color.a, 0.0f);
@@ -78,10 +78,10 @@ TEST_F(StoreListenerTest, ASpinPackBoughtFromTheSpinsPageRaisesTheSpinBalance) {
   EXPECT_EQ(Spins(), 53);
   EXPECT_EQ(shop->spinsParticles->PlayCount(), 1);
   EXPECT_EQ(shop->coinsParticles->PlayCount(), 0);
-  TestAlert* alert = WaitForAlert();
+  Popups::AlertPopup* alert = WaitForAlert();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Title(), "Purchase");
-  EXPECT_EQ(alert->Body(), "You purchased 50 spins!");
+  EXPECT_EQ(TitleOf(*alert), "Purchase");
+  EXPECT_EQ(BodyOf(*alert), "You purchased 50 spins!");
 }
 
 TEST_F(StoreListenerTest, APackBoughtWithoutTheShopOpenIsCreditedSilently) {
@@ -92,7 +92,7 @@ TEST_F(StoreListenerTest, APackBoughtWithoutTheShopOpenIsCreditedSilently) {
   EXPECT_EQ(Coins(), 500);
   EXPECT_EQ(Spins(), 10);
   Frame(5);
-  EXPECT_EQ(Find<TestAlert>(), nullptr);
+  EXPECT_EQ(Find<Popups::AlertPopup>(), nullptr);
   EXPECT_TRUE(scene->currentPopups.empty());
 }
 
@@ -117,13 +117,13 @@ TEST_F(StoreListenerTest, EachFailureReasonIsShownInTheErrorAlertAndCreditsNothi
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Purchase(kCoins2, c.decision);
-    TestAlert* alert = WaitForAlert();
+    Popups::AlertPopup* alert = WaitForAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->Title(), "Error");
-    EXPECT_EQ(alert->Body(), std::string("There was an error when purchasing 1,200 Coins: ") + c.text);
+    EXPECT_EQ(TitleOf(*alert), "Error");
+    EXPECT_EQ(BodyOf(*alert), std::string("There was an error when purchasing 1,200 Coins: ") + c.text);
     EXPECT_EQ(Coins(), 40);
     alert->Close();
-    Frame();
+    ASSERT_TRUE(hw.RunUntil([this] { return Find<Popups::AlertPopup>() == nullptr; }, 2.0));  // it shrinks away
   }
 }
 
@@ -145,15 +145,15 @@ TEST_F(StoreListenerTest, ReasonsAboveSevenReadUnknownError) {
   product.definition.id = kCoins1;
   product.metadata.localizedTitle = "500 Coins";
   Iap().OnPurchaseFailed(product, static_cast<PurchaseFailureReason>(12));
-  TestAlert* alert = WaitForAlert();
+  Popups::AlertPopup* alert = WaitForAlert();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Body(), "There was an error when purchasing 500 Coins: Unknown error.");
+  EXPECT_EQ(BodyOf(*alert), "There was an error when purchasing 500 Coins: Unknown error.");
 }
 
 TEST_F(StoreListenerTest, AFailureWithoutTheShopOpenShowsNothing) {
   Purchase(kCoins1, PurchaseDecision::Fail(PurchaseFailureReason::PaymentDeclined));
   Frame(5);
-  EXPECT_EQ(Find<TestAlert>(), nullptr);
+  EXPECT_EQ(Find<Popups::AlertPopup>(), nullptr);
 }
 
 TEST_F(StoreListenerTest, ACombinedPackBoughtFromTheWelcomeOfferIsCreditedOnceAndClosesTheOffer) {
@@ -167,10 +167,10 @@ TEST_F(StoreListenerTest, ACombinedPackBoughtFromTheWelcomeOfferIsCreditedOnceAn
   EXPECT_EQ(Coins(), 10 + 1500);
   EXPECT_EQ(Spins(), 2 + 20);
   EXPECT_EQ(engine::Prefs::GetInt(PrefKeys::kWelcomePackStoreId), 1) << "the map offers it no more";
-  TestAlert* alert = WaitForAlert();
+  Popups::AlertPopup* alert = WaitForAlert();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Title(), "Purchase");
-  EXPECT_EQ(alert->Body(), "You purchased 1500 coins and 20 spins!");
+  EXPECT_EQ(TitleOf(*alert), "Purchase");
+  EXPECT_EQ(BodyOf(*alert), "You purchased 1500 coins and 20 spins!");
   EXPECT_EQ(Find<Popups::WelcomeOfferPopup>(), nullptr) << "the offer closed";
   ASSERT_EQ(scene->currentPopups.size(), 1u);
   EXPECT_EQ(scene->CurrentPopup(), &alert->Object());
@@ -192,7 +192,7 @@ TEST_F(StoreListenerTest, ACombinedPackBoughtWithoutTheOfferIsCreditedButNotMark
   EXPECT_EQ(Spins(), 40);
   EXPECT_FALSE(engine::Prefs::HasKey(kCombined));
   Frame(5);
-  EXPECT_EQ(Find<TestAlert>(), nullptr);
+  EXPECT_EQ(Find<Popups::AlertPopup>(), nullptr);
 }
 
 TEST_F(StoreListenerTest, APackListedAsCoinsAndAsCombinedIsCreditedOnlyAsTheCoinPack) {
@@ -270,10 +270,10 @@ TEST_P(UnsavedPurchaseTest, APurchaseWhoseCreditCannotBeSavedStaysWithTheStore) 
   ASSERT_NE(OpenShop(), nullptr);
   Purchase(kCoins2);
   EXPECT_EQ(Coins(), 1300) << "credited for this run";
-  TestAlert* alert = WaitForAlert();
+  Popups::AlertPopup* alert = WaitForAlert();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Title(), Common::IapManager::kCannotSaveTitle);
-  EXPECT_EQ(alert->Body(), Common::IapManager::kCannotSaveText);
+  EXPECT_EQ(TitleOf(*alert), Common::IapManager::kCannotSaveTitle);
+  EXPECT_EQ(BodyOf(*alert), Common::IapManager::kCannotSaveText);
 
   if (writableBeforeTheEnd) {
     release();

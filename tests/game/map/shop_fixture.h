@@ -28,6 +28,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/alert_popup.h"
 #include "game/core/base_scene.h"
 #include "game/core/game_config_manager.h"
 #include "game/core/popup.h"
@@ -96,24 +97,14 @@ inline std::shared_ptr<Common::GameConfiguration> ShopConfig() {
   return config;
 }
 
-// Stands in for the level flow's alert: a popup with the texts "Title" and "Text".
-class TestAlert : public Tessel::Core::Popup {
- public:
-  [[nodiscard]] std::string Title() const { return Object().Find("Title")->GetComponent<engine::Text>()->text; }
-  [[nodiscard]] std::string Body() const { return Object().Find("Text")->GetComponent<engine::Text>()->text; }
-};
+// What the real alert shows (the store listener opens the game's AlertPopup).
+inline std::string TitleOf(const Popups::AlertPopup& alert) { return alert.titleText.Get()->text; }
+inline std::string BodyOf(const Popups::AlertPopup& alert) { return alert.bodyText.Get()->text; }
 
 // A popup that sent the player to the shop, for the openers' way back.
 class SenderPopup : public Tessel::Core::Popup {};
 
 inline void RegisterTestPopups() {
-  engine::Templates::Register(std::string(Common::kAlertPopup), [](engine::World&, engine::SceneObject* parent) {
-    engine::RectTransform* rt = engine::CreateUiObject("AlertPopup", parent);
-    rt->sizeDelta = {800, 500};
-    for (const char* name : {"Title", "Text"}) engine::CreateUiObject(name, &rt->Object())->Object().AddComponent<engine::Text>();
-    rt->Object().AddComponent<TestAlert>();
-    return &rt->Object();
-  });
   engine::Templates::Register(std::string(Popups::WelcomeOfferPopup::kTemplate),
                               [](engine::World&, engine::SceneObject* parent) {
                                 engine::RectTransform* rt = engine::CreateUiObject("WelcomeOfferPopup", parent);
@@ -141,7 +132,6 @@ class ShopTest : public ::testing::Test {
     Tessel::Core::RegisterSoundTemplates();
     Popups::RegisterMapTemplates();
     RegisterTestPopups();
-    Common::SetAlertOpener({});
     config = ShopConfig();
 
     engine::Templates::Instantiate(Tessel::Core::kSoundManagerTemplate);
@@ -214,9 +204,9 @@ class ShopTest : public ::testing::Test {
   }
 
   // The alert the listener opened, once it is there.
-  TestAlert* WaitForAlert() {
-    hw.RunUntil([this] { return Find<TestAlert>() != nullptr; }, 1.0);
-    return Find<TestAlert>();
+  Popups::AlertPopup* WaitForAlert() {
+    hw.RunUntil([this] { return Find<Popups::AlertPopup>() != nullptr; }, 1.0);
+    return Find<Popups::AlertPopup>();
   }
 
   [[nodiscard]] engine::HeadlessAudio& Recorded() { return *engine::Audio::Headless(); }

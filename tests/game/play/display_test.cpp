@@ -7,7 +7,7 @@
 #include "engine/storage/prefs.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 #include "game/play/compliment_text.h"
 #include "game/play/play_ui.h"
 #include "game/play/start_game_popup.h"
@@ -262,7 +262,9 @@ TEST_F(DisplayTest, TheStartPopupShowsALevelsNumberStarsAndGoalsAndPlaysIt) {
   RunFor(0.4);
   Click(InPopup("PlayButton"));
   EXPECT_EQ(Common::PuzzleMatchManager::instance->lastSelectedLevel, 6);
-  ASSERT_TRUE(hw.RunUntil([this] { return hw.world().FindObjectOfType<GameScene>() != scene; }, 3.0));
+  // The old scene is known gone by its handle: the new one may reuse its address.
+  const engine::Ref<GameScene> old = scene;
+  ASSERT_TRUE(hw.RunUntil([this, old] { return !old && hw.world().FindObjectOfType<GameScene>() != nullptr; }, 3.0));
   auto* next = hw.world().FindObjectOfType<GameScene>();
   ASSERT_NE(next, nullptr);
   ASSERT_TRUE(hw.RunUntil([next] { return next->LevelId() == 6; }, 1.0));

@@ -18,7 +18,6 @@
 #include "game/core/lives_system.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
-#include "game/play/board_level_ops.h"
 #include "game/play/end_game_popup.h"
 #include "game/play/exit_game_popup.h"
 #include "game/play/in_game_settings_popup.h"
@@ -147,7 +146,7 @@ struct TimeCase {
 class TimeFormatTest : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(TimeFormatTest, MinutesAndSecondsWithoutHours) {
-  EXPECT_EQ(Scenes::BoardLevelOps::FormatTime(GetParam().seconds), GetParam().text);
+  EXPECT_EQ(Common::GameBoard::FormatTime(GetParam().seconds), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeFormatTest,

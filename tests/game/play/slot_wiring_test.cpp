@@ -3,7 +3,10 @@
 // a goal it pays can win the level, and a timed level's clock waits while it is in.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -12,10 +15,13 @@
 #include "engine/storage/prefs.h"
 #include "game/board/level.h"
 #include "game/board/tile.h"
+#include "game/core/game_config_manager.h"
 #include "game/core/pref_keys.h"
 #include "game/play/end_game_popup.h"
 #include "game/slotmachine/slot_machine_manager.h"
 #include "game/slotmachine/slot_machine_slot.h"
+#include "game/slotmachine/spins_manager.h"
+#include "engine/ui/text.h"
 #include "tests/game/play/play_fixture.h"
 
 namespace play_test {
@@ -220,6 +226,31 @@ TEST_F(SlotWiringTest, ATimedLevelsClockWaitsWhileTheMachineIsIn) {
   RunFor(slot->showAnimationTime + 0.1);
   EXPECT_LT(board->currentLimit, shownAt) << "the clock runs again once it has gone";
   ASSERT_FALSE(board->countdownTask.IsNull());
+}
+
+// A new player's first level: the counter reads the balance the root object
+// stores for them, not a 0 read before it was written.
+TEST_F(SlotWiringTest, TheFirstSessionsCounterReadsTheStartingBalance) {
+  ASSERT_FALSE(engine::Prefs::HasKey(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins));
+  {
+    const std::filesystem::path file = resources / "game_configuration.json";
+    std::ifstream in(file);
+    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    config.insert(config.find('{') + 1, R"("slotMachineMaxSpins": 10, )");
+    std::ofstream(file) << config;
+    ::Game::GameConfigManager::ResetInstance();
+  }
+  WriteLevel({.id = 4, .goals = "[" + CollectCandyGoal("Red", 3) + "]"});
+  OpenAndStart(4);
+  auto* slot = hw.world().FindObjectOfType<SlotMachineManager>();
+  ASSERT_NE(slot, nullptr);
+  SlotMachine::Spins::SpinsManager* counter = slot->spinsManager.Get();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(engine::Prefs::GetInt(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins), 10);
+  EXPECT_EQ(counter->numSpinsText->text, "10/10 SPINS");
+  if (engine::Text* main = counter->spinsTextFieldInMainGame.Get()) {
+    EXPECT_EQ(main->text, "10");
+  }
 }
 
 }  // namespace

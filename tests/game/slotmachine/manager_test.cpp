@@ -3,6 +3,8 @@
 // (draws and the tutorial's overrides), its timing, and paying wins.
 #include <gtest/gtest.h>
 
+#include "game/map/buy_coins_popup.h"
+
 #include <cstdlib>
 
 #include "engine/storage/prefs.h"
@@ -215,7 +217,8 @@ TEST_F(ManagerTest, WithoutSpinsTheShopOpensOnItsSpinsPageAndNothingIsSpent) {
   EXPECT_EQ(sceneProbe->Count("SlotSpinCount"), 1);
   engine::SceneObject* popup = scene->CurrentPopup();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->GetComponent<ShopPopup>()->spinsPageShown, 1);
+  ASSERT_NE(popup->GetComponent<Tessel::Game::Popups::BuyCoinsPopup>(), nullptr);
+  EXPECT_TRUE(popup->GetComponent<Tessel::Game::Popups::BuyCoinsPopup>()->IsShowingSpins());
 }
 
 TEST_F(ManagerTest, ASecondPressWhileSpinningIsIgnored) {

@@ -14,6 +14,7 @@
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_templates.h"
+#include "game/map/map_templates.h"
 #include "game/slotmachine/slot_machine_template.h"
 #include "game/slotmachine/slot_tiles.h"
 
@@ -223,11 +224,8 @@ SlotTest::SlotTest(std::uint64_t seed) : hw(60, seed) {
   Tessel::Core::RegisterSoundTemplates();
   RegisterCoreTemplates();
   SlotMachine::RegisterSlotMachineTemplates();
-  engine::Templates::Register("Popups/BuyCoinsPopup", [](engine::World&, engine::SceneObject* parent) {
-    engine::SceneObject* o = &engine::CreateUiObject("BuyCoinsPopup", parent)->Object();
-    o->AddComponent<ShopPopup>();
-    return o;
-  });
+  // The real shop, as the game registers it.
+  Tessel::Game::Popups::RegisterMapTemplates();
 
   engine::Templates::Instantiate(PuzzleMatchManager::kRootTemplate);
   PuzzleMatchManager* root = PuzzleMatchManager::instance;

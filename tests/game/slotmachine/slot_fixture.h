@@ -91,10 +91,9 @@ class LogCapture {
 // What the board asks of the scene around it, recorded.
 class BoardProbe : public engine::Component, public GameSceneLink, public GameUiLink, public BoosterBarLink {
  public:
-  void CheckEndGame() override {}
-  void ShowComplimentText(Tessel::Game::UI::ComplimentType) override {}
   void SetLimitType(LimitType) override {}
   void SetLimit(int) override {}
+  void SetLimit(const std::string&) override {}
   void SetGoals(const std::vector<std::shared_ptr<Goal>>&, bool) override {}
   void InitializeProgressBar(int, int, int) override {}
   void SetScore(int) override {}
@@ -126,13 +125,6 @@ class SceneProbe : public engine::Component,
   int endChecks = 0;
   bool ended = false;
   std::vector<std::string> calls;
-};
-
-// The coin shop as far as the slot machine sees it.
-class ShopPopup : public Tessel::Core::Popup, public SlotMachine::Spins::SpinsShopPage {
- public:
-  void ShowSpinsShop() override { ++spinsPageShown; }
-  int spinsPageShown = 0;
 };
 
 // Calls HandleInput each frame while the slot machine takes the pointer.

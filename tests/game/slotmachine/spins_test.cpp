@@ -9,6 +9,7 @@
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/spins_system.h"
+#include "game/map/buy_coins_popup.h"
 #include "slot_fixture.h"
 
 namespace slot_test {
@@ -81,25 +82,15 @@ TEST_F(SpinsTest, SpendingMoreThanTheBalanceIsRefused) {
   EXPECT_EQ(spins->numSpinsText->text, "0/10 SPINS");
 }
 
-TEST_F(SpinsTest, TheBuyButtonOpensTheShopOnItsSpinsPage) {
+TEST_F(SpinsTest, TheBuyButtonOpensTheRealShopOnItsSpinsPage) {
   spins->OnBuyButtonPressed();
   hw.RunFrames(3);
   engine::SceneObject* popup = scene->CurrentPopup();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->Name(), "BuyCoinsPopup");
-  EXPECT_EQ(popup->GetComponent<ShopPopup>()->spinsPageShown, 1);
-}
-
-TEST_F(SpinsTest, AShopWithoutASpinsPageStaysOnItsCoinPacks) {
-  engine::Templates::Register("Popups/BuyCoinsPopup", [](engine::World&, engine::SceneObject* parent) {
-    engine::SceneObject* o = &engine::CreateUiObject("PlainShop", parent)->Object();
-    o->AddComponent<Tessel::Core::Popup>();
-    return o;
-  });
-  spins->OnBuyButtonPressed();
-  hw.RunFrames(3);
-  ASSERT_NE(scene->CurrentPopup(), nullptr);
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no spins page"), 1);
+  auto* shop = popup->GetComponent<Tessel::Game::Popups::BuyCoinsPopup>();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(shop->IsShowingSpins());
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no spins page"), 0);
 }
 
 }  // namespace

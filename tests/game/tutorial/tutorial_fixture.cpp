@@ -165,29 +165,36 @@ int TutorialTest::Spins() {
   return root != nullptr && root->spinsSystem != nullptr ? root->spinsSystem->CurrentSpins() : -1;
 }
 
-void TutorialTest::PlayTutorial(const std::function<void(int)>& shown) {
+void TutorialTest::PlayTutorial(const std::function<void(int)>& shown, int last) {
   SlotMachine::SlotMachineManager* machine = Machine();
   ASSERT_NE(machine, nullptr);
   ASSERT_TRUE(RunUntilStep(0)) << "the tutorial did not start";
   shown(0);
+  if (last == 0) return;
   Swipe(2, 3, 2, 2);  // the blue candy up
   ASSERT_TRUE(RunUntilStep(1)) << "the blue swap did not end the first lesson";
   shown(1);
+  if (last == 1) return;
   Swipe(4, 6, 4, 5);  // the green candy up
   ASSERT_TRUE(RunUntilStep(2)) << "the green swap did not end the second lesson";
   shown(2);
+  if (last == 2) return;
   Click(&machine->openButtonButton.Get()->Object());
   ASSERT_TRUE(RunUntilStep(3)) << "opening the machine did not end its lesson";
   shown(3);
+  if (last == 3) return;
   Click(&machine->spinButton.Get()->Object());
   ASSERT_TRUE(RunUntilStep(4)) << "the spin did not end its lesson";
   shown(4);
+  if (last == 4) return;
   DragReelTileIntoLine();
   ASSERT_TRUE(RunUntilStep(5)) << "dragging the tile into the line did not end its lesson";
   shown(5);
+  if (last == 5) return;
   Click(&machine->spinButton.Get()->Object());
   ASSERT_TRUE(RunUntilStep(6)) << "the booster spin did not end its lesson";
   shown(6);
+  if (last == 6) return;
   Click(&machine->closeButtonButton.Get()->Object());
   ASSERT_TRUE(RunUntilStep(7)) << "closing the machine did not end its lesson";
   RunFor(Tutorial::Steps::FinishedTutorialStep::kDelayBeforeMessage);

@@ -59,9 +59,9 @@ class TutorialTest : public play_test::PlayTest {
   // Drags the off-line reel tile (reel 3, one row below the line) into the line.
   void DragReelTileIntoLine();
   [[nodiscard]] static int Spins();
-  // Plays the whole tutorial as a player would; `shown(i)` runs once step i is
-  // on screen (for the last step: its message).
-  void PlayTutorial(const std::function<void(int)>& shown);
+  // Plays the tutorial as a player would, up to step `last`; `shown(i)` runs
+  // once step i is on screen (for the last step: its message).
+  void PlayTutorial(const std::function<void(int)>& shown, int last = 7);
 
   engine::RenderSystem render{nullptr};
   std::vector<OverlayState> handOvers;

@@ -1,8 +1,9 @@
-#include "game/play/alert_popup.h"
+#include "game/core/alert_popup.h"
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "game/play/play_ui.h"
+#include "game/core/animated_button.h"
+#include "game/core/ui_build.h"
 
 namespace Tessel::Game::Popups {
 
@@ -19,7 +20,7 @@ void AlertPopup::OnButtonPressed() { Close(); }
 namespace {
 
 using engine::Vec2;
-using namespace PlayUi;
+using namespace Tessel::Core::UiBuild;
 
 constexpr Vec2 kPanelSize{820.0f, 700.0f};
 

@@ -1,5 +1,9 @@
 // AlertPopup, "Popups/AlertPopup": a title and a message; both of its buttons
-// close it.
+// close it. In game/core because every room shows it: the level flow, and the
+// store listener's purchase results over the shop.
+//
+//   scene.OpenPopup<AlertPopup>(std::string(AlertPopup::kTemplate),
+//                               [](AlertPopup* a) { a->SetTitle("Purchase"); a->SetText("..."); }, false);
 #pragma once
 
 #include <string>

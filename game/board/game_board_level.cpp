@@ -1,0 +1,72 @@
+// GameBoard: the level operations the game scene drives a level with — start of
+// play, the countdown of a timed level, ending and continuing, the limit text.
+#include <cstdio>
+
+#include "game/board/game_board.h"
+#include "game/core/puzzle_match_manager.h"
+
+namespace Tessel::Game::Common {
+namespace {
+
+bool IsTimed(const GameBoard& board) { return board.level && board.level->limitType == LimitType::Time; }
+
+}  // namespace
+
+void GameBoard::StartGame() {
+  if (IsTimed(*this)) ContinueRunningCountdown();
+  StopHintTask();
+  if (IsActiveAndEnabled()) hintTask = StartTask(HighlightRandomMatchAsync());
+  GameStarted.Raise();
+}
+
+engine::Task<> GameBoard::StartCountdown() {
+  // The first step runs at once, so the display drops by a second as soon as
+  // the countdown starts.
+  while (currentLimit > 0) {
+    --currentLimit;
+    UpdateLimitText();
+    co_await engine::WaitSeconds(1.0);
+  }
+  TimeUp.Raise();
+}
+
+void GameBoard::StopCountdown() {
+  if (!countdownTask.IsNull()) StopTask(countdownTask);
+  countdownTask = {};
+}
+
+bool GameBoard::IsCountdownRunning() const { return !countdownTask.IsNull() && IsTaskRunning(countdownTask); }
+
+void GameBoard::ContinueRunningCountdown() {
+  if (!IsTimed(*this)) return;
+  StopCountdown();
+  if (IsActiveAndEnabled()) countdownTask = StartTask(StartCountdown());
+}
+
+void GameBoard::EndGame() { StopCountdown(); }
+
+void GameBoard::Continue() {
+  const GameConfiguration& config = PuzzleMatchManager::Config();
+  currentLimit = IsTimed(*this) ? config.numExtraTime : config.numExtraMoves;
+  UpdateLimitText();
+  ContinueRunningCountdown();
+}
+
+void GameBoard::UpdateLimitText() {
+  GameUiLink* ui = gameUi.Get();
+  if (ui == nullptr) return;
+  if (IsTimed(*this)) {
+    ui->SetLimit(FormatTime(currentLimit));
+  } else {
+    ui->SetLimit(currentLimit);
+  }
+}
+
+std::string GameBoard::FormatTime(int seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", (seconds / 60) % 60, seconds % 60);
+  return text;
+}
+
+}  // namespace Tessel::Game::Common
