@@ -7,9 +7,16 @@
 #include "game/play/game_scene.h"
 #include "game/play/play_scenes.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/preference_store.h"
+#include "game/board/game_board.h"
+#include "game/core/base_scene.h"
+#include "game/core/game_config_manager.h"
+#include "game/core/lives_system.h"
+#include "game/map/purchase_alert.h"
 
 #include <SDL.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,9 +41,21 @@
 namespace tessel_app {
 namespace {
 
-std::atomic<bool> g_signalled{false};
+// The signal that asked the game to stop (SIGINT, SIGTERM), 0 while none did.
+// The loop looks at it every frame and while it waits for the next one.
+volatile std::sig_atomic_t g_signal = 0;
 
-extern "C" void OnSignal(int) { g_signalled = true; }
+extern "C" void OnSignal(int signal) { g_signal = signal; }
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait for the next frame ends at once.
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 double CpuSeconds() {
   rusage u{};
@@ -218,6 +237,8 @@ bool App::Start() {
   if (services.analyticsUrl.empty()) {
     if (const char* env = std::getenv("TESSEL_ANALYTICS_URL")) services.analyticsUrl = env;
   }
+  services.authAuthority = options_.authAuthority;
+  services.authCaFile = options_.authCaFile;
   services_ = std::make_unique<AppServices>(*world_, services);
   // The root object is made by each scene's loader; the store listener joins it.
   Tessel::Game::Common::InstallStoreListener(*world_);
@@ -282,12 +303,56 @@ bool App::StepReplay() {
 }
 
 int App::Run() {
+  // Before the start: a signal while the game loads stops it at the first frame.
+  InstallSignalHandlers();
   if (!Start()) return exitCode_;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  const int code = options_.headless ? RunHeadless() : RunWindow();
+  int code = options_.headless ? RunHeadless() : RunWindow();
   world_->NotifyQuit();
+  if (g_signal != 0) {
+    std::fprintf(stderr, "tessel: stopped by %s\n", g_signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    // As the shell reports a process its signal ended.
+    return 128 + int(g_signal);
+  }
+  if (code == 0 && Scripted() && ReportRunProblems()) code = 1;
   return code;
+}
+
+bool App::Scripted() const { return !options_.screenshot.empty() || options_.after.has_value(); }
+
+void App::CheckRunProblems() {
+  auto add = [this](std::string problem) {
+    if (std::find(problems_.begin(), problems_.end(), problem) == problems_.end()) problems_.push_back(std::move(problem));
+  };
+  try {
+    (void)::Game::GameConfigManager::Instance();
+  } catch (const std::exception& e) {
+    add(std::string("the game configuration cannot be read (") + e.what() + ")");
+  }
+  if (engine::SceneObject* level = world_->Find("GameScene");
+      level != nullptr && level->GetComponent<Tessel::Game::Common::LevelNotLoaded>() != nullptr) {
+    add("level " + std::to_string(Tessel::Game::Common::GameBoard::SelectedLevelNumber()) + " could not be loaded");
+  }
+  if (!progressChecked_) {
+    progressChecked_ = true;
+    engine::PreferenceStore& prefs = engine::PreferenceStore::Instance();
+    const std::filesystem::path folder = prefs.Folder();
+    if (!prefs.IsBackedByFile() || ::access(folder.c_str(), W_OK) != 0) {
+      add("progress cannot be saved: the data folder " + folder.string() + " cannot be created or written");
+      // A player keeps playing, told that nothing sticks.
+      if (!options_.headless) {
+        if (auto* scene = world_->FindObjectOfType<Tessel::Core::BaseScene>()) {
+          Tessel::Game::Common::OpenAlert(*scene, "Cannot save",
+                                          "Your progress cannot be saved: the game's data folder cannot be written.");
+        }
+      }
+    }
+  }
+}
+
+bool App::ReportRunProblems() {
+  CheckRunProblems();
+  for (const std::string& p : problems_) std::fprintf(stderr, "tessel: the run failed: %s\n", p.c_str());
+  return !problems_.empty();
 }
 
 bool App::AfterReached() {
@@ -321,8 +386,9 @@ int App::RunHeadless() {
   const bool paced = options_.screenshot.empty() && !options_.after && options_.replay.empty();
   engine::Micros deadline = SteadyMicros();
   const engine::Micros start = deadline;
-  while (!quit_ && !g_signalled) {
+  while (!quit_ && g_signal == 0) {
     if (!StepReplay()) break;
+    if (world_->FrameCount() == 1) CheckRunProblems();
     if (world_->QuitRequested() || AfterReached()) break;
     if (!paced) continue;
     if (options_.idleCpuTest) {
@@ -351,9 +417,10 @@ int App::RunWindow() {
   SDL_Event e;
   while (!quit_) {
     while (SDL_PollEvent(&e)) HandleEvent(e);
-    if (quit_ || g_signalled) break;
+    if (quit_ || g_signal != 0) break;
 
     if (!StepReplay()) break;
+    if (world_->FrameCount() == 1) CheckRunProblems();
     if (world_->QuitRequested() || AfterReached()) break;
 
     if (options_.idleCpuTest) {
@@ -376,7 +443,7 @@ int App::RunWindow() {
     if (deadline < now) deadline = now;  // late: do not try to catch up
     // Whole milliseconds, rounded up: one wake-up a frame, at most a millisecond
     // late, and the next deadline stays where it was, so the rate holds.
-    while (!quit_ && now < deadline) {
+    while (!quit_ && g_signal == 0 && now < deadline) {
       const int ms = int((deadline - now + 999) / 1000);
       if (SDL_WaitEventTimeout(&e, ms)) {
         HandleEvent(e);

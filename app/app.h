@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/core/time.h"
@@ -54,6 +55,14 @@ class App {
   [[nodiscard]] engine::Micros FrameInterval() const;
   // True once --after has passed (screenshot written when asked).
   bool AfterReached();
+  // A run that ends by itself (--screenshot, --after): its exit code tells
+  // whether the game could do what it was started for.
+  [[nodiscard]] bool Scripted() const;
+  // Notes what keeps the game from working (configuration, level, data folder);
+  // in a window the player is told that progress cannot be saved.
+  void CheckRunProblems();
+  // Prints the problems; true when there were any.
+  bool ReportRunProblems();
   void FinishIdleTest();
 
   AppOptions options_;
@@ -67,6 +76,8 @@ class App {
   bool focusLost_ = false;
   bool paused_ = false;
   int exitCode_ = 0;
+  std::vector<std::string> problems_;
+  bool progressChecked_ = false;
   // Idle measurement.
   double idleStartCpu_ = 0.0;
   double idleStartWall_ = 0.0;

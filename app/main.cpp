@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "engine/platform/auth/reply_channel.h"
 
 // Leaks inside system libraries the window uses (D-Bus, the GL driver) are not
 // ours to fix; the sanitizer build reports only our own.
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(tessel_app::Usage(), stdout);
     return 0;
+  }
+  if (!options.authReply.empty()) {
+    // Started by the desktop for the sign-in redirect: the running game takes it.
+    if (engine::auth::AuthReplyChannel::Send(engine::auth::AuthReplyChannel::DefaultPath(), options.authReply)) return 0;
+    std::fprintf(stderr, "tessel: no running game to hand the sign-in reply to\n");
+    return 1;
   }
   tessel_app::App app(std::move(options));
   return app.Run();

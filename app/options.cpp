@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace tessel_app {
 namespace {
@@ -30,12 +31,16 @@ const char* Usage() {
          "  --headless            no window: manual clock, offscreen drawing\n"
          "  --screenshot FILE     write a PNG of the screen (after --after seconds) and exit\n"
          "  --after SECONDS       frame time to run before the screenshot\n"
-         "  --size WxH            window or screen size in pixels (default 540x960)\n"
+         "  --size WxH            window or screen size in pixels (default 540x960; at most 8192 a side\n"
+         "                        and 7680x4320 in all)\n"
          "  --safe-area L,T,R,B   pixel insets of a notched screen\n"
          "  --gallery             show every sprite of resources/art\n"
          "  --scene NAME          start in this scene\n"
          "  --level N             start straight into level N\n"
          "  --analytics-url URL   send analytics events there (also TESSEL_ANALYTICS_URL)\n"
+         "  --auth-authority URL  the OpenID provider to sign in at (also TESSEL_AUTH_AUTHORITY)\n"
+         "  --auth-ca-file FILE   also trust this certificate authority for it (also TESSEL_AUTH_CA_FILE)\n"
+         "  --auth-reply URL      hand a sign-in redirect to the running game and exit\n"
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
@@ -74,6 +79,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       if (!value(o.scene)) return false;
     } else if (a == "--analytics-url") {
       if (!value(o.analyticsUrl)) return false;
+    } else if (a == "--auth-authority") {
+      if (!value(o.authAuthority)) return false;
+    } else if (a == "--auth-ca-file") {
+      if (!value(o.authCaFile)) return false;
+    } else if (a == "--auth-reply") {
+      if (!value(o.authReply)) return false;
     } else if (a == "--level") {
       if (!value(v)) return false;
       long long n = 0;
@@ -94,8 +105,16 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       if (!value(v)) return false;
       const auto x = v.find('x');
       long long w = 0, h = 0;
-      if (x == std::string::npos || !ToInt(v.substr(0, x), 16, 16384, w) || !ToInt(v.substr(x + 1), 16, 16384, h)) {
-        error = "--size: expected WxH (16..16384), got " + v;
+      if (x == std::string::npos || !ToInt(v.substr(0, x), kMinSide, kMaxSide, w) ||
+          !ToInt(v.substr(x + 1), kMinSide, kMaxSide, h)) {
+        error = "--size: expected WxH (" + std::to_string(kMinSide) + ".." + std::to_string(kMaxSide) + "), got " + v;
+        return false;
+      }
+      // Each frame is drawn at this size: beyond a real display it only costs
+      // seconds and gigabytes a frame.
+      if (w * h > kMaxPixels) {
+        error = "--size: " + v + " is larger than any display (at most " + std::to_string(kMaxPixels) +
+                " pixels, as 7680x4320)";
         return false;
       }
       o.width = int(w);

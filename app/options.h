@@ -20,6 +20,9 @@ struct AppOptions {
   std::string scene;       // --scene NAME
   std::optional<int> level;  // --level N
   std::string analyticsUrl;  // --analytics-url URL
+  std::string authAuthority;  // --auth-authority URL (also TESSEL_AUTH_AUTHORITY)
+  std::string authCaFile;     // --auth-ca-file FILE (also TESSEL_AUTH_CA_FILE)
+  std::string authReply;      // --auth-reply URL: hand a sign-in redirect to the running game
   std::optional<unsigned long long> seed;  // --seed N
   int fps = 60;            // --fps N (0: as the display refreshes)
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
@@ -28,6 +31,11 @@ struct AppOptions {
   std::string replay;      // --replay FILE: play a replay back and check its ending
   bool help = false;
 };
+
+// --size limits: a side of 16 to 8192 pixels, and no more pixels than an 8K display.
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 8192;
+inline constexpr long long kMaxPixels = 7680LL * 4320LL;
 
 // Parses argv; false with a message in `error` for bad input.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);

@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
+#include "engine/platform/auth/reply_channel.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/purchasing/purchase_sheet.h"
 #include "engine/platform/purchasing/purchasing_service.h"
@@ -10,6 +11,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/preference_store.h"
 #include "engine/storage/storage_system.h"
+#include "game/signin/sign_in_behavior.h"
 
 namespace tessel_app {
 
@@ -30,6 +32,14 @@ AppServices::AppServices(engine::World& world, const ServiceOptions& options) : 
 
   if (options.window) engine::WebViewBackend::Current().SetHostWindow(options.window);
 
+  if (!options.authAuthority.empty()) OAuthConfig::SetAuthoritySetting(options.authAuthority);
+  if (!options.authCaFile.empty()) OAuthConfig::SetCaFileSetting(options.authCaFile);
+  // The desktop's handler for the sign-in scheme hands redirects over here.
+  if (!options.headless) {
+    authReplies_ = std::make_unique<engine::auth::AuthReplyChannel>();
+    if (!authReplies_->Listen(engine::auth::AuthReplyChannel::DefaultPath())) authReplies_.reset();
+  }
+
   world_.AddSystem(this);
   world_.AddSystem(storage_.get());
   world_.AddSystem(store_.get());
@@ -49,6 +59,7 @@ AppServices::~AppServices() {
   store_.reset();
   sheet_.reset();
   analytics_.reset();
+  authReplies_.reset();
   http_.reset();
   audio_.reset();
   engine::PreferenceStore::CloseInstance();
@@ -57,6 +68,18 @@ AppServices::~AppServices() {
 void AppServices::EarlyUpdate(engine::World&) {
   http_->Poll();
   analytics_->Poll();
+  if (authReplies_) {
+    authReplies_->Poll([](const std::string& address) {
+      SignInBehavior* signIn = SignInBehavior::Existing();
+      if (!signIn || !signIn->Config) return;
+      // Only the redirect address itself; its query is the reply.
+      if (!WebViewBrowser::IsRedirect(address, signIn->Config->RedirectUri)) {
+        engine::LogWarning("AuthReplies: an address that is not the sign-in redirect was ignored");
+        return;
+      }
+      signIn->OnAuthReply(WebViewBrowser::QueryOf(address));
+    });
+  }
 }
 
 }  // namespace tessel_app

@@ -22,6 +22,9 @@ class HttpClient;
 class PurchaseSheet;
 class PurchasingService;
 class StorageSystem;
+namespace auth {
+class AuthReplyChannel;
+}
 }  // namespace engine
 
 namespace tessel_app {
@@ -30,6 +33,8 @@ struct ServiceOptions {
   bool headless = false;
   std::string analyticsUrl;  // empty: events are only queued
   SDL_Window* window = nullptr;
+  std::string authAuthority;  // empty: the environment's or the built-in one
+  std::string authCaFile;
 };
 
 class AppServices final : public engine::WorldSystem {
@@ -51,6 +56,7 @@ class AppServices final : public engine::WorldSystem {
   std::unique_ptr<engine::AnalyticsService> analytics_;
   std::unique_ptr<engine::PurchaseSheet> sheet_;
   std::unique_ptr<engine::PurchasingService> store_;
+  std::unique_ptr<engine::auth::AuthReplyChannel> authReplies_;
 };
 
 }  // namespace tessel_app

@@ -42,7 +42,7 @@ void CheckSlotSettings(const GameConfiguration& c, std::string_view source) {
   }
 }
 
-ConfigurationPtr Parse(std::string_view text, std::string_view source) {
+ConfigurationPtr ParseText(std::string_view text, std::string_view source) {
   try {
     auto configuration = engine::json::Read<GameConfiguration>(text, source);
     CheckSlotSettings(configuration, source);
@@ -68,6 +68,10 @@ GameConfigManager& GameConfigManager::Instance() {
 
 void GameConfigManager::ResetInstance() { Slot().reset(); }
 
+ConfigurationPtr GameConfigManager::Parse(std::string_view text, std::string_view source) {
+  return ParseText(text, source);
+}
+
 GameConfigManager::GameConfigManager() {
   if (engine::Prefs::HasKey(Identifier)) {
     try {
@@ -91,12 +95,12 @@ void GameConfigManager::Set(ConfigurationPtr configuration) {
 void GameConfigManager::LoadConfigFromFile() {
   const std::optional<std::string> text = engine::Resources::LoadText(Identifier);
   if (!text) throw GameConfigError(std::string(Identifier) + ": the resource is missing or unreadable");
-  Set(Parse(*text, Identifier));
+  Set(ParseText(*text, Identifier));
 }
 
 void GameConfigManager::LoadConfigFromPreferences() {
   if (!engine::Prefs::HasKey(Identifier)) throw GameConfigError(kStoredSource + ": not stored");
-  Set(Parse(engine::Prefs::GetString(Identifier), kStoredSource));
+  Set(ParseText(engine::Prefs::GetString(Identifier), kStoredSource));
 }
 
 void GameConfigManager::SaveConfigToPreferences(const GameConfiguration& configuration) {

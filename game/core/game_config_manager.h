@@ -37,6 +37,9 @@ class GameConfigManager {
   [[nodiscard]] static GameConfigManager& Instance();
   // Forgets the manager, so the next Instance() loads again (tests, a reset).
   static void ResetInstance();
+  // Reads a configuration text as the loaders do (`source` names it in errors).
+  // Throws GameConfigError.
+  [[nodiscard]] static ConfigurationPtr Parse(std::string_view text, std::string_view source);
 
   [[nodiscard]] const ConfigurationPtr& Configuration() const { return configuration_; }
 

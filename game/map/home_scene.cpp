@@ -27,6 +27,7 @@
 #include "game/map/settings_popup.h"
 #include "game/map/ui_build.h"
 #include "game/services/safe_area.h"
+#include "game/signin/account_widgets.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -226,6 +227,7 @@ void BuildHomeSceneObjects(engine::World& world) {
   account->pivot = {0.5f, 1.0f};
   account->anchoredPosition = {0.0f, -20.0f};
   account->sizeDelta = {-40.0f, 200.0f};
+  BuildAccountPanel(&account->Object(), safe);
 
   // The title: two lines of candy letters on a glow, with candies around.
   SceneObject* title = &Place(s, "Title", {0.0f, 430.0f}, {1000.0f, 620.0f})->Object();

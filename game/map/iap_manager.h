@@ -70,9 +70,9 @@ class IapManager final : public engine::StoreListener {
   }
 
   // The alert when a credit cannot be saved.
-  static constexpr std::string_view kCannotSaveTitle = "Progress not saved";
+  static constexpr std::string_view kCannotSaveTitle = "Cannot save";
   static constexpr std::string_view kCannotSaveText =
-      "Your progress cannot be saved on this device right now. The purchase is kept and credited at the next start.";
+      "Your progress cannot be saved right now. The purchase is kept for the next start.";
 
  private:
   engine::PurchaseAnswer StoredOrPending(const std::string& id);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/platform/webview/web_view_backend.h"
 #include "game/signin/certificate_handler.h"
 #include "game/signin/oauth_config.h"
 
@@ -39,7 +40,10 @@ AuthClient::AuthClient(const OAuthConfig* config, Game::WebViewHandler* webViewH
   browser_ = std::make_unique<WebViewBrowser>(webViewHandler, config->RedirectUri, config->PostLogoutRedirectUri);
   CertificateHandler::Initialize();
   http_ = std::make_unique<engine::HttpClient>();
-  if (!config->CaFile.empty()) http_->SetCaFile(config->CaFile);
+  if (!config->CaFile.empty()) {
+    http_->SetCaFile(config->CaFile);
+    engine::WebViewBackend::Current().SetExtraTrustedAuthority(config->CaFile);
+  }
   engine::auth::OidcOptions options;
   options.authority = config->Authority;
   options.clientId = config->ClientId;

@@ -56,13 +56,14 @@ void OAuthData::Awake() {
 void OAuthData::Start() {
   SignInBehavior* signIn = SignInBehavior::Instance();
   if (!signIn) return;
+  followed_ = signIn;
   accessToken_ = signIn->OnAccessDataChanged.Subscribe(
       [this](const std::optional<CustomOAuthData>& data) { OnAccessDataChanged(data); });
   loginToken_ = signIn->OnLoginChanged.Subscribe([this](const LoginData& data) { OnLoginChanged(data); });
 }
 
 void OAuthData::OnDestroy() {
-  if (SignInBehavior* signIn = SignInBehavior::Existing()) {
+  if (SignInBehavior* signIn = followed_.Get()) {
     signIn->OnAccessDataChanged.Unsubscribe(accessToken_);
     signIn->OnLoginChanged.Unsubscribe(loginToken_);
   }

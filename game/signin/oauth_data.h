@@ -18,6 +18,8 @@
 #include "game/signin/sign_in_types.h"
 #include "game/signin/storage.h"
 
+class SignInBehavior;
+
 class OAuthData : public Quillmoor::Framework::SceneSingleton<OAuthData> {
  public:
   static constexpr const char* kAccessTokenKey = "ACCESS_TOKEN_KEY";
@@ -45,6 +47,7 @@ class OAuthData : public Quillmoor::Framework::SceneSingleton<OAuthData> {
   BaseStorage& Store();
   [[nodiscard]] std::optional<SignInTime> ReadTime(const char* key);
 
+  engine::Ref<SignInBehavior> followed_;  // whose events it follows
   engine::EventToken accessToken_ = 0;
   engine::EventToken loginToken_ = 0;
 };

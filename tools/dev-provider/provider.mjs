@@ -292,3 +292,6 @@ ${error ? `<div class="error">${escapeHtml(error)}</div>` : ''}
 });
 
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { server.close(); process.exit(0); });
+// A test that crashed cannot stop its provider: it goes when its parent does.
+const parent = process.ppid;
+setInterval(() => { if (process.ppid !== parent) process.exit(0); }, 1000).unref();

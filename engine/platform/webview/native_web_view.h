@@ -42,6 +42,9 @@ class NativeWebView {
   virtual void ClearCache() = 0;
   // Screen pixels, origin top left, y down (as RectTransform::ScreenRect gives).
   virtual void SetFrame(const Rect& screenPx) = 0;
+  // Runs a script in the page, result ignored (tests fill in a provider's forms
+  // this way). Does nothing where the backend has no pages.
+  virtual void EvaluateScript(const std::string& /*script*/) {}
   // Hides the view and stops its notifications for good.
   void Close();
 

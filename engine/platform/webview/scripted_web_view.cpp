@@ -43,6 +43,7 @@ void ScriptedWebView::Hide() {
 }
 
 void ScriptedWebView::StopLoading() { Record("Stop"); }
+void ScriptedWebView::EvaluateScript(const std::string& script) { Record("Script " + script); }
 void ScriptedWebView::ClearCache() { Record("ClearCache"); }
 
 void ScriptedWebView::SetFrame(const Rect& r) {

@@ -31,6 +31,7 @@ class ScriptedWebView final : public NativeWebView {
   void StopLoading() override;
   void ClearCache() override;
   void SetFrame(const Rect& screenPx) override;
+  void EvaluateScript(const std::string& script) override;
   [[nodiscard]] bool Visible() const override { return visible_; }
   [[nodiscard]] Rect Frame() const override { return frame_; }
 

@@ -59,6 +59,10 @@ void WebView::StopLoading() {
   if (native_) native_->StopLoading();
 }
 
+void WebView::EvaluateScript(const std::string& script) {
+  if (native_) native_->EvaluateScript(script);
+}
+
 void WebView::ClearCache() {
   if (native_) native_->ClearCache();
 }

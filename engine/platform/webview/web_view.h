@@ -47,6 +47,8 @@ class WebView : public Component {
   void Hide();
   void StopLoading();
   void ClearCache();
+  // Runs a script in the page (see NativeWebView::EvaluateScript).
+  void EvaluateScript(const std::string& script);
   // Hides the view for good and ends its notifications; the object stays until
   // destroyed.
   void Close();

@@ -34,6 +34,11 @@ class WebViewBackend {
   virtual void Pump() {}
   // The game window the views are placed over; frames are relative to it.
   virtual void SetHostWindow(SDL_Window* /*window*/) {}
+  // A certificate authority (PEM file) whose server certificates the views accept
+  // besides the system's, for a provider under test. Verification stays on: a
+  // certificate is accepted only when it verifies against this authority for the
+  // page's own host name. Empty: the system's authorities only.
+  virtual void SetExtraTrustedAuthority(std::string /*pemFile*/) {}
 
   // Pumps unless this frame was already pumped, so any number of views share one.
   void PumpForFrame(long long frame) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/platform/webview/native_web_view.h"
@@ -51,6 +52,7 @@ class WebKitGtkView final : public NativeWebView {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
     g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
@@ -90,6 +92,12 @@ class WebKitGtkView final : public NativeWebView {
   }
 
   void StopLoading() override { webkit_web_view_stop_loading(view_); }
+
+  void EvaluateScript(const std::string& script) override {
+    if (IsClosed()) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
 
   void ClearCache() override {
     WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view_));
@@ -200,6 +208,27 @@ class WebKitGtkView final : public NativeWebView {
     return web ? FALSE : TRUE;
   }
 
+  // A certificate the system does not know: accepted only when it verifies against
+  // the extra authority for the page's own host, then the page loads again. Each
+  // host gets one such retry per view, so a refused page cannot loop.
+  static gboolean OnTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
+                              gpointer data) {
+    auto* self = static_cast<WebKitGtkView*>(data);
+    const std::string failing = uri ? uri : "";
+    const auto address = WebAddress::Parse(failing);
+    std::string why = "not a web address";
+    if (address && !address->host.empty() && self->allowedHosts_.insert(address->host).second &&
+        self->backend_->TrustsForHost(certificate, address->host, address->port.empty() ? "443" : address->port, &why)) {
+      webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
+                                                        address->host.c_str());
+      LogInfo("WebView: trusting the test authority's certificate for " + address->host);
+      self->pendingLoad_ = failing;
+      return TRUE;
+    }
+    self->QueuePageError(failing, -1, "the page's certificate was refused (" + why + ")");
+    return TRUE;
+  }
+
   static void OnProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
     auto* self = static_cast<WebKitGtkView*>(data);
     const char* uri = webkit_web_view_get_uri(view);
@@ -220,6 +249,7 @@ class WebKitGtkView final : public NativeWebView {
   int placed_[4] = {-1, -1, -1, -1};
   std::string lastStarted_;
   std::string pendingLoad_;
+  std::set<std::string> allowedHosts_;
   bool visible_ = false;
   bool connected_ = true;
 };
@@ -281,6 +311,51 @@ void WebKitGtkBackend::Pump() {
     v->RunDeferred();
     v->Deliver();
   }
+}
+
+void WebKitGtkBackend::SetExtraTrustedAuthority(std::string pemFile) { extraAuthority_ = std::move(pemFile); }
+
+bool WebKitGtkBackend::TrustsForHost(void* certificate, const std::string& host, const std::string& port,
+                                     std::string* why) const {
+  auto fail = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  if (extraAuthority_.empty()) return fail("no test authority is trusted");
+  auto* cert = static_cast<GTlsCertificate*>(certificate);
+  if (!cert) return fail("no certificate");
+  GError* error = nullptr;
+  GTlsCertificate* authority = g_tls_certificate_new_from_file(extraAuthority_.c_str(), &error);
+  if (!authority) {
+    std::string message = error ? error->message : "unreadable";
+    if (error) g_error_free(error);
+    return fail("the test authority cannot be read: " + message);
+  }
+  GSocketConnectable* identity = g_network_address_new(host.c_str(), guint16(std::atoi(port.c_str())));
+  const GTlsCertificateFlags flags = g_tls_certificate_verify(cert, identity, authority);
+  g_object_unref(identity);
+  g_object_unref(authority);
+  if (flags != 0) return fail("it does not verify against the test authority for " + host);
+  // The name check by hand as well: verification may leave the identity out.
+  bool named = false;
+  if (GPtrArray* names = g_tls_certificate_get_dns_names(cert)) {
+    for (guint i = 0; i < names->len && !named; ++i) {
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(static_cast<GBytes*>(names->pdata[i]), &size));
+      named = data && std::string(data, size) == host;
+    }
+    g_ptr_array_unref(names);
+  }
+  if (GPtrArray* addresses = g_tls_certificate_get_ip_addresses(cert)) {
+    for (guint i = 0; i < addresses->len && !named; ++i) {
+      gchar* text = g_inet_address_to_string(static_cast<GInetAddress*>(addresses->pdata[i]));
+      named = text && host == text;
+      g_free(text);
+    }
+    g_ptr_array_unref(addresses);
+  }
+  if (!named) return fail("it is not made out for " + host);
+  return true;
 }
 
 void WebKitGtkBackend::SetHostWindow(SDL_Window* window) {

@@ -36,6 +36,12 @@ class WebKitGtkBackend final : public WebViewBackend {
   [[nodiscard]] std::unique_ptr<NativeWebView> Create(std::string& error) override;
   void Pump() override;
   void SetHostWindow(SDL_Window* window) override;
+  void SetExtraTrustedAuthority(std::string pemFile) override;
+
+  // True when `certificate` (a GTlsCertificate*) verifies against the extra
+  // authority for `host`: chain, validity and the host name in its names.
+  [[nodiscard]] bool TrustsForHost(void* certificate, const std::string& host, const std::string& port,
+                                   std::string* why = nullptr) const;
 
   // Starts GTK if it has not been tried; false (with the reason) when it failed.
   [[nodiscard]] static bool EnsureGtk(std::string* reason = nullptr);
@@ -60,6 +66,7 @@ class WebKitGtkBackend final : public WebViewBackend {
   int maxIterations_;
   std::vector<WebKitGtkView*> views_;
   void* context_ = nullptr;  // WebKitWebContext*
+  std::string extraAuthority_;
   SDL_Window* host_ = nullptr;
   void* foreignHost_ = nullptr;  // GdkWindow*
   bool foreignTried_ = false;

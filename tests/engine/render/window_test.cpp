@@ -4,13 +4,18 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +126,124 @@ TEST(GameFlagsTest, HeadlessRunsNeedNoDisplayAndBadFlagsAreRefused) {
                        "--resources /nonexistent/folder --headless --after 0"};
   for (const char* args : bad) EXPECT_EQ(RunGame(args, "env -u DISPLAY"), 2) << args;
   EXPECT_EQ(RunGame("--headless --after 0 --screenshot /nonexistent/dir/x.png", "env -u DISPLAY"), 1);
+}
+
+TEST(GameFlagsTest, SizesBeyondAnyDisplayAreRefused) {
+  for (const char* size : {"16384x16384", "8193x64", "64x8193", "8192x8192", "7681x4320"}) {
+    EXPECT_EQ(RunGame(std::string("--headless --after 0 --size ") + size, "env -u DISPLAY"), 2) << size;
+  }
+}
+
+// A copy of the shipped resources (links to them) with some entries replaced:
+// a path relative to the folder and its new content, or nullptr to leave it out.
+struct Replacement {
+  const char* path;
+  const char* content;
+};
+
+std::filesystem::path ResourcesWith(const std::filesystem::path& dir, const std::vector<Replacement>& changes) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::path(TESSEL_RESOURCES_DIR);
+  fs::create_directories(dir / "Levels");
+  auto changed = [&](const fs::path& rel) {
+    for (const Replacement& r : changes)
+      if (rel == r.path) return true;
+    return false;
+  };
+  for (const auto& e : fs::directory_iterator(shipped)) {
+    const fs::path name = e.path().filename();
+    if (name == "Levels") {
+      for (const auto& level : fs::directory_iterator(e.path()))
+        if (!changed(name / level.path().filename())) fs::create_symlink(level.path(), dir / name / level.path().filename());
+    } else if (!changed(name)) {
+      fs::create_symlink(e.path(), dir / name);
+    }
+  }
+  for (const Replacement& r : changes)
+    if (r.content != nullptr) std::ofstream(dir / r.path) << r.content;
+  return dir;
+}
+
+// A run that cannot do what it was started for says why and exits 1.
+TEST(GameFlagsTest, ScriptedRunsThatCannotWorkFailWithAReason) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("tessel-runs-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "empty");
+  std::ofstream(root / "blocker") << "x";
+  struct Case {
+    const char* name;
+    std::vector<Replacement> resources;  // empty: the shipped ones
+    const char* args;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"no such level", {}, "--level 999", "level 999 could not be loaded"},
+      {"empty level file", {{"Levels/3.json", ""}}, "--level 3", "level 3 could not be loaded"},
+      {"invalid level file", {{"Levels/3.json", "{\"id\": 3, \"width\": 0}"}}, "--level 3",
+       "level 3 could not be loaded"},
+      {"missing configuration", {{"game_configuration.json", nullptr}}, "", "the game configuration cannot be read"},
+      {"invalid configuration", {{"game_configuration.json", "{\"maxLives\": ["}}, "",
+       "the game configuration cannot be read"},
+      {"empty resources folder", {}, "--resources 'EMPTY'", "the game configuration cannot be read"},
+      {"data folder cannot be created", {}, "--data-dir 'BLOCKED'", "progress cannot be saved"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root / std::to_string(n++);
+    std::string args = c.args;
+    if (!c.resources.empty()) args += " --resources '" + ResourcesWith(dir / "res", c.resources).string() + "'";
+    if (auto at = args.find("EMPTY"); at != std::string::npos) args.replace(at, 5, (root / "empty").string());
+    if (auto at = args.find("BLOCKED"); at != std::string::npos) args.replace(at, 7, (root / "blocker" / "data").string());
+    if (args.find("--data-dir") == std::string::npos) args += " --data-dir '" + (dir / "data").string() + "'";
+    const fs::path log = dir / "log.txt";
+    fs::create_directories(dir);
+    EXPECT_EQ(RunGame("--headless --after 0.5 --screenshot '" + (dir / "shot.png").string() + "' " + args,
+                      "env -u DISPLAY", log.string()),
+              1);
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find(std::string("tessel: the run failed: ") + c.reason), std::string::npos) << text;
+  }
+  // The same run with everything in place succeeds.
+  EXPECT_EQ(RunGame("--headless --after 0.5 --screenshot '" + (root / "ok.png").string() + "' --data-dir '" +
+                        (root / "ok").string() + "'",
+                    "env -u DISPLAY"),
+            0);
+  fs::remove_all(root);
+}
+
+// SIGTERM ends the run at the next frame, as a signal would end any process.
+TEST(GameSignalTest, SigtermStopsTheGameAtTheNextFrame) {
+  const auto data = std::filesystem::temp_directory_path() / ("tessel-term-" + std::to_string(::getpid()));
+  const auto log = data.string() + ".log";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::unsetenv("DISPLAY");
+    if (std::FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
+    ::execl(kBinary.c_str(), kBinary.c_str(), "--headless", "--size", "1080x1920", "--data-dir", data.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Until the game has started its frames (it writes its preferences then).
+  for (int i = 0; i < 300 && !std::filesystem::exists(data / "prefs.sqlite"); ++i) ::usleep(100 * 1000);
+  ::usleep(500 * 1000);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  pid_t done = 0;
+  // A generous bound: a frame takes milliseconds; this only catches a game that ignores it.
+  for (int i = 0; i < 200 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) ::usleep(50 * 1000);
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "still running 10 s after SIGTERM";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_NE(ReadFile(log).find("tessel: stopped by SIGTERM"), std::string::npos);
+  std::filesystem::remove_all(data);
+  std::filesystem::remove(log);
 }
 
 }  // namespace
