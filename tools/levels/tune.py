@@ -15,6 +15,7 @@ curve; `scores` sets the star scores from a run at the final limits.
   python3 tools/levels/tune.py scores check.json                    # star scores
   python3 tools/levels/make_levels.py
   python3 tools/levels/tune.py curve report.json                    # target beside measured
+  python3 tools/levels/tune.py limits report.json 40 60=0.33        # tighten some from a report
 
 Levels that the probe limit leaves far below their target are listed: they need
 an easier layout or goal, not a larger limit.
@@ -52,14 +53,16 @@ def needed(play, timed, limit):
     return play["moves"]
 
 
-def limits(run_path):
-    from regions import target
+def limits(run_path, only=None, goals=None):
+    """Limits from a run; `only` restricts it to some levels, `goals` overrides their targets."""
+    from regions import target as stated
+    target = lambda n: (goals or {}).get(n, stated(n))
     run = json.loads(pathlib.Path(run_path).read_text())
     tuning = load_tuning()
     too_hard = []
     for entry in run["levels"]:
         n = entry["level"]
-        if n < 25:
+        if n < 25 or (only and n not in only):
             continue
         level = level_file(n)
         timed = level["limitType"] == "Time"
@@ -139,7 +142,17 @@ def curve(run_path):
 
 if __name__ == "__main__":
     commands = {"limits": limits, "scores": scores, "curve": curve}
-    if len(sys.argv) != 3 or sys.argv[1] not in commands:
+    if len(sys.argv) < 3 or sys.argv[1] not in commands or (len(sys.argv) > 3 and sys.argv[1] != "limits"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    commands[sys.argv[1]](sys.argv[2])
+    if sys.argv[1] == "limits" and len(sys.argv) > 3:
+        # limits RUN 40 60=0.33 ...: only those levels, some with their own goal
+        only, goals = set(), {}
+        for word in sys.argv[3:]:
+            n, _, goal = word.partition("=")
+            only.add(int(n))
+            if goal:
+                goals[int(n)] = float(goal)
+        limits(sys.argv[2], only, goals)
+    else:
+        commands[sys.argv[1]](sys.argv[2])
