@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -72,7 +73,37 @@ constexpr double kIdleWarmUpSeconds = 1.0;
 
 }  // namespace
 
-App::App(AppOptions options) : options_(std::move(options)) {}
+App::App(AppOptions options) : options_(std::move(options)), startMicros_(SteadyMicros()) {}
+
+namespace {
+
+// A "VmRSS:"-style line of /proc/self/status in MiB, or -1.
+double StatusMiB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1.0;
+  char line[256];
+  double mib = -1.0;
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, key, n) == 0) {
+      mib = std::strtod(line + n, nullptr) / 1024.0;
+      break;
+    }
+  }
+  std::fclose(f);
+  return mib;
+}
+
+}  // namespace
+
+// After every frame: the first one drawn is reported once.
+void App::ReportStartup() {
+  if (!options_.startupReport || firstFrameReported_) return;
+  firstFrameReported_ = true;
+  std::printf("startup: first frame drawn %.1f ms after start; resident %.1f MiB\n",
+              double(SteadyMicros() - startMicros_) / 1000.0, StatusMiB("VmRSS:"));
+  std::fflush(stdout);
+}
 
 App::~App() {
   // The world's components go first, then what draws them.
@@ -307,6 +338,11 @@ int App::Run() {
   InstallSignalHandlers();
   if (!Start()) return exitCode_;
   int code = options_.headless ? RunHeadless() : RunWindow();
+  if (options_.startupReport) {
+    std::printf("memory: resident %.1f MiB, peak %.1f MiB, after %.2f s of frame time\n", StatusMiB("VmRSS:"),
+                StatusMiB("VmHWM:"), double(world_->NowMicros()) * 1e-6);
+    std::fflush(stdout);
+  }
   world_->NotifyQuit();
   if (g_signal != 0) {
     std::fprintf(stderr, "tessel: stopped by %s\n", g_signal == SIGTERM ? "SIGTERM" : "SIGINT");
@@ -388,6 +424,7 @@ int App::RunHeadless() {
   const engine::Micros start = deadline;
   while (!quit_ && g_signal == 0) {
     if (!StepReplay()) break;
+    ReportStartup();
     if (world_->FrameCount() == 1) CheckRunProblems();
     if (world_->QuitRequested() || AfterReached()) break;
     if (!paced) continue;
@@ -420,6 +457,7 @@ int App::RunWindow() {
     if (quit_ || g_signal != 0) break;
 
     if (!StepReplay()) break;
+    ReportStartup();
     if (world_->FrameCount() == 1) CheckRunProblems();
     if (world_->QuitRequested() || AfterReached()) break;
 

@@ -93,6 +93,9 @@ class App {
   bool replayWritten_ = false;
   bool StartReplay();
   bool StepReplay();  // false when the run should stop
+  std::int64_t startMicros_ = 0;  // steady time when the app was made
+  bool firstFrameReported_ = false;
+  void ReportStartup();
 };
 
 }  // namespace tessel_app

@@ -46,7 +46,8 @@ const char* Usage() {
          "  --software            draw with the software renderer\n"
          "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n"
          "  --record FILE         write the level's play as a replay (seed, level, every input)\n"
-         "  --replay FILE         play a replay back (windowed or --headless) and check its ending\n";
+         "  --replay FILE         play a replay back (windowed or --headless) and check its ending\n"
+         "  --startup-report      print when the first frame was drawn, and the memory used at exit\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -69,6 +70,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       o.gallery = true;
     } else if (a == "--software") {
       o.software = true;
+    } else if (a == "--startup-report") {
+      o.startupReport = true;
     } else if (a == "--resources") {
       if (!value(o.resources)) return false;
     } else if (a == "--data-dir") {

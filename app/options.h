@@ -26,6 +26,7 @@ struct AppOptions {
   std::optional<unsigned long long> seed;  // --seed N
   int fps = 60;            // --fps N (0: as the display refreshes)
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
+  bool startupReport = false;  // --startup-report: print when the first frame was drawn and the memory at exit
   bool software = false;   // --software: no accelerated renderer
   std::string record;      // --record FILE: write the level's play as a replay
   std::string replay;      // --replay FILE: play a replay back and check its ending

@@ -253,6 +253,7 @@ int main(int argc, char** argv) {
   settings.noise = options.noise;
   settings.spins = options.spins;
   settings.spinsPerOpening = options.spinsPerOpening;
+  settings.frameByFrame = options.frameByFrame;
   settings.tutorial = options.tutorial;
   if (!options.record.empty()) return Record(options.record, levels.front(), *options.playSeed, settings, options.verbose);
 

@@ -45,6 +45,8 @@ const char* SimUsage() {
          "                           --spins-per-opening times), complete swipe wins, then close it\n"
          "  --spins-per-opening K    at most K spins each time the machine is in (default 3; implies\n"
          "                           --spins)\n"
+         "  --frame-by-frame         run every frame while the player waits (default: the clock jumps\n"
+         "                           to the next frame where a task or tween has something to do)\n"
          "  --tutorial               play level 1 as a first play: follow its tutorial step by step\n"
          "                           (default: the tutorial counts as played and does not show)\n"
          "  --verbose                the game's info lines on stderr too\n"
@@ -151,6 +153,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.verbose = true;
     } else if (a == "--spins") {
       o.spins = true;
+    } else if (a == "--frame-by-frame") {
+      o.frameByFrame = true;
     } else if (a == "--tutorial") {
       o.tutorial = true;
     } else if (a == "--spins-per-opening") {

@@ -23,6 +23,7 @@ struct SimOptions {
   std::optional<std::uint64_t> playSeed;  // --play-seed S: replay the one play of that seed (one level)
   bool spins = false;                // --spins: the player spins the slot machine when it slides in
   int spinsPerOpening = 3;           // --spins-per-opening K: at most K spins each time it is in
+  bool frameByFrame = false;         // --frame-by-frame: run every frame while waiting, skip none
   bool tutorial = false;             // --tutorial: level 1 as a first play, following its tutorial
   int shard = 1;                     // --shard K/N: play only every N-th play of the run, from the K-th
   int shards = 1;

@@ -50,6 +50,8 @@ constexpr int kScreenHeight = 960;
 constexpr int kMaxRefusedDrags = 20;
 // Clicks on the spin button in a row that start no spin before the player gives up on the machine.
 constexpr int kMaxMissedSpinClicks = 5;
+// The most frames one wait skips (the time bound and stuck boards are checked between).
+constexpr std::int64_t kMaxSkippedFrames = 2 * kFramesPerSecond;
 // Simulated seconds a swipe the reels took may go without a payout starting.
 constexpr double kSwipePaySeconds = 3.0;
 // A tutorial step's message and finger are in by then; the player acts.
@@ -196,22 +198,23 @@ class Play {
         continue;
       }
       if (settings_.spins ? UseSlotMachine(hw, scene, board) : CloseSlotMachine(scene, board)) {
-        if (!settings_.spins) world.Step();
+        if (!settings_.spins) Wait(hw);
         continue;
       }
       if (!ReadyForMove(scene, board)) {
         readySince = -1;
-        world.Step();
+        // The board opens the machine in a frame's input handling, not at an event.
+        Wait(hw, INT64_MAX, !board._slotMachineSpinAdded);
         continue;
       }
       if (readySince < 0) readySince = world.NowMicros();
       if (world.NowMicros() - readySince < think) {
-        world.Step();
+        Wait(hw, readySince + think - world.NowMicros());
         continue;
       }
       if (!player_.Choose(board, move)) {
         // No swap: the board regenerates itself, or the time runs out.
-        world.Step();
+        Wait(hw);
         continue;
       }
       lastMove = &move;
@@ -229,6 +232,27 @@ class Play {
         refused = 0;
       }
     }
+  }
+
+  // One step while the player waits and takes no input. Unless told to run every
+  // frame, the clock jumps over the frames in which nothing happens: to the
+  // first frame of the 60 fps grid at or after the next task's wake-up or the
+  // next tween's step (a frame-by-frame run has its events in those same
+  // frames), at most kMaxSkippedFrames, never past `within`.
+  void Wait(engine::testing::HeadlessWorld& hw, engine::Micros within = INT64_MAX, bool mayJump = true) {
+    engine::World& world = hw.world();
+    // Only after a quiet frame: what an Update does in reply to a change (the
+    // board opening the slot machine at its next input frame) gets its frame.
+    const bool quiet = world.ActivityCount() == lastActivity_;
+    if (!settings_.frameByFrame && quiet && mayJump) {
+      const engine::Micros next = std::min(world.TimeToNextEvent(), within);
+      const std::int64_t frames =
+          next == INT64_MAX ? 1
+                            : std::min<std::int64_t>((next * kFramesPerSecond + 999'999) / 1'000'000, kMaxSkippedFrames);
+      if (frames > 1) hw.clock().SkipFrames(frames - 1);
+    }
+    world.Step();
+    lastActivity_ = world.ActivityCount();
   }
 
   // A first play of level 1: do what the running tutorial step asks. True
@@ -556,6 +580,7 @@ class Play {
   int missedSpinClicks_ = 0;
   engine::Micros swipeDeadline_ = 0;
   int movesSeen_ = 0;
+  std::uint64_t lastActivity_ = 0;
   int limitAtFinish_ = -1;
   PlayResult result_;
 };

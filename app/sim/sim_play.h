@@ -61,6 +61,8 @@ struct PlaySettings {
   double noise = 1.0;
   bool spins = false;
   int spinsPerOpening = 3;
+  // Run every frame while the player waits, instead of jumping to the next event.
+  bool frameByFrame = false;
   // Level 1 as a first play: the player does what each tutorial step asks.
   // Without it the tutorial counts as played before the level opens.
   bool tutorial = false;

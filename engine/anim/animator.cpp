@@ -360,7 +360,7 @@ AlphaTarget* Animator::FindAlpha() {
   alpha_ = nullptr;
   for (const auto& c : Object().Components()) {
     if (c->IsDestroyed()) continue;
-    if (auto* a = dynamic_cast<AlphaTarget*>(c.get())) {
+    if (auto* a = ComponentCast<AlphaTarget>(c.get())) {
       alpha_ = a;
       alphaOwner_ = Ref<Component>(c.get());
       break;

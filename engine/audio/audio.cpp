@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -201,6 +202,9 @@ AudioSystem::AudioSystem(AudioBackendKind kind, int voices) { Audio::Open(kind, 
 
 AudioSystem::~AudioSystem() { Audio::Close(); }
 
-void AudioSystem::EndFrame(World& world) { Audio::Update(world.DeltaMicros()); }
+void AudioSystem::EndFrame(World& world) {
+  AudioSource::AdoptDecodedClips();
+  Audio::Update(world.DeltaMicros());
+}
 
 }  // namespace engine

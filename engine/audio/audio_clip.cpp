@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -77,6 +79,17 @@ std::map<std::string, ClipRef, std::less<>>& Cache() {
   return cache;
 }
 
+std::map<std::string, PendingClip, std::less<>>& Decoding() {
+  static std::map<std::string, PendingClip, std::less<>> decoding;
+  return decoding;
+}
+
+PendingClip Ready(ClipRef clip) {
+  std::promise<ClipRef> promise;
+  promise.set_value(std::move(clip));
+  return promise.get_future().share();
+}
+
 }  // namespace
 
 ClipRef AudioClip::MakeEmpty(std::string name) {
@@ -114,6 +127,13 @@ ClipRef AudioClip::FromSamples(std::string name, std::span<const float> samples,
 ClipRef AudioClips::Load(std::string_view file) {
   auto& cache = Cache();
   if (auto it = cache.find(file); it != cache.end()) return it->second;
+  // Decoding already: wait for that one rather than decode twice.
+  if (auto it = Decoding().find(file); it != Decoding().end()) {
+    ClipRef clip = it->second.get();
+    cache.emplace(std::string(file), clip);
+    Decoding().erase(it);
+    return clip;
+  }
 
   std::string name = std::filesystem::path(std::string(file)).stem().string();
   ClipRef clip;
@@ -131,6 +151,33 @@ ClipRef AudioClips::Sound(std::string_view name) { return Load("sounds/" + std::
 
 ClipRef AudioClips::Music(std::string_view name) { return Load("music/" + std::string(name) + ".wav"); }
 
-void AudioClips::Clear() { Cache().clear(); }
+PendingClip AudioClips::LoadInBackground(std::string_view file) {
+  if (auto it = Cache().find(file); it != Cache().end()) return Ready(it->second);
+  if (auto it = Decoding().find(file); it != Decoding().end()) {
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return it->second;
+    Cache().emplace(std::string(file), it->second.get());
+    Decoding().erase(it);
+    return Ready(Cache().find(file)->second);
+  }
+  if (!Audio::IsOpen() || Audio::Backend() == AudioBackendKind::Headless) return Ready(Load(file));
+  auto bytes = Resources::LoadBinary(file);  // the file is read here, on the game's thread
+  if (!bytes) return Ready(Load(file));       // Load logs the missing file and caches an empty clip
+  std::string name = std::filesystem::path(std::string(file)).stem().string();
+  PendingClip pending = std::async(std::launch::async, [name = std::move(name), data = std::move(*bytes)]() {
+                          return AudioClip::FromWav(name, data.data(), data.size());
+                        }).share();
+  Decoding().emplace(std::string(file), pending);
+  return pending;
+}
+
+PendingClip AudioClips::MusicInBackground(std::string_view name) {
+  return LoadInBackground("music/" + std::string(name) + ".wav");
+}
+
+void AudioClips::Clear() {
+  for (auto& [file, pending] : Decoding()) pending.wait();
+  Decoding().clear();
+  Cache().clear();
+}
 
 }  // namespace engine

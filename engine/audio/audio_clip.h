@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,8 @@ inline constexpr int kMixChannels = 2;
 
 class AudioClip;
 using ClipRef = std::shared_ptr<const AudioClip>;
+// A clip that may still be decoding on a worker thread.
+using PendingClip = std::shared_future<ClipRef>;
 
 class AudioClip {
  public:
@@ -57,6 +60,13 @@ class AudioClips {
   // The game's effect "Win" (sounds/Win.wav) and music "lobby" (music/lobby.wav).
   [[nodiscard]] static ClipRef Sound(std::string_view name);
   [[nodiscard]] static ClipRef Music(std::string_view name);
+  // Like Load, but with a sound device (or its silent stand-in) open the file is
+  // decoded on a worker thread, so the first frame does not wait for long
+  // music; the headless backend of tests decodes at once. The same file shares
+  // one decode; the finished clip joins the cache.
+  [[nodiscard]] static PendingClip LoadInBackground(std::string_view file);
+  [[nodiscard]] static PendingClip MusicInBackground(std::string_view name);
+  // Waits for decodes still running, then forgets every clip.
   static void Clear();
 };
 

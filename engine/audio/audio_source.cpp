@@ -1,13 +1,56 @@
 #include "engine/audio/audio_source.h"
 
+#include <chrono>
+#include <vector>
+
 #include "engine/audio/audio.h"
 
 namespace engine {
 
+namespace {
+// Sources asked to play while their clip decodes.
+std::vector<Ref<AudioSource>>& Waiting() {
+  static std::vector<Ref<AudioSource>> waiting;
+  return waiting;
+}
+}  // namespace
+
 void AudioSource::SetClip(ClipRef clip) {
+  pending_ = {};
+  playWhenReady_ = false;
   if (clip == clip_) return;
   Stop();
   clip_ = std::move(clip);
+}
+
+void AudioSource::SetClip(PendingClip clip) {
+  if (clip.valid() && clip.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    SetClip(clip.get());
+    return;
+  }
+  Stop();
+  clip_ = nullptr;
+  pending_ = std::move(clip);
+}
+
+bool AudioSource::AdoptPending() {
+  if (!pending_.valid()) return true;
+  if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  clip_ = pending_.get();
+  pending_ = {};
+  return true;
+}
+
+void AudioSource::AdoptDecodedClips() {
+  auto& waiting = Waiting();
+  std::erase_if(waiting, [](const Ref<AudioSource>& ref) {
+    AudioSource* s = ref.Get();
+    if (s == nullptr || !s->playWhenReady_) return true;
+    if (!s->AdoptPending()) return false;
+    s->playWhenReady_ = false;
+    s->Play();
+    return true;
+  });
 }
 
 void AudioSource::SetVolume(float volume) {
@@ -28,6 +71,11 @@ void AudioSource::SetLoop(bool loop) {
 void AudioSource::Play() {
   AudioMixer* m = Audio::Mixer();
   if (!m || !IsActiveAndEnabled()) return;
+  if (!AdoptPending()) {
+    if (!playWhenReady_) Waiting().emplace_back(this);
+    playWhenReady_ = true;
+    return;
+  }
   if (m->IsPaused(voice_)) {
     m->Resume(voice_);
     return;
@@ -42,11 +90,13 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
+  playWhenReady_ = false;
   if (AudioMixer* m = Audio::Mixer()) m->Stop(voice_);
   voice_ = {};
 }
 
 void AudioSource::Pause() {
+  playWhenReady_ = false;
   if (AudioMixer* m = Audio::Mixer()) m->Pause(voice_);
 }
 

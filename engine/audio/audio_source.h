@@ -20,6 +20,11 @@ class AudioSource : public Component {
   [[nodiscard]] const ClipRef& Clip() const { return clip_; }
   // A different clip stops what is playing.
   void SetClip(ClipRef clip);
+  // A clip still decoding: Clip() is null and Play waits until it is ready
+  // (the audio system looks once a frame), then plays it.
+  void SetClip(PendingClip clip);
+  // Called once a frame by the audio system: sources whose clip is ready play.
+  static void AdoptDecodedClips();
   [[nodiscard]] float Volume() const { return volume_; }
   void SetVolume(float volume);
   [[nodiscard]] float Pitch() const { return pitch_; }
@@ -49,7 +54,12 @@ class AudioSource : public Component {
   void OnDestroy() override;
 
  private:
+  // True once the pending clip, if any, is the clip.
+  bool AdoptPending();
+
   ClipRef clip_;
+  PendingClip pending_;
+  bool playWhenReady_ = false;
   VoiceHandle voice_{};
   float volume_ = 1.0f;
   float pitch_ = 1.0f;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
@@ -17,6 +18,31 @@ namespace engine {
 
 class SceneObject;
 class World;
+class Component;
+
+// Component look-up without dynamic_cast: every component carries a dense id of
+// its concrete type (given by AddComponent), and each queried type T keeps, per
+// concrete id, the offset from the Component to its T part, found once by a
+// dynamic_cast and read back after that.
+namespace component_detail {
+[[nodiscard]] std::uint32_t NewTypeId();
+template <typename T>
+[[nodiscard]] std::uint32_t TypeIdOf() {
+  static const std::uint32_t id = NewTypeId();
+  return id;
+}
+inline constexpr std::int32_t kUnknown = INT32_MIN;
+inline constexpr std::int32_t kNotA = INT32_MIN + 1;
+template <typename T>
+[[nodiscard]] std::vector<std::int32_t>& Offsets() {
+  static std::vector<std::int32_t> offsets;
+  return offsets;
+}
+}  // namespace component_detail
+
+// `c` as a T (any base or interface of its concrete type), or nullptr.
+template <typename T>
+[[nodiscard]] T* ComponentCast(Component* c);
 
 class Component {
  public:
@@ -47,8 +73,10 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The frame loop calls only components that override these: the base versions
+  // take the component off the loop's list, so an override never calls them.
+  virtual void Update() { updates_ = false; }
+  virtual void LateUpdate() { lateUpdates_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -58,8 +86,13 @@ class Component {
   friend class SceneObject;
   friend class World;
   friend class TaskScheduler;
+  template <typename T>
+  friend T* ComponentCast(Component* c);
 
   SceneObject* object_ = nullptr;
+  std::uint32_t typeId_ = 0;  // 0: not known, look-ups cast every time
+  // Where the world's frame lists hold it (all, Update, LateUpdate), so removal is O(1).
+  std::uint32_t listIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
   std::uint64_t serial_ = 0;
   std::uint32_t taskCount_ = 0;
   bool enabled_ = true;
@@ -68,7 +101,30 @@ class Component {
   bool live_ = false;  // OnEnable ran and OnDisable has not
   bool destroyed_ = false;
   bool pendingAwake_ = false;
+  bool updates_ = true;
+  bool lateUpdates_ = true;
 };
+
+template <typename T>
+T* ComponentCast(Component* c) {
+  using namespace component_detail;
+  if (c == nullptr) return nullptr;
+  const std::uint32_t id = c->typeId_;
+  if (id == 0) return dynamic_cast<T*>(c);
+  std::vector<std::int32_t>& offsets = Offsets<T>();
+  if (id < offsets.size()) {
+    const std::int32_t offset = offsets[id];
+    if (offset == kNotA) return nullptr;
+    if (offset != kUnknown) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+  } else {
+    offsets.resize(id + 1, kUnknown);
+  }
+  // The offset of a base inside an object depends on its concrete type alone.
+  T* t = dynamic_cast<T*>(c);
+  offsets[id] = t == nullptr ? kNotA
+                             : std::int32_t(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c));
+  return t;
+}
 
 template <typename T>
 Ref<T>::Ref(T* component) {

@@ -66,6 +66,7 @@ Vec2 SceneObject::InverseTransformPoint(Vec2 world) const {
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  ++world_->changes_;
   const Vec2 worldPos = Position();
   const float worldRot = Rotation();
   const Vec2 worldScale = LossyScale();
@@ -101,6 +102,7 @@ int SceneObject::SiblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : world_->roots_;
+  ++world_->changes_;
   std::erase(list, this);
   const int clamped = std::clamp(index, 0, int(list.size()));
   list.insert(list.begin() + clamped, this);
@@ -148,6 +150,11 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
 }
 
 // --- Component ---------------------------------------------------------------------
+
+std::uint32_t component_detail::NewTypeId() {
+  static std::uint32_t next = 0;
+  return ++next;
+}
 
 ObjectHandle Component::ObjectRef() const { return object_->Handle(); }
 

@@ -131,6 +131,7 @@ T* SceneObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "T must derive from Component");
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = c.get();
+  static_cast<Component*>(raw)->typeId_ = component_detail::TypeIdOf<T>();
   AttachComponent(std::move(c));
   return raw;
 }
@@ -139,7 +140,7 @@ template <typename T>
 T* SceneObject::GetComponent() const {
   for (const auto& c : components_) {
     if (c->destroyed_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentCast<T>(c.get())) return t;
   }
   return nullptr;
 }
@@ -159,7 +160,7 @@ void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInac
   if (!includeInactive && !activeInHierarchy_) return;
   for (const auto& c : components_) {
     if (c->destroyed_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
   }
   for (SceneObject* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
 }

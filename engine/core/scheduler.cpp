@@ -1,5 +1,7 @@
 #include "engine/core/scheduler.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 
@@ -136,6 +138,7 @@ TaskScheduler::~TaskScheduler() { StopAll(); }
 TaskHandle TaskScheduler::Start(Task<> task, Component* owner) {
   auto h = task.Release();
   if (!h) return {};
+  ++events_;
   std::uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -221,6 +224,21 @@ bool TaskScheduler::IsRunning(TaskHandle handle) const {
   return s.inUse && s.generation == handle.generation && !s.done && !s.cancelled;
 }
 
+Micros TaskScheduler::TimeToNextWake(Micros now) const {
+  Micros best = INT64_MAX;
+  for (const auto& state : states_) {
+    const TaskState& s = *state;
+    if (!s.inUse || s.done) continue;
+    switch (s.wait) {
+      case TaskWait::Seconds: best = std::min(best, std::max<Micros>(s.deadline - now, 0)); break;
+      case TaskWait::NextFrame:
+      case TaskWait::Until: return 0;
+      default: break;
+    }
+  }
+  return best;
+}
+
 void TaskScheduler::Resume(Micros now, std::int64_t frame, bool endOfFrame) {
   // Tasks started during this pass run their first part at start; they wait
   // for the next pass.
@@ -240,6 +258,7 @@ void TaskScheduler::Resume(Micros now, std::int64_t frame, bool endOfFrame) {
       }
     }
     if (!due) continue;
+    ++events_;
     s.wait = TaskWait::None;
     s.until = nullptr;
     s.running = true;

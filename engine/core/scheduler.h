@@ -24,6 +24,12 @@ class TaskScheduler {
   [[nodiscard]] bool IsRunning(TaskHandle handle) const;
   [[nodiscard]] std::size_t Count() const { return live_; }
 
+  // Time from `now` until a waiting task is due (INT64_MAX: none waits; 0: one
+  // waits for the next frame or polls a condition every frame).
+  [[nodiscard]] Micros TimeToNextWake(Micros now) const;
+  // Tasks started or resumed so far.
+  [[nodiscard]] std::uint64_t EventCount() const { return events_; }
+
   // Resumes the tasks whose wait is over. `endOfFrame` selects the end-of-frame pass.
   void Resume(Micros now, std::int64_t frame, bool endOfFrame);
 
@@ -32,6 +38,7 @@ class TaskScheduler {
   std::vector<std::unique_ptr<TaskState>> states_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t live_ = 0;
+  std::uint64_t events_ = 0;
 };
 
 }  // namespace engine

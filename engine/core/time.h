@@ -41,6 +41,9 @@ class ManualClock final : public FrameClock {
   Micros NextFrameTime() override;
   // The next frame comes after this step instead of one frame-rate step.
   void SetNextStep(Micros step) { pendingStep_ = step; }
+  // The next frame comes `frames` frames of the rate later than it would, on
+  // the same grid of frame times (the frames in between are skipped, not run).
+  void SkipFrames(std::int64_t frames) { frame_ += frames > 0 ? frames : 0; }
   void SetFramesPerSecond(int fps);
 
  private:

@@ -138,6 +138,7 @@ struct TweenManager::Impl {
   std::vector<std::uint32_t> pendingFree;
   std::vector<std::uint32_t> killQueue;
   std::int64_t passes = 0;
+  std::uint64_t events = 0;  // tweens made, completed or killed
   std::uint32_t nextSeed = 1;
   std::uint64_t nextSerial = 1;
 
@@ -171,6 +172,7 @@ struct TweenManager::Impl {
   }
 
   std::uint32_t Allocate(Kind kind) {
+    ++events;
     std::uint32_t i;
     if (!freeSlots.empty()) {
       i = freeSlots.back();
@@ -202,6 +204,7 @@ struct TweenManager::Impl {
   }
 
   void MarkDead(std::uint32_t i, bool queueKill) {
+    ++events;
     Rec& r = At(i);
     if (r.state != State::Active && r.state != State::Completing) return;
     r.state = State::Dead;
@@ -388,6 +391,7 @@ struct TweenManager::Impl {
   }
 
   void FinishComplete(std::uint32_t i) {
+    ++events;
     Rec& r = At(i);
     TweenCallback f = std::move(r.onComplete);
     MarkDead(i, true);
@@ -665,6 +669,48 @@ struct TweenManager::Impl {
     if (done && Alive(i, g)) FinishComplete(i);
   }
 
+  // --- the next event ----------------------------------------------------------------
+
+  // Adds the moments after `t` (on the time line that starts at `origin`) where
+  // record `r` starts, ends a loop, ends, or reaches a child's start or end. A
+  // yoyo loop plays its children backwards, so their mirrored times count too.
+  void AddBoundaries(const Rec& r, Micros origin, Micros t, Micros& best, int depth) {
+    const auto consider = [&](Micros at) {
+      if (at > t) best = std::min(best, at - t);
+    };
+    const Micros start = origin + r.delay;
+    consider(start);
+    if (r.duration <= 0) return;
+    const Micros into = std::max<Micros>(t - start, 0);
+    const Micros loopStart = start + (into / r.duration) * r.duration;
+    consider(loopStart + r.duration);
+    if (!Infinite(r)) consider(origin + Span(r));
+    if (r.kind != Kind::Sequence || depth > 4) return;
+    for (const Child& c : r.children) {
+      consider(loopStart + c.at);
+      consider(loopStart + c.at + c.span);
+      consider(loopStart + r.duration - c.at);
+      consider(loopStart + r.duration - c.at - c.span);
+      if (c.index == kNone) continue;
+      if (const Rec* child = Resolve(c.index, c.generation)) {
+        if (child->onUpdate) best = 0;
+        AddBoundaries(*child, loopStart + c.at, t, best, depth + 1);
+      }
+    }
+  }
+
+  Micros TimeToNextEvent() {
+    Micros best = INT64_MAX;
+    for (const Entry& e : active) {
+      const Rec* r = Resolve(e.index, e.generation);
+      if (!r || r->parent != kNone || r->paused || r->state != State::Active) continue;
+      if (r->onUpdate) return 0;  // something reacts to every step
+      AddBoundaries(*r, 0, r->outer, best, 0);
+      if (best == 0) return 0;
+    }
+    return best;
+  }
+
   void Update(Micros delta) {
     ++passes;
     const std::int64_t frame = Frame();
@@ -737,6 +783,9 @@ TweenManager::TweenManager() : impl_(std::make_unique<Impl>()) {
 TweenManager::~TweenManager() = default;
 
 void TweenManager::Update(Micros delta) { impl_->Update(std::max<Micros>(delta, 0)); }
+
+Micros TweenManager::TimeToNextEvent() { return impl_->TimeToNextEvent(); }
+std::uint64_t TweenManager::EventCount() const { return impl_->events; }
 
 void TweenManager::KillAll(bool complete) {
   impl_->KillWhere([](const Impl::Rec& r) { return r.parent == kNone; }, complete);

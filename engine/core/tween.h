@@ -164,6 +164,11 @@ class TweenManager {
   TweenManager& operator=(const TweenManager&) = delete;
 
   void Update(Micros delta);
+  // Time until a running tween next starts, ends a loop, ends or reaches a
+  // sequence step (INT64_MAX: none runs; 0: one calls back every step).
+  [[nodiscard]] Micros TimeToNextEvent();
+  // Tweens made, completed or killed so far.
+  [[nodiscard]] std::uint64_t EventCount() const;
   void KillAll(bool complete);
   void RemoveDeadTargets();
   void Reserve(std::size_t tweens);

@@ -19,7 +19,7 @@ World::World(std::unique_ptr<FrameClock> clock)
   previous_ = g_current;
   g_current = this;
   slots_.reserve(256);
-  components_.reserve(512);
+  for (ComponentList& list : lists_) list.items.reserve(512);
 }
 
 World::~World() {
@@ -54,6 +54,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
+  ++changes_;
   slot.object.reset(new SceneObject(*this, std::move(name)));
   SceneObject* o = slot.object.get();
   o->handle_ = {index, slot.generation};
@@ -85,12 +86,14 @@ Component* ResolveComponent(ObjectHandle object, std::uint64_t serial) {
 
 void World::Destroy(SceneObject* o) {
   if (!o || o->destroying_) return;
+  ++changes_;
   o->destroying_ = true;
   pendingDestroy_.push_back(o);
 }
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
+  ++changes_;
   pendingComponentDestroy_.push_back(c);
 }
 
@@ -122,9 +125,38 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 
 // --- life cycle --------------------------------------------------------------------
 
+void World::AddTo(ComponentList& list, ListId id, Component* c) {
+  c->listIndex_[id] = std::uint32_t(list.items.size());
+  list.items.push_back(c);
+}
+
+void World::RemoveFrom(ComponentList& list, ListId id, Component* c) {
+  const std::uint32_t i = c->listIndex_[id];
+  if (i >= list.items.size() || list.items[i] != c) return;
+  list.items[i] = nullptr;
+  c->listIndex_[id] = UINT32_MAX;
+  list.dirty = true;
+}
+
+void World::Compact(ComponentList& list, ListId id) {
+  if (!list.dirty) return;
+  std::erase(list.items, nullptr);
+  for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex_[id] = std::uint32_t(i);
+  list.dirty = false;
+}
+
+void World::ForgetComponent(Component* c) {
+  RemoveFrom(lists_[kAll], kAll, c);
+  RemoveFrom(lists_[kUpdating], kUpdating, c);
+  RemoveFrom(lists_[kLateUpdating], kLateUpdating, c);
+}
+
 void World::RegisterComponent(Component* c) {
   c->serial_ = nextSerial_++;
-  components_.push_back(c);
+  ++changes_;
+  AddTo(lists_[kAll], kAll, c);
+  AddTo(lists_[kUpdating], kUpdating, c);
+  AddTo(lists_[kLateUpdating], kLateUpdating, c);
   if (buildDepth_ > 0) {
     c->pendingAwake_ = true;
     pendingAwake_.push_back(c);
@@ -155,6 +187,7 @@ void World::EndBuild() {
 
 void World::SetLive(Component* c, bool live) {
   if (c->live_ == live) return;
+  ++changes_;
   c->live_ = live;
   if (live) {
     if (!c->started_) startQueue_.push_back(c);
@@ -232,17 +265,24 @@ void World::Step() {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate(*this);
 
   RunStarts();
-  const std::size_t count = components_.size();
+  // Indexed loops: components made during the pass join the lists' ends.
+  ComponentList& updating = lists_[kUpdating];
+  const std::size_t count = updating.items.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_) c->Update();
+    Component* c = updating.items[i];
+    if (c == nullptr || !c->live_ || !c->started_) continue;
+    c->Update();
+    if (!c->updates_) RemoveFrom(updating, kUpdating, c);
   }
   tasks_.Resume(now_, frame_, false);
   tweens_->Update(delta_);
-  const std::size_t lateCount = components_.size();
+  ComponentList& late = lists_[kLateUpdating];
+  const std::size_t lateCount = late.items.size();
   for (std::size_t i = 0; i < lateCount; ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_) c->LateUpdate();
+    Component* c = late.items[i];
+    if (c == nullptr || !c->live_ || !c->started_) continue;
+    c->LateUpdate();
+    if (!c->lateUpdates_) RemoveFrom(late, kLateUpdating, c);
   }
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame(*this);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
@@ -251,15 +291,24 @@ void World::Step() {
 
   ProcessDestroys();
   if (!pendingScene_.empty()) DoLoadScene();
-  if (componentsDirty_) CompactComponents();
+  CompactComponents();
 
   stepping_ = false;
   g_current = saved;
 }
 
+std::uint64_t World::ActivityCount() const { return changes_ + tasks_.EventCount() + tweens_->EventCount(); }
+
+Micros World::TimeToNextEvent() {
+  const Micros tasks = tasks_.TimeToNextWake(now_);
+  if (tasks == 0) return 0;
+  return std::min(tasks, tweens_->TimeToNextEvent());
+}
+
 void World::CompactComponents() {
-  std::erase(components_, nullptr);
-  componentsDirty_ = false;
+  Compact(lists_[kAll], kAll);
+  Compact(lists_[kUpdating], kUpdating);
+  Compact(lists_[kLateUpdating], kLateUpdating);
 }
 
 void World::ProcessDestroys() {
@@ -274,9 +323,7 @@ void World::ProcessDestroys() {
       SetLive(c, false);
       c->destroyed_ = true;
       if (c->awoken_) c->OnDestroy();
-      auto it = std::find(components_.begin(), components_.end(), c);
-      if (it != components_.end()) *it = nullptr;
-      componentsDirty_ = true;
+      ForgetComponent(c);
       // Queued work must not outlive it.
       std::erase(startQueue_, c);
       std::erase(pendingAwake_, c);
@@ -328,14 +375,12 @@ void World::FreeTree(SceneObject* o) {
   }
   o->children_.clear();
   for (auto& c : o->components_) {
-    auto it = std::find(components_.begin(), components_.end(), c.get());
-    if (it != components_.end()) *it = nullptr;
+    ForgetComponent(c.get());
     // Drop queued work for it.
     std::erase(startQueue_, c.get());
     std::erase(pendingAwake_, c.get());
     std::erase(pendingComponentDestroy_, c.get());
   }
-  componentsDirty_ = true;
   std::erase(pendingDestroy_, o);
   Slot& slot = slots_[o->handle_.index];
   if (++slot.generation == 0) slot.generation = 1;
@@ -414,17 +459,19 @@ void World::DoLoadScene() {
 // --- application -------------------------------------------------------------------
 
 void World::NotifyPause(bool paused) {
-  const std::size_t count = components_.size();
+  const std::vector<Component*>& all = lists_[kAll].items;
+  const std::size_t count = all.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = all[i];
     if (c && c->live_) c->OnApplicationPause(paused);
   }
 }
 
 void World::NotifyQuit() {
-  const std::size_t count = components_.size();
+  const std::vector<Component*>& all = lists_[kAll].items;
+  const std::size_t count = all.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = all[i];
     if (c && c->live_) c->OnApplicationQuit();
   }
 }

@@ -81,6 +81,19 @@ class World {
   [[nodiscard]] TaskScheduler& Tasks() { return tasks_; }
   [[nodiscard]] TweenManager& Tweens() { return *tweens_; }
   [[nodiscard]] Pointer& Input() { return *pointer_; }
+  // Frame time until a task or a tween next has something to do (INT64_MAX:
+  // nothing waits; 0: something looks every frame). A driver that takes no
+  // input meanwhile (the simulator) may skip the frames in between.
+  [[nodiscard]] Micros TimeToNextEvent();
+  // Counts what changes the course of a frame: objects made, destroyed,
+  // switched on or off, components added, tasks started or resumed, tweens made,
+  // completed or killed. Unchanged over a frame: that frame was quiet, and a
+  // component's Update that reacts to a change has had its frame.
+  [[nodiscard]] std::uint64_t ActivityCount() const;
+  // Counts changes to the tree: objects made, destroyed, re-parented or
+  // re-ordered, components added, enabled or disabled. Layout reads it to tell
+  // whether what it laid out last is still the tree.
+  [[nodiscard]] std::uint64_t TreeChanges() const { return changes_; }
 
   // Systems are stepped in the order added; the world does not own them.
   void AddSystem(WorldSystem* system);
@@ -112,6 +125,17 @@ class World {
   void CallDestroyCallbacks(SceneObject* o);
   void FreeTree(SceneObject* o);
   void DoLoadScene();
+  // Creation-ordered lists of components: every one, those with an Update, those
+  // with a LateUpdate. Removal leaves a null, compacted at the end of the frame.
+  enum ListId : int { kAll = 0, kUpdating = 1, kLateUpdating = 2 };
+  struct ComponentList {
+    std::vector<Component*> items;
+    bool dirty = false;
+  };
+  static void AddTo(ComponentList& list, ListId id, Component* c);
+  static void RemoveFrom(ComponentList& list, ListId id, Component* c);
+  static void Compact(ComponentList& list, ListId id);
+  void ForgetComponent(Component* c);
   void CompactComponents();
   void RegisterComponent(Component* c);
   SceneObject* FindIn(SceneObject* o, std::string_view name, bool byTag) const;
@@ -129,12 +153,13 @@ class World {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; nulls compacted each frame
+  ComponentList lists_[3];
   std::vector<Component*> pendingAwake_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> startQueue_;
   std::size_t objectCount_ = 0;
+  std::uint64_t changes_ = 0;
   std::uint64_t nextSerial_ = 1;
   std::string sceneName_;
   std::string pendingScene_;
@@ -142,7 +167,6 @@ class World {
   Micros delta_ = 0;
   std::int64_t frame_ = -1;
   int buildDepth_ = 0;
-  bool componentsDirty_ = false;
   bool quitRequested_ = false;
   bool stepping_ = false;
   World* previous_ = nullptr;

@@ -102,7 +102,7 @@ Rect SpriteMask::WorldRect() const {
 SpriteMask* SpriteMask::For(const SortedRenderer& renderer) {
   for (const SceneObject* o = &renderer.Object(); o; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (auto* m = dynamic_cast<SpriteMask*>(c.get()); m && m->IsActiveAndEnabled()) return m;
+      if (auto* m = ComponentCast<SpriteMask>(c.get()); m && m->IsActiveAndEnabled()) return m;
     }
   }
   return nullptr;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/render/painter.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -25,6 +26,15 @@ class Image : public Graphic {
   void SetNativeSize();
 
   void Draw(Painter& painter, const ui_detail::DrawState& state) override;
+
+ private:
+  // The texture of the last draw, asked of the cache again only when the art,
+  // its pixel size or the painter changes (no string keys built per frame).
+  TextureRef texture_;
+  const Painter* texturePainter_ = nullptr;
+  std::string texturePath_;
+  int textureW_ = 0;
+  int textureH_ = 0;
 };
 
 }  // namespace engine

@@ -45,8 +45,17 @@ void Image::Draw(Painter& painter, const ui_detail::DrawState& state) {
     painter.FillRect(dst, c);
     return;
   }
-  const TextureRef tex = sprite.empty() ? Textures::White(painter)
-                                        : Textures::Get(painter, sprite, std::max(1, fullW), std::max(1, fullH));
+  const int wantW = std::max(1, fullW);
+  const int wantH = std::max(1, fullH);
+  if (!texture_ || texturePainter_ != &painter || texturePath_ != sprite || wantW != textureW_ || wantH != textureH_ ||
+      !texture_->BelongsTo(painter)) {
+    texture_ = sprite.empty() ? Textures::White(painter) : Textures::Get(painter, sprite, wantW, wantH);
+    texturePainter_ = &painter;
+    texturePath_ = sprite;
+    textureW_ = wantW;
+    textureH_ = wantH;
+  }
+  const TextureRef& tex = texture_;
   if (!tex) return;
   if (sprite.empty()) params.source = {0.0f, 0.0f, 1.0f, 1.0f};
   params.tint = c;

@@ -97,18 +97,41 @@ Vec2 RectTransform::LocalPivotPosition() const {
   return ReferencePoint(ParentRect()) + anchoredPosition;
 }
 
-void RectTransform::ApplyLayout() {
+void RectTransform::ApplyLayout() { (void)LayOutChain(nullptr); }
+
+Rect RectTransform::ApplyLayoutAndGetScreenRect() {
+  Affine world;
+  const Rect r = LayOutChain(&world);
+  return ui_detail::ScreenBounds(world, r, Canvas::ScreenSize().y);
+}
+
+Rect RectTransform::LayOutChain(Affine* world) {
   SceneObject& o = Object();
   // Ancestors first, so world positions read through the object chain are right too.
-  if (SceneObject* p = o.Parent()) {
-    if (RectTransform* prt = p->GetComponent<RectTransform>()) prt->ApplyLayout();
-  }
   if (Canvas* c = ui_detail::RootCanvasOn(o)) {
     o.SetLocalPosition(Canvas::ScreenSize() * 0.5f);
     o.SetLocalScale(c->ScaleFactor());
-    return;
+    if (world) *world = ui_detail::CanvasMatrix(*c);
+    return GetRect();
   }
-  LayoutIn(ParentRect());
+  SceneObject* p = o.Parent();
+  RectTransform* prt = p ? p->GetComponent<RectTransform>() : nullptr;
+  Affine parentWorld;
+  Rect pr{};
+  if (prt) {
+    pr = prt->LayOutChain(world ? &parentWorld : nullptr);
+  } else if (!p) {
+    const Vec2 s = Canvas::ScreenSize();
+    pr = {0.0f, 0.0f, s.x, s.y};
+  } else if (world) {
+    parentWorld = ui_detail::WorldMatrix(*p);
+  }
+  const Rect r = LayoutIn(pr);
+  if (world) {
+    const Affine local = Affine::Trs(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    *world = p ? parentWorld * local : local;
+  }
+  return r;
 }
 
 Rect RectTransform::LayoutIn(const Rect& pr) {
@@ -197,10 +220,10 @@ const RectTransform::Attached& RectTransform::AttachedComponents() {
   for (const auto& c : Object().Components()) {
     Component* p = c.get();
     if (!p->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(p)) attached_.graphics.push_back(g);
-    if (auto* g = dynamic_cast<CanvasGroup*>(p); g && !attached_.group) attached_.group = g;
-    if (auto* m = dynamic_cast<RectMask*>(p); m && !attached_.mask) attached_.mask = m;
-    if (auto* k = dynamic_cast<Canvas*>(p); k && !attached_.canvas) attached_.canvas = k;
+    if (auto* g = ComponentCast<Graphic>(p)) attached_.graphics.push_back(g);
+    if (auto* g = ComponentCast<CanvasGroup>(p); g && !attached_.group) attached_.group = g;
+    if (auto* m = ComponentCast<RectMask>(p); m && !attached_.mask) attached_.mask = m;
+    if (auto* k = ComponentCast<Canvas>(p); k && !attached_.canvas) attached_.canvas = k;
   }
   attachedStale_ = false;
   return attached_;

@@ -26,6 +26,9 @@ class Canvas;
 class CanvasGroup;
 class Graphic;
 class RectMask;
+namespace ui_detail {
+struct Affine;
+}
 
 class RectTransform final : public Component {
  public:
@@ -79,6 +82,9 @@ class RectTransform final : public Component {
   // UI system does this every frame before Start and after LateUpdate; call it to
   // read SceneObject positions of UI built or changed in this frame.
   void ApplyLayout();
+  // ApplyLayout, then ScreenRect, in one walk down from the canvas (for what
+  // follows a UI rectangle every frame).
+  [[nodiscard]] Rect ApplyLayoutAndGetScreenRect();
   // ApplyLayout with the parent's rectangle already known (the UI system's pass,
   // top down); returns this rectangle.
   Rect LayoutIn(const Rect& parentRect);
@@ -97,6 +103,9 @@ class RectTransform final : public Component {
  private:
   [[nodiscard]] Vec2 ReferencePoint(const Rect& parentRect) const;
   [[nodiscard]] bool MovedExternally() const;
+  // Lays out the ancestors top down, then this; gives this rectangle and, when
+  // asked, the transform from its space to world pixels.
+  Rect LayOutChain(ui_detail::Affine* world);
 
   Attached attached_;
   Vec2 lastWritten_{};

@@ -43,6 +43,15 @@ class Text : public Graphic {
   void Draw(Painter& painter, const ui_detail::DrawState& state) override;
 
  private:
+  // The rasterisation of the last draw and what it was made from: a frame that
+  // draws the same text the same way asks the renderer's cache nothing.
+  struct Drawn {
+    TextureRef texture;
+    const Painter* painter = nullptr;
+    std::string text;
+    TextStyle style;
+  };
+  Drawn drawn_;
   // The last fit, so an unchanged text does not search again every frame.
   struct FitCache {
     std::string text;

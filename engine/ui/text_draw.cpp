@@ -12,9 +12,15 @@
 namespace engine {
 namespace {
 
-TextStyle StyleFor(const Text& t, float scaleX, float scaleY, float rectWidth) {
-  TextStyle s;
-  if (!t.font.empty()) s.font = t.font;
+const std::string& DefaultFont() {
+  static const std::string font = TextStyle{}.font;
+  return font;
+}
+
+// Fills `s` in place: assigning the font keeps its buffer, so a style reused
+// from frame to frame allocates nothing.
+void FillStyle(TextStyle& s, const Text& t, float scaleX, float scaleY, float rectWidth) {
+  s.font = t.font.empty() ? DefaultFont() : t.font;
   s.sizePx = std::max(1, int(std::lround(t.fontSize * scaleY)));
   s.color = {t.color.r * t.Tint().r, t.color.g * t.Tint().g, t.color.b * t.Tint().b, 1.0f};
   s.bold = t.bold;
@@ -23,7 +29,20 @@ TextStyle StyleFor(const Text& t, float scaleX, float scaleY, float rectWidth) {
   s.outlineColor = t.outlineColor;
   // The outline goes around the wrapped lines, so they wrap inside it.
   s.wrapWidthPx = t.wrap ? std::max(1, int(std::lround(rectWidth * scaleX)) - 2 * s.outlinePx) : 0;
+}
+
+TextStyle StyleFor(const Text& t, float scaleX, float scaleY, float rectWidth) {
+  TextStyle s;
+  FillStyle(s, t, scaleX, scaleY, rectWidth);
   return s;
+}
+
+bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool SameStyle(const TextStyle& a, const TextStyle& b) {
+  return a.sizePx == b.sizePx && SameColor(a.color, b.color) && a.bold == b.bold && a.wrapWidthPx == b.wrapWidthPx &&
+         a.align == b.align && a.outlinePx == b.outlinePx && SameColor(a.outlineColor, b.outlineColor) &&
+         a.font == b.font;
 }
 
 float CanvasScale(const RectTransform* rt) {
@@ -84,11 +103,21 @@ void Text::Draw(Painter& painter, const ui_detail::DrawState& state) {
   const Color c = FinalColor(state.alpha);
   if (c.a <= 0.0f || !(state.scaleX > 0.0f) || !(state.scaleY > 0.0f)) return;
   // Alpha stays out of the style so a fade reuses the cached rasterisation.
-  TextStyle style = StyleFor(*this, state.scaleX, state.scaleY, state.rect.width);
+  // One style reused by every draw (drawing runs on the game's thread only).
+  static TextStyle style;
+  FillStyle(style, *this, state.scaleX, state.scaleY, state.rect.width);
   // Fitted at the canvas's scale, then drawn at the transform's: a popup's
   // scale-in animation does not search anew every frame.
   if (shrinkToFit) style.sizePx = std::max(1, int(std::lround(FittedFontSize() * state.scaleY)));
-  const TextureRef tex = TextRenderer::Render(painter, text, style);
+  // The same text drawn the same way as last time: the texture it had.
+  if (!drawn_.texture || drawn_.painter != &painter || !drawn_.texture->BelongsTo(painter) || drawn_.text != text ||
+      !SameStyle(drawn_.style, style)) {
+    drawn_.style = style;
+    drawn_.texture = TextRenderer::Render(painter, text, style);
+    drawn_.painter = &painter;
+    drawn_.text = text;
+  }
+  const TextureRef& tex = drawn_.texture;
   if (!tex || tex->Width() <= 0 || tex->Height() <= 0) return;
   const Rect& r = state.rect;
   const float w = float(tex->Width()) / state.scaleX;

@@ -31,7 +31,7 @@ template <typename T>
 T* As(const Ref<Component>& ref) {
   Component* c = ref.Get();
   if (!c || !c->IsActiveAndEnabled()) return nullptr;
-  return dynamic_cast<T*>(c);
+  return ComponentCast<T>(c);
 }
 
 // The first live component taking T on `o` or above it, up to its canvas.
@@ -39,7 +39,7 @@ template <typename T>
 Ref<Component> FindHandler(SceneObject* o) {
   for (; o; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (c->IsActiveAndEnabled() && dynamic_cast<T*>(c.get())) return Ref<Component>(c.get());
+      if (c->IsActiveAndEnabled() && ComponentCast<T>(c.get())) return Ref<Component>(c.get());
     }
     if (o->GetComponent<Canvas>()) break;
   }
@@ -60,10 +60,10 @@ struct Walker {
     for (const auto& c : o.Components()) {
       Component* p = c.get();
       if (!p->IsActiveAndEnabled()) continue;
-      if (auto* g = dynamic_cast<Graphic*>(p)) scratch.graphics.push_back(g);
-      if (auto* g = dynamic_cast<CanvasGroup*>(p); g && !scratch.group) scratch.group = g;
-      if (auto* m = dynamic_cast<RectMask*>(p); m && !scratch.mask) scratch.mask = m;
-      if (auto* k = dynamic_cast<Canvas*>(p); k && !scratch.canvas) scratch.canvas = k;
+      if (auto* g = ComponentCast<Graphic>(p)) scratch.graphics.push_back(g);
+      if (auto* g = ComponentCast<CanvasGroup>(p); g && !scratch.group) scratch.group = g;
+      if (auto* m = ComponentCast<RectMask>(p); m && !scratch.mask) scratch.mask = m;
+      if (auto* k = ComponentCast<Canvas>(p); k && !scratch.canvas) scratch.canvas = k;
     }
     return scratch;
   }
@@ -278,17 +278,39 @@ UiSystem::Hit UiSystem::RaycastHit(Vec2 screen) {
 }
 
 Graphic* UiSystem::Raycast(Vec2 screen) {
+  listsKept_ = false;
   Layout();
   Graphic* g = RaycastHit(screen).graphic;
   for (auto& l : lists_) l->items.clear();
   return g;
 }
 
+void UiSystem::LayoutNow() {
+  Layout();
+  laidOutTree_ = world_->TreeChanges();
+  laidOutFrame_ = world_->FrameCount();
+  laidOutScreen_ = Canvas::ScreenSize();
+}
+
+bool UiSystem::TreeUnchangedSinceLayout() const {
+  return laidOutFrame_ >= 0 && laidOutTree_ == world_->TreeChanges() && laidOutScreen_ == Canvas::ScreenSize();
+}
+
 void UiSystem::EarlyUpdate(World& world) {
   ++busy_;
-  Layout();
+  // The layout made after the last frame's LateUpdate (and drawn) still stands
+  // unless the tree changed since (a scene or popup built at that frame's end).
+  // A resting pointer is routed through it; a press, release, move or wheel
+  // gets a fresh layout, so fields set between frames count for it.
+  const Pointer& pointer = world.Input();
+  const bool news = pointer.WentDown() || pointer.WentUp() || pointer.WheelDelta() != 0.0f ||
+                    pointer.Position() != routedPosition_;
+  const bool standing = listsKept_ && laidOutFrame_ == world.FrameCount() - 1 && TreeUnchangedSinceLayout();
+  if (news || !standing) LayoutNow();
   RoutePointer(world);
+  routedPosition_ = pointer.Position();
   for (auto& l : lists_) l->items.clear();  // their pointers are for this phase only
+  listsKept_ = false;
   --busy_;
   if (releasePending_ && busy_ == 0) {
     releasePending_ = false;
@@ -299,8 +321,9 @@ void UiSystem::EarlyUpdate(World& world) {
 void UiSystem::LateFrame(World&) {
   AttachToRenderer();
   ++busy_;
-  Layout();
-  for (auto& l : lists_) l->items.clear();
+  LayoutNow();
+  // Kept for this frame's drawing and the next frame's pointer routing.
+  listsKept_ = true;
   --busy_;
 }
 
@@ -342,7 +365,7 @@ void UiSystem::UpdateHover(const PointerEventData& e, SceneObject* hit) {
   hoverScratch_.clear();
   for (SceneObject* o = hit; o; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (c->IsActiveAndEnabled() && dynamic_cast<PointerEnterExitHandler*>(c.get())) hoverScratch_.emplace_back(c.get());
+      if (c->IsActiveAndEnabled() && ComponentCast<PointerEnterExitHandler>(c.get())) hoverScratch_.emplace_back(c.get());
     }
     if (o->GetComponent<Canvas>()) break;
   }
@@ -454,7 +477,9 @@ void DrawList(const CanvasList& list, Painter& painter) {
 
 void UiSystem::Draw(Painter& painter) {
   ++busy_;
-  Layout();
+  // Nothing between LateFrame and drawing moved the tree: its layout stands.
+  if (!listsKept_ || laidOutFrame_ != world_->FrameCount() || !TreeUnchangedSinceLayout()) LayoutNow();
+  listsKept_ = true;
   // Sprites of the interface's sorting layers go between the canvases by order.
   RenderSystem* render = RenderSystem::Exists(render_) ? render_ : nullptr;
   for (std::size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) {
@@ -462,7 +487,6 @@ void UiSystem::Draw(Painter& painter) {
     DrawList(*lists_[i], painter);
   }
   if (render) render->DrawInterfaceSprites(painter, std::nullopt);
-  for (auto& l : lists_) l->items.clear();
   --busy_;
 }
 

@@ -3,13 +3,17 @@
 // It installs itself in a world when the first canvas there is enabled and goes
 // when the last one is disabled, so game code never creates it.
 //
-// Each frame, in EarlyUpdate (before components Update): lay out, find the topmost
+// Each frame, in LateFrame, it lays out (fields → object positions, and the
+// draw lists), so positions read after the frame are current; drawing uses
+// that layout while the tree stands (no object made, destroyed, moved in the
+// hierarchy or switched on or off since), and so does the next frame's
+// EarlyUpdate for a resting pointer (a press, release, move or wheel gets a
+// fresh layout). In EarlyUpdate (before components Update): find the topmost
 // raycast-target graphic under the pointer (highest canvas sortOrder first, then
 // the last drawn), and send press, release, click, drag and wheel events to its
 // handlers (pointer_events.h). While the pointer is over such a graphic, or a
 // gesture that began on the UI is under way, Pointer::OverUi() is true so the
-// board and anything under the UI ignore it. In LateFrame it lays out again so
-// positions read after the frame are current.
+// board and anything under the UI ignore it.
 //
 // Drawing: the system adds one overlay pass (order kOverlayOrder) to the newest
 // RenderSystem, so every canvas draws over the sprites; a render system made
@@ -68,6 +72,9 @@ class UiSystem final : public WorldSystem {
   [[nodiscard]] Graphic* Raycast(Vec2 screen);
   // Lays out every canvas now (fields → object positions).
   void Layout();
+  // Layout() and a note of the tree it saw.
+  void LayoutNow();
+  [[nodiscard]] bool TreeUnchangedSinceLayout() const;
 
   [[nodiscard]] const std::vector<Canvas*>& Canvases() const { return canvases_; }
   [[nodiscard]] bool IsDragging() const { return dragging_; }
@@ -107,6 +114,14 @@ class UiSystem final : public WorldSystem {
   std::uint64_t nextOrder_ = 1;
   int busy_ = 0;  // inside our own callbacks: do not delete ourselves yet
   bool releasePending_ = false;
+
+  // What the last layout saw, so that drawing and the next frame's pointer
+  // routing reuse the layout made after LateUpdate while the tree stands.
+  std::uint64_t laidOutTree_ = 0;
+  std::int64_t laidOutFrame_ = -1;
+  Vec2 laidOutScreen_{};
+  bool listsKept_ = false;  // lists_ still hold the layout of laidOutFrame_
+  Vec2 routedPosition_{};   // where the pointer was at the last routing
 
   // The gesture in progress.
   bool gesture_ = false;

@@ -55,7 +55,8 @@ engine::SceneObject* BuildBackgroundMusic(engine::World& world, engine::SceneObj
     auto* source = child->AddComponent<engine::AudioSource>();
     source->bus = engine::AudioBus::Music;
     source->SetLoop(true);
-    source->SetClip(engine::AudioClips::Music(track.clip));
+    // Decoded off the first frame's path; the track starts when it is ready.
+    source->SetClip(engine::AudioClips::MusicInBackground(track.clip));
     music->musicDatas.push_back(MusicData{track.type, source, track.volume});
   }
   return object;

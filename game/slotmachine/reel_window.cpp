@@ -15,8 +15,7 @@ namespace {
 
 // The world point under a rectangle's centre and its world size.
 bool WorldRectOf(engine::RectTransform& rect, const engine::Camera& camera, engine::Vec2& centre, engine::Vec2& size) {
-  rect.ApplyLayout();
-  const engine::Rect screen = rect.ScreenRect();
+  const engine::Rect screen = rect.ApplyLayoutAndGetScreenRect();
   const float ppu = camera.PixelsPerUnit();
   if (ppu <= 0.0f) return false;
   centre = camera.ScreenToWorld({screen.x + screen.width * 0.5f, screen.y + screen.height * 0.5f});

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -83,12 +86,16 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   EXPECT_EQ(o.noise, 0.0);
   EXPECT_EQ(o.playSeed, std::optional<std::uint64_t>(17260218317566484790ULL)) << "a report's seeds use all 64 bits";
   EXPECT_FALSE(o.spins) << "the player leaves the machine alone unless told";
+  EXPECT_FALSE(o.frameByFrame) << "waits are skipped unless told";
   EXPECT_FALSE(o.tutorial) << "level 1's tutorial counts as played unless told";
 
   SimOptions k;
   ASSERT_TRUE(ParseSimOptions({"--spins-per-opening", "2"}, k, error)) << error;
   EXPECT_TRUE(k.spins) << "a number of spins per opening means spinning";
   EXPECT_EQ(k.spinsPerOpening, 2);
+  SimOptions f;
+  ASSERT_TRUE(ParseSimOptions({"--frame-by-frame"}, f, error)) << error;
+  EXPECT_TRUE(f.frameByFrame);
   SimOptions t;
   ASSERT_TRUE(ParseSimOptions({"--tutorial"}, t, error)) << error;
   EXPECT_TRUE(t.tutorial);
@@ -274,7 +281,11 @@ TEST_F(SimRunTest, ShardsMergedGiveTheReportOfASingleRun) {
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
       std::vector<std::string> w = Split(line);
-      if (w.size() == 14) kept.push_back(line.substr(0, line.rfind(w[12])));
+      if (w.size() != 14) continue;
+      // The wall column's width varies with the wall time: drop its padding too.
+      std::string row = line.substr(0, line.rfind(w[12]));
+      row.erase(row.find_last_not_of(' ') + 1);
+      kept.push_back(row);
     }
     return kept;
   };
@@ -425,6 +436,59 @@ TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {
   EXPECT_NE(plays[0].at("note").get<std::string>().find("signal"), std::string::npos) << plays[0].dump();
   EXPECT_EQ(plays[1].at("outcome"), "unfinished");
   EXPECT_NE(plays[1].at("note").get<std::string>().find("simulated seconds"), std::string::npos) << plays[1].dump();
+}
+
+// Wins and plays per level from a run's table, found by the header's names.
+std::map<int, std::pair<int, int>> WinsByLevel(const std::string& table) {
+  std::map<int, std::pair<int, int>> wins;
+  std::istringstream lines(table);
+  std::string line;
+  std::getline(lines, line);
+  const std::vector<std::string> header = Split(line);
+  const auto column = [&header](const char* name) {
+    return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const std::size_t level = column("level");
+  const std::size_t plays = column("plays");
+  const std::size_t rate = column("win%");
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> row = Split(line);
+    if (row.size() != header.size() || row[0] == "total:") break;
+    const int n = std::stoi(row[plays]);
+    wins[std::stoi(row[level])] = {int(std::lround(std::stod(row[rate]) * n / 100.0)), n};
+  }
+  return wins;
+}
+
+TEST_F(SimRunTest, SkippingWaitsAgreesWithFrameByFrameOnWinRates) {
+  // Levels that neither player always wins nor always loses. Per level, a
+  // two-proportion z test (pooled): |z| above 3.29 (two-sided p < 0.001) would
+  // say the modes play differently.
+  const std::string args = "--levels 6,11,17,21,24 --plays 16 --jobs 4 --seed 11";
+  const SimOutput fast = Sim(args);
+  const SimOutput slow = Sim(args + " --frame-by-frame");
+  ASSERT_EQ(fast.code, 0) << fast.out;
+  ASSERT_EQ(slow.code, 0) << slow.out;
+  const auto a = WinsByLevel(fast.out);
+  const auto b = WinsByLevel(slow.out);
+  ASSERT_EQ(a.size(), 5u) << fast.out;
+  ASSERT_EQ(b.size(), 5u) << slow.out;
+  for (const auto& [level, wins] : a) {
+    const auto [winsA, playsA] = wins;
+    const auto [winsB, playsB] = b.at(level);
+    const double pooled = double(winsA + winsB) / double(playsA + playsB);
+    const double se = std::sqrt(pooled * (1.0 - pooled) * (1.0 / playsA + 1.0 / playsB));
+    const double z = se > 0.0 ? (double(winsA) / playsA - double(winsB) / playsB) / se : 0.0;
+    EXPECT_LT(std::fabs(z), 3.29) << "level " << level << ": " << winsA << "/" << playsA << " against " << winsB
+                                   << "/" << playsB;
+  }
+  // The frames it skipped: far fewer run.
+  const std::regex frames(R"(total: \d+ plays, (\d+) frames)");
+  std::smatch ma;
+  std::smatch mb;
+  ASSERT_TRUE(std::regex_search(fast.out, ma, frames)) << fast.out;
+  ASSERT_TRUE(std::regex_search(slow.out, mb, frames)) << slow.out;
+  EXPECT_LT(std::stol(ma[1]) * 4, std::stol(mb[1]));
 }
 
 TEST_F(SimRunTest, BadFlagsAndMissingLevelsStopBeforeAnyPlay) {
