@@ -270,6 +270,7 @@ bool App::Start() {
   }
   services.authAuthority = options_.authAuthority;
   services.authCaFile = options_.authCaFile;
+  services.authSystemBrowser = options_.authSystemBrowser;
   services_ = std::make_unique<AppServices>(*world_, services);
   // The root object is made by each scene's loader; the store listener joins it.
   Tessel::Game::Common::InstallStoreListener(*world_);

@@ -41,6 +41,7 @@ const char* Usage() {
          "  --auth-authority URL  the OpenID provider to sign in at (also TESSEL_AUTH_AUTHORITY)\n"
          "  --auth-ca-file FILE   also trust this certificate authority for it (also TESSEL_AUTH_CA_FILE)\n"
          "  --auth-reply URL      hand a sign-in redirect to the running game and exit\n"
+         "  --auth-system-browser sign in in the desktop's browser (also TESSEL_AUTH_SYSTEM_BROWSER=1)\n"
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
@@ -86,6 +87,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       if (!value(o.authAuthority)) return false;
     } else if (a == "--auth-ca-file") {
       if (!value(o.authCaFile)) return false;
+    } else if (a == "--auth-system-browser") {
+      o.authSystemBrowser = true;
     } else if (a == "--auth-reply") {
       if (!value(o.authReply)) return false;
     } else if (a == "--level") {

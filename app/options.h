@@ -23,6 +23,7 @@ struct AppOptions {
   std::string authAuthority;  // --auth-authority URL (also TESSEL_AUTH_AUTHORITY)
   std::string authCaFile;     // --auth-ca-file FILE (also TESSEL_AUTH_CA_FILE)
   std::string authReply;      // --auth-reply URL: hand a sign-in redirect to the running game
+  bool authSystemBrowser = false;  // --auth-system-browser (also TESSEL_AUTH_SYSTEM_BROWSER=1)
   std::optional<unsigned long long> seed;  // --seed N
   int fps = 60;            // --fps N (0: as the display refreshes)
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS

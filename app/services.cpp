@@ -34,6 +34,7 @@ AppServices::AppServices(engine::World& world, const ServiceOptions& options) : 
 
   if (!options.authAuthority.empty()) OAuthConfig::SetAuthoritySetting(options.authAuthority);
   if (!options.authCaFile.empty()) OAuthConfig::SetCaFileSetting(options.authCaFile);
+  if (options.authSystemBrowser) OAuthConfig::SetSystemBrowserSetting(true);
   // The desktop's handler for the sign-in scheme hands redirects over here.
   if (!options.headless) {
     authReplies_ = std::make_unique<engine::auth::AuthReplyChannel>();

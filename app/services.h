@@ -35,6 +35,7 @@ struct ServiceOptions {
   SDL_Window* window = nullptr;
   std::string authAuthority;  // empty: the environment's or the built-in one
   std::string authCaFile;
+  bool authSystemBrowser = false;
 };
 
 class AppServices final : public engine::WorldSystem {

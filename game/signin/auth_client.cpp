@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/webview/web_view_backend.h"
 #include "game/signin/certificate_handler.h"
+#include "game/signin/loopback_browser.h"
 #include "game/signin/oauth_config.h"
 
 namespace {
@@ -37,7 +38,11 @@ void AppendClaims(const std::string& json, std::vector<AuthClient::Claim>& out) 
 
 AuthClient::AuthClient(const OAuthConfig* config, Game::WebViewHandler* webViewHandler) {
   if (!config) throw std::invalid_argument("config");
-  browser_ = std::make_unique<WebViewBrowser>(webViewHandler, config->RedirectUri, config->PostLogoutRedirectUri);
+  if (config->UseSystemBrowser) {
+    browser_ = std::make_unique<LoopbackBrowser>();
+  } else {
+    browser_ = std::make_unique<WebViewBrowser>(webViewHandler, config->RedirectUri, config->PostLogoutRedirectUri);
+  }
   CertificateHandler::Initialize();
   http_ = std::make_unique<engine::HttpClient>();
   if (!config->CaFile.empty()) {
@@ -67,7 +72,8 @@ engine::Task<LoginResultDto> AuthClient::LoginAsync() {
     if (!metadata.Ok()) {
       error = metadata.error;
     } else {
-      OidcResult<engine::auth::AuthorizeRequest> request = _client->PrepareAuthorize(*metadata.value);
+      OidcResult<engine::auth::AuthorizeRequest> request =
+          _client->PrepareAuthorize(*metadata.value, browser_->RedirectFor(_client->Options().redirectUri));
       if (!request.Ok()) {
         error = request.error;
       } else {
@@ -126,7 +132,8 @@ engine::Task<LogoutResultDto> AuthClient::LogoutAsync() {
     std::string error = metadata.error;
     if (metadata.Ok()) {
       const std::string state = engine::auth::OidcClient::RandomToken(24);
-      OidcResult<std::string> url = _client->EndSessionUrl(*metadata.value, _identityToken, state);
+      OidcResult<std::string> url = _client->EndSessionUrl(
+          *metadata.value, _identityToken, state, browser_->RedirectFor(_client->Options().postLogoutRedirectUri));
       if (!url.Ok()) {
         error = url.error;
       } else {

@@ -56,6 +56,9 @@ class MobileBrowser {
   virtual engine::Task<BrowserResult> InvokeAsync(BrowserOptions options);
   virtual void Launch(const std::string& url) = 0;
   virtual void Dismiss() {}
+  // The redirect address the provider must send the reply to; the configured one
+  // unless the bridge listens somewhere of its own.
+  [[nodiscard]] virtual std::string RedirectFor(const std::string& configured) { return configured; }
   // Completes the pending call with `value` (none or empty included).
   void OnAuthReply(std::optional<std::string> value);
   [[nodiscard]] bool HasPendingCall() const { return _task && !_task->result; }

@@ -5,6 +5,7 @@
 namespace {
 std::string g_authority;
 std::string g_caFile;
+bool g_systemBrowser = false;
 
 std::string FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
@@ -25,3 +26,9 @@ std::string OAuthConfig::DefaultCaFile() {
 
 void OAuthConfig::SetAuthoritySetting(std::string authority) { g_authority = std::move(authority); }
 void OAuthConfig::SetCaFileSetting(std::string caFile) { g_caFile = std::move(caFile); }
+
+bool OAuthConfig::DefaultUseSystemBrowser() {
+  return g_systemBrowser || FromEnvironment("TESSEL_AUTH_SYSTEM_BROWSER") == "1";
+}
+
+void OAuthConfig::SetSystemBrowserSetting(bool on) { g_systemBrowser = on; }

@@ -29,6 +29,9 @@ class OAuthConfig : public engine::Component {
   int RequestTimeoutSeconds = 15;
   int AllowedClockSkewSeconds = 120;
   std::string CaFile = DefaultCaFile();
+  // The player's own browser with a loopback redirect instead of the web view
+  // (off by default; --auth-system-browser, TESSEL_AUTH_SYSTEM_BROWSER=1).
+  bool UseSystemBrowser = DefaultUseSystemBrowser();
 
   // The settings as the game was started with them (see above).
   [[nodiscard]] static std::string DefaultAuthority();
@@ -36,4 +39,6 @@ class OAuthConfig : public engine::Component {
   // Set by the app from its flags; win over the environment.
   static void SetAuthoritySetting(std::string authority);
   static void SetCaFileSetting(std::string caFile);
+  [[nodiscard]] static bool DefaultUseSystemBrowser();
+  static void SetSystemBrowserSetting(bool on);
 };

@@ -140,8 +140,10 @@ server.listen(port, '127.0.0.1', () => {
       token_endpoint_auth_method: 'none',
       grant_types: ['authorization_code', 'refresh_token'],
       response_types: ['code'],
-      redirect_uris: ['quillmoor.demo://callback'],
-      post_logout_redirect_uris: ['quillmoor.demo://callback'],
+      // The game's scheme, and a loopback address for the system-browser setting
+      // (any port, as native apps may use).
+      redirect_uris: ['quillmoor.demo://callback', 'http://127.0.0.1/callback'],
+      post_logout_redirect_uris: ['quillmoor.demo://callback', 'http://127.0.0.1/callback'],
     }],
     jwks: { keys: [signingJwk] },
     cookies: { keys: [randomBytes(32).toString('hex')] },

@@ -348,8 +348,10 @@ Task<OidcResult<ProviderMetadata>> OidcClient::Discover() {
 
 // ---- authorization -------------------------------------------------------------------
 
-OidcResult<AuthorizeRequest> OidcClient::PrepareAuthorize(const ProviderMetadata& metadata) const {
+OidcResult<AuthorizeRequest> OidcClient::PrepareAuthorize(const ProviderMetadata& metadata,
+                                                          std::string redirectUri) const {
   AuthorizeRequest request;
+  request.redirectUri = redirectUri.empty() ? options_.redirectUri : std::move(redirectUri);
   request.state = RandomToken(32);
   request.nonce = RandomToken(32);
   request.codeVerifier = RandomToken(32);
@@ -362,7 +364,7 @@ OidcResult<AuthorizeRequest> OidcClient::PrepareAuthorize(const ProviderMetadata
   request.url = metadata.authorizationEndpoint + separator +
                 Form({{"response_type", "code"},
                       {"client_id", options_.clientId},
-                      {"redirect_uri", options_.redirectUri},
+                      {"redirect_uri", request.redirectUri},
                       {"scope", options_.scope},
                       {"state", request.state},
                       {"nonce", request.nonce},
@@ -528,7 +530,7 @@ Task<OidcResult<SignInResult>> OidcClient::CompleteSignIn(ProviderMetadata metad
   using R = OidcResult<SignInResult>;
   std::string body = Form({{"grant_type", "authorization_code"},
                            {"code", code},
-                           {"redirect_uri", options_.redirectUri},
+                           {"redirect_uri", request.redirectUri},
                            {"client_id", options_.clientId},
                            {"code_verifier", request.codeVerifier}});
   Task<OidcResult<TokenResponse>> redeem = TokenRequest(std::move(body), true, "token");
@@ -580,12 +582,14 @@ Task<OidcResult<TokenResponse>> OidcClient::Refresh(std::string refreshToken, st
 }
 
 OidcResult<std::string> OidcClient::EndSessionUrl(const ProviderMetadata& metadata, std::string_view idTokenHint,
-                                                  std::string_view state) const {
+                                                  std::string_view state, std::string_view postLogoutRedirectUri) const {
   if (metadata.endSessionEndpoint.empty()) return OidcResult<std::string>::Fail("sign-out: the provider offers no end session");
   const char separator = metadata.endSessionEndpoint.find('?') == std::string::npos ? '?' : '&';
   std::string url = metadata.endSessionEndpoint + separator +
                     Form({{"client_id", options_.clientId},
-                          {"post_logout_redirect_uri", options_.postLogoutRedirectUri},
+                          {"post_logout_redirect_uri",
+                           postLogoutRedirectUri.empty() ? std::string_view(options_.postLogoutRedirectUri)
+                                                         : postLogoutRedirectUri},
                           {"state", state}});
   if (!idTokenHint.empty()) url += "&" + Form({{"id_token_hint", idTokenHint}});
   return OidcResult<std::string>::Of(std::move(url));

@@ -81,6 +81,7 @@ struct AuthorizeRequest {
   std::string state;
   std::string nonce;
   std::string codeVerifier;
+  std::string redirectUri;  // where the reply goes (the configured one, or a loopback one)
 };
 
 struct TokenResponse {
@@ -119,7 +120,9 @@ class OidcClient {
   Task<OidcResult<ProviderMetadata>> Discover();
 
   // A fresh request (new state, nonce and PKCE verifier) for `metadata`.
-  [[nodiscard]] OidcResult<AuthorizeRequest> PrepareAuthorize(const ProviderMetadata& metadata) const;
+  // `redirectUri` empty: the configured one.
+  [[nodiscard]] OidcResult<AuthorizeRequest> PrepareAuthorize(const ProviderMetadata& metadata,
+                                                              std::string redirectUri = {}) const;
 
   // The code from the reply's query text ("?code=...&state=..." or without "?").
   [[nodiscard]] static OidcResult<std::string> CodeFromReply(const ProviderMetadata& metadata,
@@ -137,7 +140,8 @@ class OidcClient {
   // The end-session address with the hint, the post-logout address and `state`;
   // an error when the provider offers no end session.
   [[nodiscard]] OidcResult<std::string> EndSessionUrl(const ProviderMetadata& metadata, std::string_view idTokenHint,
-                                                      std::string_view state) const;
+                                                      std::string_view state,
+                                                      std::string_view postLogoutRedirectUri = {}) const;
 
   // Verifies an identity token: signature and every claim above. `nonce` empty
   // means none is required, but one that is present must equal `originalNonce`

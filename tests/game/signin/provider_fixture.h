@@ -55,6 +55,7 @@ class FormBrowser : public MobileBrowser {
 
   void Launch(const std::string& url) override;
   void Dismiss() override { ++dismissed; }
+  void SetRedirect(std::string redirect) { redirect_ = std::move(redirect); }
 
   std::string password = "demo";
   bool deliver = true;  // false: keep the reply (a reply that never comes)
