@@ -78,8 +78,10 @@ int Replay(const std::string& path, bool verbose) {
 // --record FILE: the one play of --play-seed, played here with its inputs
 // recorded, then played back from them to take its ending down (and to check
 // that the inputs alone give the same game).
-int Record(const std::string& path, int level, std::uint64_t seed, const PlaySettings& settings, bool verbose) {
+int Record(const std::string& path, int level, std::uint64_t seed, PlaySettings settings, bool verbose) {
   PrepareProcess(verbose);
+  // A replay steps every frame; so must the play it is recorded from.
+  settings.frameByFrame = true;
   tessel_replay::Replay replay;
   PlayResult result;
   {
