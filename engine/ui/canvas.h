@@ -7,8 +7,8 @@
 // screen in canvas units.
 //
 // Put a Canvas on a root object (it sets its own position and scale). Canvases
-// draw in ascending sortOrder (ties in creation order); the pointer goes to the
-// highest first. Its tree draws in hierarchy order: later siblings on top.
+// draw in ascending sortOrder (ties in the order their roots were enabled, a
+// nested canvas after the canvases above it); the pointer goes to the highest first. Its tree draws in hierarchy order: later siblings on top.
 //
 // A Canvas further down a tree is nested: it is laid out as part of its parent's
 // tree (anchors, groups above it), and with overrideSorting it draws by itself
@@ -65,7 +65,9 @@ class Canvas : public Component {
 
  private:
   friend class UiSystem;
-  std::uint64_t order_ = 0;  // registration order, breaks sortOrder ties
+  std::uint64_t order_ = 0;      // registration order, breaks sortOrder ties
+  std::uint64_t treeOrder_ = 0;  // its root canvas's order_ (ties keep a tree together)
+  int depth_ = 0;                // canvases above it
 };
 
 // A root object with a Canvas and its RectTransform.

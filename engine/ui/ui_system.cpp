@@ -179,10 +179,25 @@ void UiSystem::ReleaseIfEmpty() {
 }
 
 void UiSystem::SortCanvases() {
+  // Ties go by tree: a root canvas's registration, then nesting depth, so a
+  // nested canvas at its root's order draws after its root whenever either was
+  // enabled. Trees change rarely; this walk is a few parents per canvas.
+  for (Canvas* c : canvases_) {
+    c->treeOrder_ = c->order_;
+    c->depth_ = 0;
+    for (const SceneObject* o = c->Object().Parent(); o; o = o->Parent()) {
+      if (const Canvas* above = o->GetComponent<Canvas>()) {
+        c->treeOrder_ = above->order_;
+        ++c->depth_;
+      }
+    }
+  }
   // sortOrder is a plain field and may change any frame; order_ is unique, so a
   // plain sort (which, unlike stable_sort, allocates nothing) gives one order.
   std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    if (a->treeOrder_ != b->treeOrder_) return a->treeOrder_ < b->treeOrder_;
+    if (a->depth_ != b->depth_) return a->depth_ < b->depth_;
     return a->order_ < b->order_;
   });
 }

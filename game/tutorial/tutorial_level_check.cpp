@@ -39,7 +39,14 @@ const char* ColourName(CandyColor c) {
   return "?";
 }
 
-std::string Cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string Cell(int x, int y) {
+  std::string s = "(";
+  s += std::to_string(x);
+  s += ", ";
+  s += std::to_string(y);
+  s += ")";
+  return s;
+}
 
 // The candy colour the level file puts on a cell; none for anything else.
 std::optional<CandyColor> ColourAt(const Level& level, int x, int y) {

@@ -591,7 +591,10 @@ OidcResult<std::string> OidcClient::EndSessionUrl(const ProviderMetadata& metada
                            postLogoutRedirectUri.empty() ? std::string_view(options_.postLogoutRedirectUri)
                                                          : postLogoutRedirectUri},
                           {"state", state}});
-  if (!idTokenHint.empty()) url += "&" + Form({{"id_token_hint", idTokenHint}});
+  if (!idTokenHint.empty()) {
+    url += '&';
+    url += Form({{"id_token_hint", idTokenHint}});
+  }
   return OidcResult<std::string>::Of(std::move(url));
 }
 

@@ -63,6 +63,21 @@ TEST_F(LayeringDrawTest, LiftedSpritesAndNestedCanvasesDrawInTheirOrder) {
   }
 }
 
+TEST_F(LayeringDrawTest, ANestedCanvasAtItsRootsOrderDrawsAfterItWhicheverWasEnabledLast) {
+  Canvas* root = CreateCanvas("Root", 10);
+  Cover(&root->Object(), "Panel", Color(0, 1, 0));
+  Canvas* nested = CreateNestedCanvas("Nested", &root->Object(), 10);
+  Cover(&nested->Object(), "Dim", Color(0, 0, 1));
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({0, 0}), Color(0, 0, 1));
+  // The root enabled again registers after the nested canvas: still under it.
+  root->SetEnabled(false);
+  hw.RunFrames(1);
+  root->SetEnabled(true);
+  hw.RunFrames(1);
+  EXPECT_EQ(PixelAtWorld({0, 0}), Color(0, 0, 1));
+}
+
 TEST_F(LayeringDrawTest, ANestedCanvasIsLaidOutInItsParent) {
   Canvas* root = CreateCanvas("Root", 0);
   RectTransform* half = CreateUiObject("LeftHalf", &root->Object());

@@ -411,4 +411,35 @@ TEST_F(ProviderTest, FailedSignOutSignsOutLocally) {
   }
 }
 
+// The provider's clock and ours may differ a little, not a lot.
+TEST_F(ProviderTest, ClockSkewWithinTheAllowanceIsAcceptedBeyondItRefused) {
+  struct Case {
+    std::chrono::seconds ourClockBehind;
+    bool signedIn;
+  };
+  for (const Case c : {Case{100s, true}, Case{300s, false}}) {
+    SCOPED_TRACE(c.ourClockBehind.count());
+    SignInWorld w(provider);
+    engine::WallClock::SetFake(std::chrono::system_clock::now() - c.ourClockBehind);
+    ASSERT_TRUE(w.Click(c.signedIn ? OAuthStatus::SignInSuccessful : OAuthStatus::SignInError)) << w.Logs();
+    if (!c.signedIn) {
+      EXPECT_EQ(w.errors.at(0), "identity token: issued in the future");
+    }
+    engine::WallClock::UseSystem();
+  }
+}
+
+TEST_F(ProviderTest, DiscoveryNamingAnotherIssuerIsRefused) {
+  SignInWorld w(provider);
+  // The same server under another name: its document names the issuer it is.
+  std::string other = provider->Issuer();
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  w.config->Authority = other;
+  w.signIn->_authClient = std::make_unique<AuthClient>(w.config, nullptr);
+  w.InstallFormBrowser();
+  ASSERT_TRUE(w.Click(OAuthStatus::SignInError));
+  EXPECT_EQ(w.errors.at(0), "discovery: the document names another issuer");
+  EXPECT_TRUE(w.browser->launched.empty());
+}
+
 }  // namespace
