@@ -109,17 +109,24 @@ void App::ReportStartup() {
 App::~App() {
   // The world's components go first, then what draws them.
   if (services_) services_->Detach();
+  replay_.reset();
   world_.reset();
   services_.reset();
   render_.reset();
   window_.reset();
   offscreen_.reset();
+  if (!replayDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(replayDataDir_, ec);
+  }
   // No SDL_Quit: the window and renderer are gone already, and quitting video
   // unloads the GL driver, whose own small leaks then show up in the sanitizer
   // build with no module name to suppress them by. The process ends here anyway.
 }
 
 std::string App::FirstScene() const {
+  // A replay is one level's play.
+  if (!options_.record.empty() || !options_.replay.empty()) return std::string(Tessel::Game::Scenes::kGameScene);
   if (!options_.scene.empty()) return options_.scene;
   if (options_.gallery || options_.idleCpuTest) return kGalleryScene;  // the gallery stands still: a fair idle test
   // A level asked for starts at once; otherwise the game opens at home.
@@ -147,7 +154,49 @@ void App::ApplySafeArea() {
   }
 }
 
+// A replayed or recorded play depends on nothing but its seeds, its level, its
+// screen and its inputs: a fixed frame rate, a fresh data folder (first-run
+// balances), no pauses.
+bool App::StartReplay() {
+  tessel_replay::Replay replay;
+  if (!options_.replay.empty()) {
+    std::string error;
+    if (!tessel_replay::ReadReplay(options_.replay, replay, error)) {
+      std::fprintf(stderr, "tessel: --replay: %s\n", error.c_str());
+      return false;
+    }
+    options_.width = replay.width;
+    options_.height = replay.height;
+  } else {
+    const std::uint64_t seed =
+        options_.seed ? *options_.seed : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}();
+    replay.seeds = tessel_replay::SeedsFrom(seed);
+    replay.level = options_.level.value_or(1);
+    replay.width = options_.width;
+    replay.height = options_.height;
+  }
+  // The world's clock always steps 1/60 s a frame; --fps only paces the window
+  // (a larger one plays the replay faster).
+  replay.fps = 60;
+  options_.safeArea.reset();
+  options_.level = replay.level;
+  std::error_code ec;
+  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "tessel-replay-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) {
+    std::fprintf(stderr, "tessel: no temporary folder for the replay's data\n");
+    return false;
+  }
+  replayDataDir_ = tmpl;
+  options_.dataDir = tmpl;
+  pendingReplay_ = std::move(replay);
+  return true;
+}
+
 bool App::Start() {
+  if ((!options_.record.empty() || !options_.replay.empty()) && !StartReplay()) {
+    exitCode_ = 2;
+    return false;
+  }
   if (!options_.resources.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options_.resources, ec)) {
@@ -163,6 +212,7 @@ bool App::Start() {
     engine::DataFolder::Set(options_.dataDir);
   }
   engine::Random::Seed(options_.seed ? *options_.seed : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+  if (pendingReplay_) tessel_replay::SeedProcess(pendingReplay_->seeds);
 
   RegisterAppScenes();
   Tessel::Game::Scenes::RegisterPlayScenes();
@@ -208,7 +258,8 @@ bool App::Start() {
     const engine::Vec2 px = window_->OutputSize();
     engine::Screen::SetSize(int(px.x), int(px.y));
     render_ = std::make_unique<engine::RenderSystem>(window_.get());
-    world_ = std::make_unique<engine::World>();
+    world_ = pendingReplay_ ? std::make_unique<engine::World>(std::make_unique<engine::ManualClock>(60))
+                            : std::make_unique<engine::World>();
   }
   ApplySafeArea();
   ServiceOptions services;
@@ -226,7 +277,62 @@ bool App::Start() {
   Tessel::Game::Common::InstallStoreListener(*world_);
   world_->AddSystem(render_.get());
   world_->LoadScene(scene);
+  if (pendingReplay_) {
+    const auto mode = options_.replay.empty() ? tessel_replay::Session::Mode::Record : tessel_replay::Session::Mode::Play;
+    replay_ = std::make_unique<tessel_replay::Session>(*world_, mode, std::move(*pendingReplay_));
+    pendingReplay_.reset();
+  }
   return true;
+}
+
+bool App::StepReplay() {
+  if (!replay_) {
+    world_->Step();
+    return true;
+  }
+  replay_->BeforeStep();
+  world_->Step();
+  replay_->AfterStep();
+  if (options_.record.size() > 0) {
+    if (replay_->Ended() && !replayWritten_) {
+      replayWritten_ = true;
+      std::string error;
+      if (tessel_replay::WriteReplay(options_.record, replay_->Result(), error)) {
+        const tessel_replay::Ending& e = *replay_->Result().ending;
+        std::printf("replay written to %s: %s at frame %lld, score %d, %d moves\n", options_.record.c_str(),
+                    e.outcome.c_str(), static_cast<long long>(e.frame), e.score, e.moves);
+        std::fflush(stdout);
+      } else {
+        std::fprintf(stderr, "tessel: --record: %s\n", error.c_str());
+        exitCode_ = 1;
+      }
+    }
+    return true;
+  }
+  if (replay_->Reached() && replayEndFrame_ < 0) {
+    replayEndFrame_ = world_->FrameCount();
+    const tessel_replay::Replay& r = replay_->Result();
+    if (replay_->Matches()) {
+      std::printf("replay: the same ending: %s at frame %lld, score %d, %d moves\n", r.ending->outcome.c_str(),
+                  static_cast<long long>(r.ending->frame), r.ending->score, r.ending->moves);
+    } else {
+      tessel_replay::Replay recorded;
+      std::string error;
+      (void)tessel_replay::ReadReplay(options_.replay, recorded, error);
+      std::printf("replay: a different ending: %s\n",
+                  recorded.ending ? tessel_replay::DescribeDifference(*recorded.ending, replay_->Reached()).c_str()
+                                  : "the file records no ending");
+      exitCode_ = 1;
+    }
+    std::fflush(stdout);
+  }
+  if (replay_->RanOut()) {
+    std::printf("replay: the play did not end\n");
+    exitCode_ = 1;
+    return false;
+  }
+  // The window shows the ending a moment before it closes.
+  return replayEndFrame_ < 0 || (window_ && world_->FrameCount() < replayEndFrame_ + 90);
 }
 
 int App::Run() {
@@ -315,11 +421,11 @@ void App::FinishIdleTest() {
 
 int App::RunHeadless() {
   // A screenshot run goes as fast as it can; otherwise frames keep real time.
-  const bool paced = options_.screenshot.empty() && !options_.after;
+  const bool paced = options_.screenshot.empty() && !options_.after && options_.replay.empty();
   engine::Micros deadline = SteadyMicros();
   const engine::Micros start = deadline;
   while (!quit_ && g_signal == 0) {
-    world_->Step();
+    if (!StepReplay()) break;
     ReportStartup();
     if (world_->FrameCount() == 1) CheckRunProblems();
     if (world_->QuitRequested() || AfterReached()) break;
@@ -352,7 +458,7 @@ int App::RunWindow() {
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (quit_ || g_signal != 0) break;
 
-    world_->Step();
+    if (!StepReplay()) break;
     ReportStartup();
     if (world_->FrameCount() == 1) CheckRunProblems();
     if (world_->QuitRequested() || AfterReached()) break;
@@ -390,6 +496,8 @@ int App::RunWindow() {
 }
 
 void App::SetPaused(bool paused) {
+  // A recorded or replayed play must not depend on where the window's focus went.
+  if (replay_) return;
   if (paused == paused_) return;
   paused_ = paused;
   world_->NotifyPause(paused);
@@ -398,6 +506,11 @@ void App::SetPaused(bool paused) {
 void App::HandleEvent(const SDL_Event& e) {
   engine::Pointer& pointer = world_->Input();
   const float ratio = window_ ? window_->PixelRatio() : 1.0f;
+  // A replay plays its own inputs.
+  if (!options_.replay.empty() && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                                   e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL)) {
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;

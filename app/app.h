@@ -6,6 +6,11 @@
 // no CPU. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
+#include "app/replay/replay.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +84,15 @@ class App {
   std::int64_t idleStartFrame_ = 0;
   std::int64_t idleStartPlayed_ = 0;
   bool idleMeasuring_ = false;
+  // --record / --replay: the session, its fresh data folder, and for a replay
+  // the frame its ending was reached (the window stays a moment after it).
+  std::unique_ptr<tessel_replay::Session> replay_;
+  std::optional<tessel_replay::Replay> pendingReplay_;
+  std::filesystem::path replayDataDir_;
+  std::int64_t replayEndFrame_ = -1;
+  bool replayWritten_ = false;
+  bool StartReplay();
+  bool StepReplay();  // false when the run should stop
   std::int64_t startMicros_ = 0;  // steady time when the app was made
   bool firstFrameReported_ = false;
   void ReportStartup();

@@ -46,6 +46,8 @@ const char* Usage() {
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
          "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n"
+         "  --record FILE         write the level's play as a replay (seed, level, every input)\n"
+         "  --replay FILE         play a replay back (windowed or --headless) and check its ending\n"
          "  --startup-report      print when the first frame was drawn, and the memory used at exit\n";
 }
 
@@ -152,6 +154,9 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
         return false;
       }
       o.seed = (unsigned long long)n;
+    } else if (a == "--record" || a == "--replay") {
+      if (!value(v)) return false;
+      (a == "--record" ? o.record : o.replay) = v;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       long long n = 0;
@@ -164,6 +169,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       error = "unknown option: " + a;
       return false;
     }
+  }
+  if (!o.record.empty() && !o.replay.empty()) {
+    error = "--record and --replay: one at a time";
+    return false;
   }
   return true;
 }

@@ -29,6 +29,8 @@ struct AppOptions {
   std::optional<double> idleCpuTest;  // --idle-cpu-test SECONDS
   bool startupReport = false;  // --startup-report: print when the first frame was drawn and the memory at exit
   bool software = false;   // --software: no accelerated renderer
+  std::string record;      // --record FILE: write the level's play as a replay
+  std::string replay;      // --replay FILE: play a replay back and check its ending
   bool help = false;
 };
 

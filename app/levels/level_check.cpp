@@ -21,6 +21,7 @@
 #include "game/board/tile_pool.h"
 #include "game/core/game_config_manager.h"
 #include "game/slotmachine/slot_configuration.h"
+#include "game/tutorial/tutorial_level_check.h"
 
 namespace tessel_levels {
 
@@ -29,9 +30,6 @@ namespace SC = SlotMachine::Configuration;
 using SlotMachine::Tiles::BoosterLevelTile;
 
 namespace {
-
-// The level the tutorial runs on.
-constexpr int kTutorialLevel = 1;
 
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -404,34 +402,26 @@ std::vector<Problem> Checker::CheckFile(const std::string& pathText) {
   if (isSlot || !level) return problems;
 
   Report r(levelPath.string(), problems);
-  if (number == kTutorialLevel || level->id == kTutorialLevel) {
-    // The slot-machine lessons force a blue candy, then a lollipop, out of the
-    // level's reel tiles, and lift a booster button of the bar.
+  if (number == Tutorial::kTutorialLevel || level->id == Tutorial::kTutorialLevel) {
+    // The tutorial's own check of what its lessons need of the level.
     std::shared_ptr<const GameConfiguration> config;
     try {
       config = Game::GameConfigManager::Instance().Configuration();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      r.Add("", std::string("the game configuration does not read, so the tutorial cannot be checked: ") + e.what());
     }
     if (config) {
-      const SC::PossibleTilesResult built =
-          SC::BuildPossibleTiles(slot ? &*slot : nullptr, *config, level->goals, level->availableBoosters);
-      bool blue = false;
-      bool lollipop = false;
-      for (const SC::SlotTileConfiguration& e : built.possibleTiles) {
-        const auto* candy = dynamic_cast<const CandyTile*>(e.Tile.get());
-        const auto* booster = dynamic_cast<const BoosterLevelTile*>(e.Tile.get());
-        blue = blue || (candy != nullptr && candy->type == CandyType::BlueCandy);
-        lollipop = lollipop || (booster != nullptr && booster->BoosterType == BoosterType::Lollipop);
-      }
-      if (!blue) r.Add("", "the tutorial's spin lesson needs a blue candy among the reel tiles");
-      if (!lollipop) r.Add("", "the tutorial's booster lesson needs a lollipop among the reel tiles");
-    }
-    if (!Shown(*level, BoosterType::Lollipop)) {
-      r.Add("/availableBoosters/Lollipop", "the tutorial pays a lollipop and lifts its booster button");
-    }
-    for (CandyColor c : {CandyColor::Blue, CandyColor::Green}) {
-      if (CountCells(*level, [c](const LevelTile* t) { return FixedColor(t) == c; }) == 0) {
-        r.Add("/tiles", "the tutorial's swap lessons point at " + EnumName(c) + " candies; the board places none");
+      Report slotReport(slotPath.string(), problems);
+      for (const std::string& fault : Tutorial::CheckTutorialLevel(*level, slot, *config)) {
+        if (fault.find("Lollipop booster") != std::string::npos) {
+          r.Add("/availableBoosters/Lollipop", fault);
+        } else if (fault.find("possible tiles") != std::string::npos) {
+          (slot ? slotReport : r).Add("", fault);
+        } else if (fault.rfind("Swipe", 0) == 0) {
+          r.Add("/tiles", fault);
+        } else {
+          r.Add("", fault);
+        }
       }
     }
   }

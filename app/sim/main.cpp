@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/replay/replay.h"
 #include "app/sim/sim_options.h"
 #include "app/sim/sim_play.h"
 #include "app/sim/sim_report.h"
@@ -43,6 +45,74 @@ void DrawProgress(int done, int total, std::chrono::steady_clock::time_point sta
   if (left >= 0 && done < total) std::snprintf(eta, sizeof eta, "  %d:%02d left", left / 60, left % 60);
   std::fprintf(stderr, "\r[%s] %d/%d plays %3d%%%s\033[K", bar, done, total, total > 0 ? 100 * done / total : 100, eta);
   if (done == total) std::fputc('\n', stderr);
+}
+
+// --replay FILE: the replay played back headless; 0 when it ends as recorded.
+int Replay(const std::string& path, bool verbose) {
+  tessel_replay::Replay replay;
+  std::string error;
+  if (!tessel_replay::ReadReplay(path, replay, error)) {
+    std::fprintf(stderr, "tessel_sim: --replay: %s\n", error.c_str());
+    return 2;
+  }
+  PrepareProcess(verbose);
+  const std::optional<tessel_replay::Ending> reached = tessel_replay::PlayHeadless(replay, error);
+  if (!reached) {
+    std::printf("replay: %s\n", error.c_str());
+    return 1;
+  }
+  if (!replay.ending) {
+    std::printf("replay: %s at frame %lld, score %d, %d moves (the file records no ending to compare)\n",
+                reached->outcome.c_str(), static_cast<long long>(reached->frame), reached->score, reached->moves);
+    return 0;
+  }
+  if (*reached != *replay.ending) {
+    std::printf("replay: a different ending: %s\n", tessel_replay::DescribeDifference(*replay.ending, reached).c_str());
+    return 1;
+  }
+  std::printf("replay: the same ending: %s at frame %lld, score %d, %d moves\n", reached->outcome.c_str(),
+              static_cast<long long>(reached->frame), reached->score, reached->moves);
+  return 0;
+}
+
+// --record FILE: the one play of --play-seed, played here with its inputs
+// recorded, then played back from them to take its ending down (and to check
+// that the inputs alone give the same game).
+int Record(const std::string& path, int level, std::uint64_t seed, PlaySettings settings, bool verbose) {
+  PrepareProcess(verbose);
+  // A replay steps every frame; so must the play it is recorded from.
+  settings.frameByFrame = true;
+  tessel_replay::Replay replay;
+  PlayResult result;
+  {
+    tessel_replay::InputRecorder recorder;
+    result = PlayLevel(level, seed, settings);
+    recorder.Stop();
+    replay.inputs = recorder.Inputs();
+  }
+  replay.level = level;
+  replay.seeds = tessel_replay::SeedsFrom(seed);
+  std::string error;
+  const std::optional<tessel_replay::Ending> ending = tessel_replay::PlayHeadless(replay, error);
+  if (!ending) {
+    std::fprintf(stderr, "tessel_sim: --record: the recorded inputs did not end the play: %s\n", error.c_str());
+    return 1;
+  }
+  replay.ending = ending;
+  if (!tessel_replay::WriteReplay(path, replay, error)) {
+    std::fprintf(stderr, "tessel_sim: --record: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("replay written to %s: %s at frame %lld, score %d, %d moves\n", path.c_str(), ending->outcome.c_str(),
+              static_cast<long long>(ending->frame), ending->score, ending->moves);
+  const bool same = std::string(OutcomeName(result.outcome)) == ending->outcome && result.score == ending->score &&
+                    result.moves == ending->moves;
+  if (!same) {
+    std::fprintf(stderr, "tessel_sim: --record: played back, the inputs end differently from the play (%s, score %d, "
+                         "%d moves)\n", OutcomeName(result.outcome), result.score, result.moves);
+    return 1;
+  }
+  return 0;
 }
 
 // tessel_sim merge: the shards' JSON files joined into one run's report.
@@ -120,6 +190,10 @@ int main(int argc, char** argv) {
     std::fputs(SimUsage(), stdout);
     return 0;
   }
+  if (!options.record.empty() && (!options.playSeed || options.levels.size() != 1)) {
+    std::fprintf(stderr, "tessel_sim: --record needs the play: --play-seed S and one level (--levels N)\n");
+    return 2;
+  }
   if (!options.resources.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.resources, ec)) {
@@ -149,6 +223,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessel_sim: --targets: %s\n", error.c_str());
     return 2;
   }
+
+  if (!options.replay.empty()) return Replay(options.replay, options.verbose);
 
   std::vector<Job> jobs;
   if (options.playSeed) {
@@ -181,6 +257,7 @@ int main(int argc, char** argv) {
   settings.spinsPerOpening = options.spinsPerOpening;
   settings.frameByFrame = options.frameByFrame;
   settings.tutorial = options.tutorial;
+  if (!options.record.empty()) return Record(options.record, levels.front(), *options.playSeed, settings, options.verbose);
 
   PoolSettings pool;
   pool.workers = options.jobs > 0 ? options.jobs : CoreCount();

@@ -450,7 +450,8 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
        ".page{display:flex;gap:20px;align-items:flex-start}.plot{flex:0 0 auto}\n"
        ".table{flex:1 1 auto;max-height:92vh;overflow:auto}\n"
        "table{border-collapse:collapse;font-variant-numeric:tabular-nums}\n"
-       "th,td{padding:2px 7px;text-align:right;border-bottom:1px solid #e4e0d8}\n"
+       "th,td{padding:2px 7px;text-align:right;border-bottom:1px solid #e4e0d8;white-space:nowrap}\n"
+       "th{font-size:12px;vertical-align:bottom}\n"
        "th{position:sticky;top:0;background:#efe9dd}tr.off td{background:#fde3df}\n"
        ".legend span{display:inline-block;margin-right:14px}.key{display:inline-block;width:18px;height:3px;"
        "vertical-align:middle;margin-right:5px}\n"
@@ -527,7 +528,7 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
   h << "<div class=\"table\"><table id=\"levels\"><thead><tr><th>level</th><th>plays</th><th>win&nbsp;%</th>"
        "<th>95&nbsp;%</th>";
   if (!targets.empty()) h << "<th>target</th>";
-  h << "<th>attempts per win</th><th>left (mean)</th><th>left (best 5&nbsp;%)</th><th>stars</th><th>score</th>"
+  h << "<th>plays<br>per win</th><th>left<br>mean</th><th>left<br>best 5&nbsp;%</th><th>stars</th><th>score</th>"
        "<th>slot&nbsp;%</th><th>other</th></tr></thead><tbody>\n";
   for (const LevelSummary& s : run.levels) {
     auto it = targets.find(s.level);

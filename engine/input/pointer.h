@@ -4,6 +4,7 @@
 // both seen.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -31,8 +32,12 @@ class Pointer {
 
   void BeginFrame();
 
- private:
   enum class Kind { Down, Move, Up, Wheel };
+  // Told of every event as a frame takes it in, whoever fed it: replays record
+  // through it. One for the process; empty to stop.
+  static void SetObserver(std::function<void(Kind, Vec2)> observer);
+
+ private:
   struct Ev {
     Kind kind;
     Vec2 p;

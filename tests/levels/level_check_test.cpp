@@ -216,9 +216,12 @@ TEST_F(LevelCheckTest, TheTutorialLevelNeedsABlueCandyAndALollipopOnTheReels) {
   Checker checker;
   std::string all;
   for (const Problem& p : checker.CheckFile(level)) all += tessel_levels::Describe(p) + "\n";
-  EXPECT_NE(all.find("blue candy among the reel tiles"), std::string::npos) << all;
-  EXPECT_NE(all.find("lollipop among the reel tiles"), std::string::npos) << all;
-  EXPECT_NE(all.find("/availableBoosters/Lollipop"), std::string::npos) << all;
+  // The tutorial's own check speaks: the slot file is named for the reels' faults.
+  const std::string slot = (dir / "Slotmachines" / "1.json").string();
+  EXPECT_NE(all.find(slot + ": /: the slot machine's possible tiles have no blue candy"), std::string::npos) << all;
+  EXPECT_NE(all.find("no lollipop booster"), std::string::npos) << all;
+  EXPECT_NE(all.find(level + ": /availableBoosters/Lollipop: "), std::string::npos) << all;
+  EXPECT_NE(all.find(level + ": /tiles: SwipeTutorialStep"), std::string::npos) << all;
 }
 
 TEST_F(LevelCheckTest, AGoodLevelHasNoProblem) {

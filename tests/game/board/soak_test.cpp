@@ -170,10 +170,27 @@ class SoakTest : public PlayTest {
   }
 };
 
-TEST_F(SoakTest, RandomLegalMovesOnEveryLevelKeepTheBoardWhole) {
-  const std::vector<int> levels = ShippedLevels();
-  ASSERT_GE(levels.size(), 20u);
-  std::mt19937_64 rng(kSeed);
+// The shipped levels a region of twenty of the map holds (1: levels 1-20, ...).
+std::vector<int> LevelsOfRegion(int region) {
+  std::vector<int> out;
+  for (int n : ShippedLevels()) {
+    if ((n - 1) / 20 + 1 == region) out.push_back(n);
+  }
+  return out;
+}
+
+TEST(SoakLevelsTest, ThereAreLevelsToSoak) { ASSERT_GE(ShippedLevels().size(), 20u); }
+
+// One region a test, so that each keeps within the test timeout on a slow
+// machine while every shipped level still gets its moves.
+class SoakRegionTest : public SoakTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Region, SoakRegionTest, ::testing::Values(1, 2, 3, 4, 5));
+
+TEST_P(SoakRegionTest, RandomLegalMovesOnEveryLevelKeepTheBoardWhole) {
+  const std::vector<int> levels = LevelsOfRegion(GetParam());
+  if (levels.empty()) GTEST_SKIP() << "no shipped level in region " << GetParam();
+  std::mt19937_64 rng(kSeed + static_cast<std::uint64_t>(GetParam()));
   std::size_t outsidePools = 0;
   bool baseline = false;
   int moves = 0;
