@@ -368,6 +368,12 @@ void MoveRules::ExplodeTileRecursive(BoardState& state, const Exploded& tile, st
                  state.Width(), state.Height(), taken_);
   const std::size_t last = taken_.size();
   exploded.push_back(tile);
+  // A candy or colour bomb takes only itself, not whatever stands on its cell
+  // now: a tile reached again after it went may have been replaced there.
+  if (tile.cell.piece == Piece::Candy || tile.cell.piece == Piece::ColorBomb) {
+    taken_.resize(first);
+    return;
+  }
   for (std::size_t i = first; i < last; ++i) {
     const int index = taken_[i];
     if (index < 0) continue;
