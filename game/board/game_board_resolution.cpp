@@ -335,8 +335,8 @@ bool GameBoard::CheckCollectables() {
 
 int GameBoard::PaidSpins(const Tile& tile) {
   const int spins = gameConfig ? gameConfig->GetTileSpins(tile) : 0;
-  if (spins > 0 && unpaidCherries > 0) {
-    --unpaidCherries;
+  if (spins > 0 && unpaidCherries_ > 0) {
+    --unpaidCherries_;
     return 0;
   }
   return spins;
