@@ -25,8 +25,6 @@ std::int64_t FramesOf(double seconds) { return std::max<std::int64_t>(1, std::ll
 
 }  // namespace
 
-const Cell BoardState::kOutside{};
-
 void BoardState::Reset(int width, int height) {
   width_ = width > 0 ? width : 0;
   height_ = height > 0 ? height : 0;
