@@ -107,27 +107,22 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
 
 void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engine::SceneObject* picked,
                                    int pickedIndex, CandyColor pickedColor) {
+  Rules::SpecialCandyPlace place;
+  place.isPlayerMatch = isPlayerMatch;
+  place.holdsDragged = isPlayerMatch && Contains(match, lastSelectedTile);
+  place.holdsOther = isPlayerMatch && Contains(match, lastOtherSelectedTile);
+  place.draggedX = lastSelectedTileX;
+  place.draggedY = lastSelectedTileY;
+  place.draggedColor = lastSelectedCandyColor;
+  place.otherX = lastOtherSelectedTileX;
+  place.otherY = lastOtherSelectedTileY;
+  place.otherColor = lastOtherSelectedCandyColor;
+  place.pickedIndex = picked != nullptr ? pickedIndex : -1;
+  place.pickedColor = pickedColor;
   int x = 0;
   int y = 0;
   CandyColor color = CandyColor::Blue;
-  if (isPlayerMatch) {
-    if (Contains(match, lastSelectedTile)) {
-      x = lastSelectedTileX;
-      y = lastSelectedTileY;
-      color = lastSelectedCandyColor;
-    } else if (Contains(match, lastOtherSelectedTile)) {
-      x = lastOtherSelectedTileX;
-      y = lastOtherSelectedTileY;
-      color = lastOtherSelectedCandyColor;
-    } else {
-      return;
-    }
-  } else {
-    if (picked == nullptr || pickedIndex < 0) return;
-    x = pickedIndex % Width();
-    y = pickedIndex / Width();
-    color = pickedColor;
-  }
+  if (!Rules::PlaceSpecialCandy(place, Width(), x, y, color)) return;
   if (!IsInside(x, y)) return;
   // The cell's tile exploded with the match; anything else there goes back first.
   ReturnToPool(GetTile(x, y));
