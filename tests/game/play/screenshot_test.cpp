@@ -601,10 +601,17 @@ TEST_F(SettingsMenuShots, TheGearMakesWayForTheSlotMachineAndTheOpenMenuCoversIt
   EXPECT_LT(Brightness(At(onPanel)), before * 0.7f) << "the backdrop covers the machine";
 }
 
-// The pause popup lifts the menu's button over the popups; the gear stays
-// clear of the popup's panel.
-TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearClearOfItsPanel) {
+// The pause popup lifts the menu's button over the popups, clear of its panel,
+// but the paused level reads as one dimmed picture: the gear is as dark as the
+// rest under the popup's shade and takes no press; resumed, it is bright and
+// opens its menu again.
+TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearButDarkensItWithTheLevel) {
   OpenLevelTen();
+  const engine::Rect gear = RectOf("Gear");
+  const engine::Vec2 onGear{gear.x + gear.width * 0.5f, gear.y + gear.height * 0.3f};
+  const engine::Vec2 onTopBar = CentreOf(hw.world().Find("PauseButton"));
+  const float gearBright = Brightness(At(onGear));
+  const float barBright = Brightness(At(onTopBar));
   scene->OnPauseButtonPressed();
   ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
   RunFor(0.6);
@@ -612,10 +619,23 @@ TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearClearOfItsPanel) {
   engine::SceneObject* button = hw.world().Find(Game::SettingsButton::kObjectName);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->Parent(), &scene->canvas.Get()->Object());
-  const engine::Rect gear = RectOf("Gear");
-  const engine::Rect panel = RectOf(scene->CurrentPopup());
-  EXPECT_FALSE(Overlap(gear, panel));
-  EXPECT_GT(Brightness(At(gear.Center())), 1.2f) << "drawn over the popup's darkened background";
+  EXPECT_FALSE(Overlap(gear, RectOf(scene->CurrentPopup())));
+  // Darkened by the same share as the pause button beside it.
+  const float gearShare = Brightness(At(onGear)) / gearBright;
+  const float barShare = Brightness(At(onTopBar)) / barBright;
+  EXPECT_LT(gearShare, 0.4f) << "the gear stays bright over the darkened level";
+  EXPECT_NEAR(gearShare, barShare, 0.1f);
+  Click(hw.world().Find("Gear"));
+  RunFor(0.4);
+  EXPECT_FALSE(menu->IsOpen()) << "the darkened gear took a press";
+
+  Click(InPopup("ResumeButton"));
+  ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+  RunFor(0.4);
+  EXPECT_NEAR(Brightness(At(onGear)), gearBright, 0.05f);
+  Click(hw.world().Find("Gear"));
+  RunFor(0.5);
+  EXPECT_TRUE(menu->IsOpen());
 }
 
 }  // namespace
