@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/core/random.h"
+#include "engine/storage/durable_file.h"
 #include "engine/testing/headless_world.h"
 #include "game/board/game_board.h"
 #include "game/board/level.h"
@@ -112,39 +112,20 @@ bool WriteReplay(const std::string& path, const Replay& r, std::string& error) {
                      {"moves", r.ending->moves},
                      {"board", r.ending->board}};
   }
-  const std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    // One input a line, so a bug report reads (and diffs) input by input.
-    std::string text = doc.dump(1);
-    text.erase(text.find_last_of('}'));
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    text += ",\n \"inputs\": [";
-    for (std::size_t i = 0; i < r.inputs.size(); ++i) {
-      const Input& in = r.inputs[i];
-      text += (i == 0 ? "\n  " : ",\n  ") + json::array({in.frame, KindName(in.kind), in.at.x, in.at.y}).dump();
-    }
-    text += r.inputs.empty() ? "]\n}\n" : "\n ]\n}\n";
-    file << text;
-    if (!file.flush()) {
-      error = "cannot write " + temp.string();
-      return false;
-    }
+  // One input a line, so a bug report reads (and diffs) input by input.
+  std::string text = doc.dump(1);
+  text.erase(text.find_last_of('}'));
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  text += ",\n \"inputs\": [";
+  for (std::size_t i = 0; i < r.inputs.size(); ++i) {
+    const Input& in = r.inputs[i];
+    text += (i == 0 ? "\n  " : ",\n  ") + json::array({in.frame, KindName(in.kind), in.at.x, in.at.y}).dump();
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot write " + path + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  text += r.inputs.empty() ? "]\n}\n" : "\n ]\n}\n";
+  // Written beside, then moved over; replays go into bug reports, so others may read them.
+  if (engine::DurableFile::Replace(path, text, 0644)) return true;
+  error = "cannot write " + path + ": " + std::strerror(errno);
+  return false;
 }
 
 bool ReadReplay(const std::string& path, Replay& out, std::string& error) {

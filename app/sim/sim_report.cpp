@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/storage/durable_file.h"
 
 namespace tessel_sim {
 namespace {
@@ -27,32 +28,12 @@ std::string Format(const char* fmt, double v) {
   return buffer;
 }
 
-// Written beside, then moved over: a reader never sees half a file.
+// Written beside, then moved over: a reader never sees half a file. Reports are
+// meant to be passed around, so others may read them.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  const std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    file << text;
-    file.flush();
-    if (!file) {
-      error = "cannot write " + temp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot write " + path + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  if (engine::DurableFile::Replace(path, text, 0644)) return true;
+  error = "cannot write " + path + ": " + std::strerror(errno);
+  return false;
 }
 
 Outcome OutcomeFromName(const std::string& name, bool& ok) {

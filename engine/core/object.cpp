@@ -26,6 +26,7 @@ SceneObject::~SceneObject() = default;
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  ++world_->changes_;
   world_->RefreshActive(this, parent_ ? parent_->activeInHierarchy_ : true);
 }
 

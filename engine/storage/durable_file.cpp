@@ -49,17 +49,22 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool Replace(const std::filesystem::path& path, std::string_view content) {
+bool Replace(const std::filesystem::path& path, std::string_view content, mode_t mode) {
   std::filesystem::path tmp = path;
   tmp += ".tmp";
-  bool ok = WriteSyncClose(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), content);
   std::error_code ec;
+  // A temporary left by a crash would keep its own mode (and could be a link): start afresh.
+  std::filesystem::remove(tmp, ec);
+  bool ok = WriteSyncClose(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode), content);
+  int cause = ok ? 0 : errno;
   if (ok) {
     std::filesystem::rename(tmp, path, ec);
     ok = !ec;
+    cause = ec.value();
   }
   if (!ok) {
     std::filesystem::remove(tmp, ec);
+    errno = cause;
     return false;
   }
   SyncFolder(FolderOf(path));

@@ -1,7 +1,10 @@
 // Small POSIX file helpers for the append-only logs kept in the data folder
-// (the analytics queue, the purchase ledger): whole writes, appends, and
-// replacing a file so that a crash leaves either the old or the new one.
+// (the analytics queue, the purchase ledger) and for files written whole
+// (replays, simulator reports): whole writes, appends, and replacing a file so
+// that a crash leaves either the old or the new one.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -19,9 +22,10 @@ namespace engine::DurableFile {
 // A rename or a new file is durable only once its folder is synced.
 void SyncFolder(const std::filesystem::path& folder);
 // Writes `content` to "<path>.tmp", syncs it and renames it over `path`, then
-// syncs the folder. On failure the temporary file is removed and `path` is
-// left as it was.
-[[nodiscard]] bool Replace(const std::filesystem::path& path, std::string_view content);
+// syncs the folder. The new file gets `mode` (less the umask): owner-only by
+// default, 0644 for files meant to be shared. On failure the temporary file is
+// removed, `path` is left as it was and errno says why.
+[[nodiscard]] bool Replace(const std::filesystem::path& path, std::string_view content, mode_t mode = 0600);
 // Writes a file that must not exist yet (O_EXCL), synced with its folder.
 [[nodiscard]] bool WriteNew(const std::filesystem::path& path, std::string_view content);
 

@@ -47,6 +47,8 @@ constexpr const char* kCreateTable =
 
 enum class OpenResult { Ok, Corrupt, Failed };
 
+bool g_memoryOnly = false;
+
 bool IsCorruption(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -124,6 +126,8 @@ struct PreferenceStore::Impl {
   // SQLite's message for the last failed write.
   std::string lastError;
   Clock::time_point nextOpenAttempt{};
+  // Never opens a file: flushing and saving only drop the pending set.
+  bool memoryOnly = false;
 
   ~Impl() { Close(); }
 
@@ -461,6 +465,11 @@ struct PreferenceStore::Impl {
   }
 
   bool Flush(bool durable) {
+    if (memoryOnly) {
+      pending.clear();
+      clearPending = false;
+      return true;
+    }
     if (!db) {
       if (!HasPending()) return true;
       if (!durable && Clock::now() < nextOpenAttempt) return false;
@@ -521,6 +530,8 @@ struct PreferenceStore::Impl {
 PreferenceStore::PreferenceStore(std::filesystem::path folder) : impl_(std::make_unique<Impl>()) {
   impl_->folder = std::move(folder);
   impl_->file = impl_->folder / kFileName;
+  impl_->memoryOnly = g_memoryOnly;
+  if (impl_->memoryOnly) return;
   if (!impl_->Open()) impl_->nextOpenAttempt = Clock::now() + kReopenInterval;
 }
 
@@ -632,5 +643,7 @@ void PreferenceStore::FlushInstance() {
 }
 
 void PreferenceStore::CloseInstance() { Global().reset(); }
+
+void PreferenceStore::SetMemoryOnly(bool memoryOnly) { g_memoryOnly = memoryOnly; }
 
 }  // namespace engine

@@ -41,6 +41,7 @@
 #include "engine/core/task.h"
 #include "game/board/board_links.h"
 #include "game/board/board_rules.h"
+#include "game/board/board_state.h"
 #include "game/board/color_grid.h"
 #include "game/board/combo_detector.h"
 #include "game/board/level.h"
@@ -306,6 +307,11 @@ class GameBoard : public engine::Component {
   void DetectPossibleSwaps(std::vector<Swap>& out);
   // The board's tiles on the match's cells, into its `tiles`.
   void FillTiles(Match& match) const;
+  // The board as plain data for the move rules (game_board_snapshot.cpp): each
+  // cell's tile (by its handle), layer and hole, the counters and the move state.
+  void Snapshot(Rules::BoardState& out) const;
+  // What the rules see of one tile; an empty cell for null.
+  [[nodiscard]] static Rules::Cell CellOf(const engine::SceneObject* tile);
 
   // -------------------------------------------------------------------------
   // 9. Input (game_board_input.cpp)

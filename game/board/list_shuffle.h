@@ -19,9 +19,14 @@ class ListShuffle {
   // n - 1, decrease n. Fewer than two items stay as they are.
   template <class T>
   static void Shuffle(std::vector<T>& list) {
+    Shuffle(list, Generator());
+  }
+  // The same with another generator (the board's rules on a copy of the game).
+  template <class T>
+  static void Shuffle(std::vector<T>& list, engine::Rng& generator) {
     std::size_t n = list.size();
     while (n > 1) {
-      const auto k = static_cast<std::size_t>(Generator().Range(0, static_cast<int>(n)));
+      const auto k = static_cast<std::size_t>(generator.Range(0, static_cast<int>(n)));
       --n;
       using std::swap;
       swap(list[k], list[n]);
@@ -30,6 +35,8 @@ class ListShuffle {
 
   // Restarts the shared generator, for replays and tests.
   static void Seed(std::uint64_t seed) { Generator().Seed(seed); }
+  // The shared generator itself, for rules that shuffle as the game does.
+  static engine::Rng& SharedGenerator() { return Generator(); }
 
  private:
   static engine::Rng& Generator() {

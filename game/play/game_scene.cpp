@@ -391,16 +391,31 @@ void GameScene::KeepButtonsOffTheBoard() {
   const GameBoard* board = gameBoard.Get();
   const engine::Camera* camera = engine::Camera::Main();
   if (board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
+  // The buttons are looked up by name again only when the tree has changed
+  // since a look-up that did not find them live: this runs every frame.
+  engine::World& world = Object().GetWorld();
+  engine::SceneObject* open = openButton_.Get();
+  engine::SceneObject* gear = gear_.Get();
+  const bool live = open != nullptr && open->ActiveInHierarchy() && gear != nullptr && gear->ActiveInHierarchy();
+  if (!live && buttonsLookedUpAt_ != world.TreeChanges()) {
+    buttonsLookedUpAt_ = world.TreeChanges();
+    open = world.Find("OpenButton");
+    const engine::SceneObject* menu = world.Find("SettingsButton");
+    gear = menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr;
+    openButton_ = open != nullptr ? open->Handle() : engine::ObjectHandle{};
+    gear_ = gear != nullptr ? gear->Handle() : engine::ObjectHandle{};
+  }
   // Only with the board at home: the slot machine moves it down while shown.
-  engine::SceneObject* open = Object().GetWorld().Find("OpenButton");
   if (open == nullptr || !open->ActiveInHierarchy()) return;
   float bottom = 0.0f;
   auto below = [&bottom](const engine::SceneObject* o) {
     const auto* rect = o != nullptr && o->ActiveInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
-    if (rect != nullptr) bottom = std::max(bottom, rect->ScreenRect().y + rect->ScreenRect().height);
+    if (rect == nullptr) return;
+    const engine::Rect r = rect->ScreenRect();
+    bottom = std::max(bottom, r.y + r.height);
   };
   below(open);
-  if (const engine::SceneObject* menu = Object().GetWorld().Find("SettingsButton")) below(menu->Find("MenuArea/Gear"));
+  below(gear);
   const float top = camera->WorldToScreen(board->CellPosition(0)).y - 0.5f * camera->PixelsPerUnit() * board->tileH;
   constexpr float kGap = 4.0f;
   if (bottom + kGap <= top + 0.5f || bottom + kGap <= keptClearTop_ + 0.5f) return;

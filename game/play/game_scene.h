@@ -26,6 +26,7 @@
 // system looks for it when the game quits mid-level). Its tasks end with it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,9 @@ class GameScene : public Tessel::Core::BaseScene {
   float keptClearTop_ = 0.0f;
   // Moves the board below those buttons when they cover its top row.
   void KeepButtonsOffTheBoard();
+  engine::ObjectHandle openButton_;
+  engine::ObjectHandle gear_;
+  std::uint64_t buttonsLookedUpAt_ = UINT64_MAX;
   engine::Ref<Common::GameBoard> listenedBoard_;
   std::vector<engine::EventToken> boardTokens_;
 };

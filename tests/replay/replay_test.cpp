@@ -1,5 +1,6 @@
-// Replays: recorded in a scripted play, played back to the same board, score
-// and ending, by the library and by both executables.
+// Replays: recorded in a scripted play, or with the real mouse in a window,
+// played back to the same board, score and ending, by the library and by both
+// executables.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -28,6 +29,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/testing/headless_world.h"
+#include "engine/testing/run_command.h"
+#include "engine/testing/temp_folder.h"
 #include "game/board/game_board.h"
 #include "game/play/game_scene.h"
 #include "game/play/play_scenes.h"
@@ -40,15 +43,8 @@ using Tessel::Game::Scenes::GameScene;
 
 class ReplayTest : public ::testing::Test {
  protected:
-  ReplayTest() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessel-replay-test-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
-  }
-  ~ReplayTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir;
+  engine::testing::TempFolder temp{"tessel-replay-test"};
+  const std::filesystem::path dir = temp.path();
 };
 
 // A scripted player: on a still board it drags the first swap the board knows,
@@ -166,15 +162,9 @@ TEST_F(ReplayTest, FilesThatAreNotReplaysAreRefusedWithTheirFault) {
   EXPECT_FALSE(ReadReplay((dir / "missing.json").string(), r, error));
 }
 
-// Runs a command; its stdout and exit code.
+// Runs a command; its exit code and stdout.
 std::pair<int, std::string> Shell(const std::string& command) {
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  std::string out;
-  if (pipe == nullptr) return {-1, out};
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return engine::testing::RunCommand(command + " 2>/dev/null");
 }
 
 TEST_F(ReplayTest, TheSimulatorRecordsAPlayAndTheGamePlaysItBackHeadlessAndInAWindow) {

@@ -2,8 +2,10 @@
 // what was there, and no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <optional>
@@ -51,6 +53,46 @@ TEST(DurableFileTest, AFailedReplaceKeepsTheOldFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "ledger.jsonl.tmp"));
   // A folder that does not exist: nothing to write into.
   EXPECT_FALSE(DurableFile::Replace(dir.path() / "missing" / "x.jsonl", "x"));
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+TEST(DurableFileTest, ReplaceGivesTheNewFileTheModeAskedFor) {
+  TempFolder dir;
+  const mode_t umask = ::umask(022);
+  const auto path = dir.path() / "report.json";
+  ASSERT_TRUE(DurableFile::Replace(path, "private"));
+  EXPECT_EQ(ModeOf(path), 0600u) << "owner-only unless asked";
+  ASSERT_TRUE(DurableFile::Replace(path, "shared", 0644));
+  EXPECT_EQ(ModeOf(path), 0644u) << "the mode of the new file, not the one it replaced";
+  ASSERT_TRUE(DurableFile::Replace(path, "private again"));
+  EXPECT_EQ(ModeOf(path), 0600u);
+  // A temporary a crash left behind does not pass on its own mode.
+  Write(dir.path() / "report.json.tmp", "stale");
+  ::chmod((dir.path() / "report.json.tmp").c_str(), 0666);
+  ASSERT_TRUE(DurableFile::Replace(path, "shared", 0644));
+  EXPECT_EQ(ModeOf(path), 0644u);
+  EXPECT_EQ(Read(path), "shared");
+  ::umask(027);
+  ASSERT_TRUE(DurableFile::Replace(path, "group only", 0644));
+  EXPECT_EQ(ModeOf(path), 0640u) << "the umask still applies";
+  ::umask(umask);
+}
+
+TEST(DurableFileTest, AFailedReplaceSaysWhy) {
+  TempFolder dir;
+  errno = 0;
+  EXPECT_FALSE(DurableFile::Replace(dir.path() / "missing" / "x.json", "x", 0644));
+  EXPECT_EQ(errno, ENOENT);
+  std::filesystem::create_directory(dir.path() / "folder");
+  Write(dir.path() / "folder" / "inside", "kept");
+  errno = 0;
+  EXPECT_FALSE(DurableFile::Replace(dir.path() / "folder", "x"));
+  EXPECT_NE(errno, 0) << "a rename over a folder fails with its own cause";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "folder.tmp"));
 }
 
 TEST(DurableFileTest, WriteNewRefusesAnExistingFile) {

@@ -163,34 +163,4 @@ Tessel::Game::Scenes::HomeScene* MapTest::OpenHome() {
 
 Tessel::Core::BaseScene* MapTest::Scene() { return hw.world().FindObjectOfType<Tessel::Core::BaseScene>(); }
 
-void MapTest::Click(engine::SceneObject* object) {
-  ASSERT_NE(object, nullptr);
-  auto* rect = object->GetComponent<engine::RectTransform>();
-  ASSERT_NE(rect, nullptr);
-  const engine::Vec2 at = rect->ScreenRect().Center();
-  hw.PointerDown(at);
-  Frame();
-  hw.PointerUp(at);
-  Frame();
-  RunFor(0.15);
-}
-
-engine::SceneObject* MapTest::InPopup(std::string_view path) {
-  Tessel::Core::BaseScene* scene = Scene();
-  engine::SceneObject* top = scene != nullptr ? scene->CurrentPopup() : nullptr;
-  EXPECT_NE(top, nullptr) << "no popup is open";
-  if (top == nullptr) return nullptr;
-  engine::SceneObject* found = top->Find(path);
-  EXPECT_NE(found, nullptr) << "no " << path << " in " << top->Name();
-  return found;
-}
-
-std::string MapTest::TextOf(engine::SceneObject* root, std::string_view path) {
-  if (root == nullptr) return "<no object>";
-  engine::SceneObject* o = path.empty() ? root : root->Find(path);
-  if (o == nullptr) return "<no " + std::string(path) + ">";
-  auto* text = o->GetComponent<engine::Text>();
-  return text != nullptr ? text->text : "<no text>";
-}
-
 }  // namespace map_test

@@ -22,6 +22,7 @@
 #include "game/core/base_scene.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
+#include "tests/game/core/scene_test_support.h"
 
 namespace Tessel::Game::Scenes {
 class LevelScene;
@@ -32,6 +33,7 @@ namespace map_test {
 
 namespace PrefKeys = Tessel::Game::Common::PrefKeys;
 using Tessel::Game::Common::PuzzleMatchManager;
+using scene_test::TextOf;
 
 // The configuration's values in these tests.
 inline constexpr int kInitialCoins = 500;
@@ -71,7 +73,7 @@ class MapTest : public ::testing::Test {
 
   // Presses and releases over the object's rectangle, then waits for the
   // button's delayed action.
-  void Click(engine::SceneObject* object);
+  void Click(engine::SceneObject* object) { scene_test::Click(hw, object); }
   // Finds an object by name anywhere in the scene.
   [[nodiscard]] engine::SceneObject* Named(std::string_view name) { return hw.world().Find(name); }
   template <class T>
@@ -88,8 +90,7 @@ class MapTest : public ::testing::Test {
   }
   static constexpr double kPopInSeconds = 0.4;
   // The object `path` below the topmost popup.
-  engine::SceneObject* InPopup(std::string_view path);
-  [[nodiscard]] static std::string TextOf(engine::SceneObject* root, std::string_view path = {});
+  engine::SceneObject* InPopup(std::string_view path) { return scene_test::InPopup(Scene(), path); }
 
   // Puts the clock at a moment and keeps it there.
   static void SetNow(engine::WallClock::TimePoint t) { engine::WallClock::SetFake(t); }

@@ -163,35 +163,6 @@ void PlayTest::OpenAndStart(int id) {
   RunFor(0.6);
 }
 
-void PlayTest::Click(engine::SceneObject* object) {
-  ASSERT_NE(object, nullptr);
-  auto* rect = object->GetComponent<engine::RectTransform>();
-  ASSERT_NE(rect, nullptr);
-  const engine::Vec2 at = rect->ScreenRect().Center();
-  hw.PointerDown(at);
-  Frame();
-  hw.PointerUp(at);
-  Frame();
-  RunFor(0.15);
-}
-
-engine::SceneObject* PlayTest::InPopup(std::string_view path) {
-  engine::SceneObject* top = scene->CurrentPopup();
-  EXPECT_NE(top, nullptr) << "no popup is open";
-  if (top == nullptr) return nullptr;
-  engine::SceneObject* found = top->Find(path);
-  EXPECT_NE(found, nullptr) << "no " << path << " in " << top->Name();
-  return found;
-}
-
-std::string PlayTest::TextOf(engine::SceneObject* root, std::string_view path) {
-  if (root == nullptr) return "<no object>";
-  engine::SceneObject* o = path.empty() ? root : root->Find(path);
-  if (o == nullptr) return "<no " + std::string(path) + ">";
-  auto* text = o->GetComponent<engine::Text>();
-  return text != nullptr ? text->text : "<no text>";
-}
-
 int PlayTest::Played(std::string_view sound) const { return engine::Audio::Headless()->CountPlayed(sound); }
 
 void PlayTest::ClearSounds() { engine::Audio::Headless()->ClearPlayed(); }

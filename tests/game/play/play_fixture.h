@@ -24,10 +24,12 @@
 #include "game/core/popup.h"
 #include "game/play/game_scene.h"
 #include "game/play/game_ui.h"
+#include "tests/game/core/scene_test_support.h"
 
 namespace play_test {
 
 using Tessel::Game::Scenes::GameScene;
+using scene_test::TextOf;
 
 struct LevelSpec {
   int id = 1;
@@ -75,17 +77,16 @@ class PlayTest : public ::testing::Test {
 
   // Presses and releases the pointer over the object's rectangle, then waits
   // for the button's delayed action.
-  void Click(engine::SceneObject* object);
+  void Click(engine::SceneObject* object) { scene_test::Click(hw, object); }
   // The object named `path` ("Panel/Button") under the topmost popup; fails the
   // test when there is none.
-  engine::SceneObject* InPopup(std::string_view path);
+  engine::SceneObject* InPopup(std::string_view path) { return scene_test::InPopup(scene, path); }
   // The topmost popup's component of type T, or nullptr.
   template <class T>
   T* TopPopup() {
     engine::SceneObject* top = scene->CurrentPopup();
     return top != nullptr ? top->GetComponent<T>() : nullptr;
   }
-  [[nodiscard]] std::string TextOf(engine::SceneObject* root, std::string_view path);
   // Sound plays recorded since the last ClearSounds.
   [[nodiscard]] int Played(std::string_view sound) const;
   void ClearSounds();
