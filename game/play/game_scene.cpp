@@ -25,6 +25,7 @@
 #include "game/play/level_progress.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/services/firebase_analytics_handler.h"
+#include "game/services/safe_area.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -37,14 +38,7 @@ namespace PrefKeys = Common::PrefKeys;
 
 void GameScene::Start() {
   if (auto* music = Tessel::Core::BackgroundMusic::Instance) music->Play(Tessel::Core::MusicType::ingame);
-  // Both canvases scale as the configuration says for this screen.
-  const float match = PuzzleMatchManager::Config().GetCanvasScalingMatch();
-  if (engine::Canvas* popups = canvas.Get()) popups->matchWidthOrHeight = match;
-  if (UI::GameUi* ui = gameUi.Get()) {
-    if (auto* rect = ui->GetComponent<engine::RectTransform>()) {
-      if (engine::Canvas* hud = rect->RootCanvas()) hud->matchWidthOrHeight = match;
-    }
-  }
+  ScaleCanvases();
   // A scene opened without the level map's selection plays the default level.
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance; root != nullptr && root->lastSelectedLevel < 1) {
     root->lastSelectedLevel = defaultLevel;
@@ -329,6 +323,27 @@ void GameScene::ShowComplimentText(UI::ComplimentType type) {
   compliment->SetComplimentType(type);
 }
 
+float GameScene::CanvasMatchFor(int width, int height) {
+  const engine::Rect safe = engine::Screen::SafeArea();
+  const bool sized = safe.width > 0.0f && safe.height > 0.0f;
+  // Wider than a portrait tablet: the display is built for a portrait screen, so
+  // it keeps to the height, as a phone of that height would show it.
+  if (sized && safe.width > safe.height * kWidestPortrait) return 1.0f;
+  return PuzzleMatchManager::Config().GetCanvasScalingMatch(width, height);
+}
+
+void GameScene::ScaleCanvases() {
+  const float match = CanvasMatchFor(engine::Screen::Width(), engine::Screen::Height());
+  if (engine::Canvas* popups = canvas.Get()) popups->matchWidthOrHeight = match;
+  if (UI::GameUi* ui = gameUi.Get()) {
+    if (auto* rect = ui->GetComponent<engine::RectTransform>()) {
+      if (engine::Canvas* hud = rect->RootCanvas()) hud->matchWidthOrHeight = match;
+    }
+    // Its insets in the new units before anything is placed by them.
+    if (::Game::SafeArea* safe = ui->safeArea.Get()) safe->Refresh();
+  }
+}
+
 void GameScene::FrameBoard() {
   engine::Camera* camera = engine::Camera::Main();
   const GameBoard* board = gameBoard.Get();
@@ -381,6 +396,7 @@ void GameScene::LateUpdate() {
   // A resized window frames the board anew.
   const engine::Vec2 screen{float(engine::Screen::Width()), float(engine::Screen::Height())};
   if (level && screen != framedFor_) {
+    ScaleCanvases();
     keptClearTop_ = 0.0f;
     FrameBoard();
   }

@@ -137,6 +137,12 @@ class GameScene : public Tessel::Core::BaseScene {
   // Moves the camera (and, when the board would not fit, widens its view) so
   // the board sits in the middle of the play area.
   void FrameBoard();
+  // The width/height match of the level's canvases on a screen of this size:
+  // the configuration's, but a safe area wider than kWidestPortrait (landscape,
+  // square windows) matches the height.
+  [[nodiscard]] static float CanvasMatchFor(int width, int height);
+  // Width over height of the widest screen laid out as a portrait one (a tablet's 3:4).
+  static constexpr float kWidestPortrait = 0.75f;
 
   // True while a popup is open or about to open.
   [[nodiscard]] bool AnyPopupOpen() const;
@@ -156,6 +162,8 @@ class GameScene : public Tessel::Core::BaseScene {
   void OpenLevelGoalsPopup();
   void SetBoosterOverlayAlpha(float alpha);
   void SetBoosterOverlayBlocks(bool blocks);
+  // Sets both canvases' match for the screen as it is now.
+  void ScaleCanvases();
   engine::Task<> OpenPopupAfterDelay(bool win);
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for

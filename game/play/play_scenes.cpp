@@ -300,7 +300,11 @@ void BuildGameScene(engine::World& world) {
                            .machine = machine,
                            .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
                            .boosterButton = lollipop != nullptr ? &lollipop->Object() : nullptr,
-                           .bottomBarHeight = kBottomBarHeight});
+                           .bottomBarHeight = kBottomBarHeight,
+                           .levelOver = [ref = engine::Ref<GameScene>(scene)] {
+                             const GameScene* s = ref.Get();
+                             return s != nullptr && s->gameFinished;
+                           }});
 
   // The in-level settings menu, after the machine so that, open, it covers it.
   // Its gear keeps to the safe area's edge: on a wide screen the board, framed

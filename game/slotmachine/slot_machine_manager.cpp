@@ -61,6 +61,7 @@ void SlotMachineManager::Awake() {
 void SlotMachineManager::Start() { Layout(); }
 
 void SlotMachineManager::LateUpdate() {
+  LayoutAgainIfTheScreenChanged();
   // The hint may pulse or scale a marked tile but never move it.
   if (!suggestedMatchTileDatas) return;
   for (const SuggestedMatchTileData& data : *suggestedMatchTileDatas) {
@@ -116,7 +117,23 @@ void SlotMachineManager::Layout() {
   }
   PlaceOpenButton(pixelsPerUnit, safe);
   layoutDone_ = true;
+  laidOutFor_ = area->Size();
+  laidOutScale_ = pixelsPerUnit;
   FitSlideClip();
+}
+
+void SlotMachineManager::LayoutAgainIfTheScreenChanged() {
+  if (!layoutDone_ || showAnimationIsRunning) return;
+  engine::RectTransform* own = CachedRectTransform();
+  engine::Canvas* canvas = own != nullptr ? own->RootCanvas() : nullptr;
+  engine::RectTransform* area = backgroundCanvas.Get();
+  if (area == nullptr && canvas != nullptr) area = canvas->GetRectTransform();
+  if (area == nullptr || canvas == nullptr) return;
+  if (area->Size() == laidOutFor_ && canvas->ScaleFactor() == laidOutScale_) return;
+  Layout();
+  // A shown panel moves to where it is shown now.
+  engine::RectTransform* panel = background.Get();
+  if (panel != nullptr && isShown_) panel->anchoredPosition.y = backgroundYPositions.y;
 }
 
 void SlotMachineManager::FitSlideClip() {

@@ -290,6 +290,11 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   bool swipeExchanging_ = false;  // a good swipe's tiles are changing places; its payout follows
   bool layoutDone_ = false;
   float designHeight_ = 0.0f;
+  // The canvas size and scale the layout was made for: a resized window, or a
+  // canvas that changed its match, lays the machine out again.
+  engine::Vec2 laidOutFor_{};
+  float laidOutScale_ = 0.0f;
+  void LayoutAgainIfTheScreenChanged();
 };
 
 }  // namespace SlotMachine
