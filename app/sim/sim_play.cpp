@@ -16,6 +16,7 @@
 #include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/storage/preference_store.h"
 #include "engine/storage/prefs.h"
 #include "engine/testing/headless_world.h"
 #include "game/board/game_board.h"
@@ -64,6 +65,7 @@ constexpr double kTutorialStuckSeconds = 60.0;
 // Log lines name the play they came from.
 std::string g_logContext;
 
+
 std::uint64_t Mix(std::uint64_t x) {
   // SplitMix64's finaliser: neighbouring inputs give unrelated outputs.
   x += 0x9E3779B97F4A7C15ull;
@@ -90,6 +92,12 @@ bool BoardStill(const GameBoard& b, bool afterMove) {
     }
   }
   return true;
+}
+
+// What keeps the board from opening the slot machine for spins it won; each
+// of these ends at a task's or a tween's event.
+bool BoardBusy(const GameBoard& b) {
+  return b.InputLocked() || b.currentlySwapping || b.CurrentlyAwarding() || b._applyGravityAsyncCount != 0;
 }
 
 class Play {
@@ -203,8 +211,9 @@ class Play {
       }
       if (!ReadyForMove(scene, board)) {
         readySince = -1;
-        // The board opens the machine in a frame's input handling, not at an event.
-        Wait(hw, INT64_MAX, !board._slotMachineSpinAdded);
+        // The board opens the machine in the first frame's input handling that
+        // finds it settled, not at an event: that frame is not skipped.
+        Wait(hw, INT64_MAX, !board._slotMachineSpinAdded || BoardBusy(board));
         continue;
       }
       if (readySince < 0) readySince = world.NowMicros();
@@ -601,6 +610,8 @@ const char* OutcomeName(Outcome outcome) {
 
 void PrepareProcess(bool verbose) {
   Tessel::Game::Scenes::RegisterPlayScenes();
+  // A play's result does not depend on what is kept: no preference file.
+  engine::PreferenceStore::SetMemoryOnly(true);
   engine::SetLogLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::SetLogSink([](engine::LogLevel level, std::string_view message) {
     const char* tag = level == engine::LogLevel::Error ? "error" : level == engine::LogLevel::Warning ? "warning" : "info";

@@ -56,6 +56,11 @@ class PreferenceStore {
   // False while the store works from memory only (no database could be opened).
   [[nodiscard]] bool IsBackedByFile() const;
 
+  // Process-wide: stores opened from now on keep everything in memory and write
+  // no file (a headless run whose results do not depend on what is kept, such as
+  // the simulator's plays). Off by default.
+  static void SetMemoryOnly(bool memoryOnly);
+
   [[nodiscard]] static PreferenceStore& Instance();
   // Flushes the global store if one is open (never opens one). End of every frame.
   static void FlushInstance();

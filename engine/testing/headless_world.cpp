@@ -14,9 +14,7 @@ HeadlessWorld::HeadlessWorld(int framesPerSecond, std::uint64_t seed) {
   clock_ = clock.get();
   world_ = std::make_unique<World>(std::move(clock));
   Random::Seed(seed);
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tessel-test-XXXXXX").string();
-  if (char* made = ::mkdtemp(tmpl.data())) dataDir_ = made;
-  ::setenv("TESSEL_DATA_DIR", dataDir_.c_str(), 1);
+  ::setenv("TESSEL_DATA_DIR", dataDir_.path().c_str(), 1);
   world_->AddSystem(&storage_);
   world_->AddSystem(&audio_);
 }
@@ -24,9 +22,7 @@ HeadlessWorld::HeadlessWorld(int framesPerSecond, std::uint64_t seed) {
 HeadlessWorld::~HeadlessWorld() {
   world_.reset();
   PreferenceStore::CloseInstance();
-  std::error_code ec;
-  if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ec);
-  ::unsetenv("TESSEL_DATA_DIR");
+  ::unsetenv("TESSEL_DATA_DIR");  // the folder goes with dataDir_
 }
 
 void HeadlessWorld::RunFrames(int n) {

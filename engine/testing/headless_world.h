@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/pointer.h"
 #include "engine/storage/storage_system.h"
+#include "engine/testing/temp_folder.h"
 
 namespace engine::testing {
 
@@ -23,7 +24,7 @@ class HeadlessWorld {
 
   [[nodiscard]] World& world() { return *world_; }
   [[nodiscard]] ManualClock& clock() { return *clock_; }
-  [[nodiscard]] const std::filesystem::path& dataDir() const { return dataDir_; }
+  [[nodiscard]] const std::filesystem::path& dataDir() const { return dataDir_.path(); }
 
   void RunFrames(int n);
   // Runs whole frames until at least `seconds` of frame time have passed.
@@ -41,7 +42,7 @@ class HeadlessWorld {
   std::unique_ptr<World> world_;
   StorageSystem storage_;
   AudioSystem audio_{AudioBackendKind::Headless};
-  std::filesystem::path dataDir_;
+  TempFolder dataDir_{"tessel-test"};
 };
 
 }  // namespace engine::testing

@@ -17,6 +17,28 @@ engine::RectTransform* Place(engine::SceneObject* parent, std::string name, engi
   return rt;
 }
 
+engine::RectTransform* Anchor(engine::RectTransform* rt, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                              engine::Vec2 pivot, engine::Vec2 position, engine::Vec2 size) {
+  rt->anchorMin = anchorMin;
+  rt->anchorMax = anchorMax;
+  rt->pivot = pivot;
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+  return rt;
+}
+
+engine::RectTransform* AddTopBar(engine::SceneObject* safe, float height) {
+  engine::RectTransform* top =
+      Anchor(Place(safe, "TopBar", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {}, {0.0f, height});
+  engine::RectTransform* above = Anchor(Place(&top->Object(), "AboveSafeArea", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f},
+                                        {0.5f, 0.0f}, {0.0f, -20.0f}, {0.0f, 600.0f});
+  above->Object().AddComponent<engine::Image>()->color = engine::Color::FromHex(0xb070ff);
+  engine::RectTransform* art = Place(&top->Object(), "Background", {}, {});
+  art->Stretch();
+  art->Object().AddComponent<engine::Image>()->sprite = "art/ui/topbar.svg";
+  return top;
+}
+
 engine::Image* AddImage(engine::SceneObject* parent, std::string name, std::string sprite, engine::Vec2 centre,
                         engine::Vec2 size) {
   auto* image = Place(parent, std::move(name), centre, size)->Object().AddComponent<engine::Image>();

@@ -27,6 +27,12 @@ inline constexpr engine::Color kOrangeEdge = engine::Color::FromHex(0x9a3e05);
 inline constexpr engine::Color kBlueEdge = engine::Color::FromHex(0x0c3786);
 
 engine::RectTransform* Place(engine::SceneObject* parent, std::string name, engine::Vec2 centre, engine::Vec2 size);
+// Sets a box's anchors, pivot, position and size in one go.
+engine::RectTransform* Anchor(engine::RectTransform* rt, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                              engine::Vec2 pivot, engine::Vec2 position, engine::Vec2 size);
+// The bar across the top of the safe area `safe`, `height` tall, with its art;
+// its colour reaches up over whatever the safe area leaves above it.
+engine::RectTransform* AddTopBar(engine::SceneObject* safe, float height);
 engine::Image* AddImage(engine::SceneObject* parent, std::string name, std::string sprite, engine::Vec2 centre,
                         engine::Vec2 size);
 engine::Text* AddLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,

@@ -8,17 +8,15 @@
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/canvas.h"
 #include "game/core/background_music.h"
 #include "game/core/game_configuration.h"
-#include "game/core/loader.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/scene_transition.h"
 #include "game/core/sound_manager.h"
-#include "game/core/sound_templates.h"
+#include "game/core/scene_basics.h"
 #include "game/core/sprite_swapper.h"
 #include "game/core/stored_dates.h"
 #include "game/map/daily_bonus_popup.h"
@@ -198,12 +196,7 @@ Tessel::Core::AnimatedButton* SwitchButton(SceneObject* parent, std::string name
 }  // namespace
 
 void BuildHomeSceneObjects(engine::World& world) {
-  world.CreateObject("Loader")->AddComponent<Common::Loader>();
-  engine::Templates::Instantiate(Tessel::Core::kSoundManagerTemplate);
-  engine::Templates::Instantiate(Tessel::Core::kBackgroundMusicTemplate);
-  SceneObject* cam = world.CreateObject("Main Camera");
-  cam->SetTag("MainCamera");
-  cam->AddComponent<engine::Camera>()->backgroundColor = engine::Color::FromHex(0x7ed35c);
+  Tessel::Core::BuildSceneBasics(world, engine::Color::FromHex(0x7ed35c));
 
   engine::Canvas* canvas = engine::CreateCanvas("Canvas", 0);
   SceneObject* sceneObject = world.CreateObject(std::string(kHomeScene));

@@ -7,13 +7,11 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
-#include "game/core/loader.h"
-#include "game/core/sound_templates.h"
+#include "game/core/scene_basics.h"
 #include "game/map/buy_bars.h"
 #include "game/map/daily_bonus_popup.h"
 #include "game/map/home_scene.h"
@@ -41,15 +39,6 @@ using engine::Vec2;
 using namespace MapUi;
 
 constexpr float kTopBarHeight = 190.0f;
-
-RectTransform* Anchor(RectTransform* rt, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-  rt->anchorMin = anchorMin;
-  rt->anchorMax = anchorMax;
-  rt->pivot = pivot;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return rt;
-}
 
 // A box placed by its centre in map units (x from the left edge, y up from the bottom).
 RectTransform* OnMap(RectTransform* rt, float x, float y) {
@@ -157,12 +146,7 @@ engine::Animator* BuildCurtain(SceneObject* content, int index, float bottom, fl
 }
 
 void BuildLevelSceneObjects(engine::World& world) {
-  world.CreateObject("Loader")->AddComponent<Common::Loader>();
-  engine::Templates::Instantiate(Tessel::Core::kSoundManagerTemplate);
-  engine::Templates::Instantiate(Tessel::Core::kBackgroundMusicTemplate);
-  SceneObject* cam = world.CreateObject("Main Camera");
-  cam->SetTag("MainCamera");
-  cam->AddComponent<engine::Camera>()->backgroundColor = engine::Color::FromHex(0x7ed35c);
+  Tessel::Core::BuildSceneBasics(world, engine::Color::FromHex(0x7ed35c));
 
   engine::Canvas* canvas = engine::CreateCanvas("Canvas", 0);
   SceneObject* sceneObject = world.CreateObject(std::string(kLevelScene));
@@ -245,15 +229,7 @@ void BuildLevelSceneObjects(engine::World& world) {
   RectTransform* safe = Place(&canvas->Object(), "SafeArea", {}, {});
   safe->Stretch();
   safe->Object().AddComponent<::Game::SafeArea>();
-  RectTransform* top = Anchor(Place(&safe->Object(), "TopBar", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {},
-                              {0.0f, kTopBarHeight});
-  RectTransform* above = Anchor(Place(&top->Object(), "AboveSafeArea", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f},
-                                {0.5f, 0.0f}, {0.0f, -20.0f}, {0.0f, 600.0f});
-  above->Object().AddComponent<engine::Image>()->color = engine::Color::FromHex(0xb070ff);
-  RectTransform* topArt = Place(&top->Object(), "Background", {}, {});
-  topArt->Stretch();
-  topArt->Object().AddComponent<engine::Image>()->sprite = "art/ui/topbar.svg";
-  SceneObject* bar = &top->Object();
+  SceneObject* bar = &AddTopBar(&safe->Object(), kTopBarHeight)->Object();
 
   Tessel::Core::AnimatedButton* home = AddButton(bar, "HomeButton", "art/ui/button_round.svg", {}, {}); 
   Anchor(home->GetComponent<RectTransform>(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {92.0f, 8.0f}, {130.0f, 130.0f});

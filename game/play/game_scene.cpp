@@ -25,6 +25,7 @@
 #include "game/play/level_progress.h"
 #include "game/play/no_moves_or_time_popup.h"
 #include "game/services/firebase_analytics_handler.h"
+#include "game/services/safe_area.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -37,14 +38,7 @@ namespace PrefKeys = Common::PrefKeys;
 
 void GameScene::Start() {
   if (auto* music = Tessel::Core::BackgroundMusic::Instance) music->Play(Tessel::Core::MusicType::ingame);
-  // Both canvases scale as the configuration says for this screen.
-  const float match = PuzzleMatchManager::Config().GetCanvasScalingMatch();
-  if (engine::Canvas* popups = canvas.Get()) popups->matchWidthOrHeight = match;
-  if (UI::GameUi* ui = gameUi.Get()) {
-    if (auto* rect = ui->GetComponent<engine::RectTransform>()) {
-      if (engine::Canvas* hud = rect->RootCanvas()) hud->matchWidthOrHeight = match;
-    }
-  }
+  ScaleCanvases();
   // A scene opened without the level map's selection plays the default level.
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance; root != nullptr && root->lastSelectedLevel < 1) {
     root->lastSelectedLevel = defaultLevel;
@@ -329,6 +323,27 @@ void GameScene::ShowComplimentText(UI::ComplimentType type) {
   compliment->SetComplimentType(type);
 }
 
+float GameScene::CanvasMatchFor(int width, int height) {
+  const engine::Rect safe = engine::Screen::SafeArea();
+  const bool sized = safe.width > 0.0f && safe.height > 0.0f;
+  // Wider than a portrait tablet: the display is built for a portrait screen, so
+  // it keeps to the height, as a phone of that height would show it.
+  if (sized && safe.width > safe.height * kWidestPortrait) return 1.0f;
+  return PuzzleMatchManager::Config().GetCanvasScalingMatch(width, height);
+}
+
+void GameScene::ScaleCanvases() {
+  const float match = CanvasMatchFor(engine::Screen::Width(), engine::Screen::Height());
+  if (engine::Canvas* popups = canvas.Get()) popups->matchWidthOrHeight = match;
+  if (UI::GameUi* ui = gameUi.Get()) {
+    if (auto* rect = ui->GetComponent<engine::RectTransform>()) {
+      if (engine::Canvas* hud = rect->RootCanvas()) hud->matchWidthOrHeight = match;
+    }
+    // Its insets in the new units before anything is placed by them.
+    if (::Game::SafeArea* safe = ui->safeArea.Get()) safe->Refresh();
+  }
+}
+
 void GameScene::FrameBoard() {
   engine::Camera* camera = engine::Camera::Main();
   const GameBoard* board = gameBoard.Get();
@@ -381,6 +396,7 @@ void GameScene::LateUpdate() {
   // A resized window frames the board anew.
   const engine::Vec2 screen{float(engine::Screen::Width()), float(engine::Screen::Height())};
   if (level && screen != framedFor_) {
+    ScaleCanvases();
     keptClearTop_ = 0.0f;
     FrameBoard();
   }
@@ -391,16 +407,31 @@ void GameScene::KeepButtonsOffTheBoard() {
   const GameBoard* board = gameBoard.Get();
   const engine::Camera* camera = engine::Camera::Main();
   if (board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
+  // The buttons are looked up by name again only when the tree has changed
+  // since a look-up that did not find them live: this runs every frame.
+  engine::World& world = Object().GetWorld();
+  engine::SceneObject* open = openButton_.Get();
+  engine::SceneObject* gear = gear_.Get();
+  const bool live = open != nullptr && open->ActiveInHierarchy() && gear != nullptr && gear->ActiveInHierarchy();
+  if (!live && buttonsLookedUpAt_ != world.TreeChanges()) {
+    buttonsLookedUpAt_ = world.TreeChanges();
+    open = world.Find("OpenButton");
+    const engine::SceneObject* menu = world.Find("SettingsButton");
+    gear = menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr;
+    openButton_ = open != nullptr ? open->Handle() : engine::ObjectHandle{};
+    gear_ = gear != nullptr ? gear->Handle() : engine::ObjectHandle{};
+  }
   // Only with the board at home: the slot machine moves it down while shown.
-  engine::SceneObject* open = Object().GetWorld().Find("OpenButton");
   if (open == nullptr || !open->ActiveInHierarchy()) return;
   float bottom = 0.0f;
   auto below = [&bottom](const engine::SceneObject* o) {
     const auto* rect = o != nullptr && o->ActiveInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
-    if (rect != nullptr) bottom = std::max(bottom, rect->ScreenRect().y + rect->ScreenRect().height);
+    if (rect == nullptr) return;
+    const engine::Rect r = rect->ScreenRect();
+    bottom = std::max(bottom, r.y + r.height);
   };
   below(open);
-  if (const engine::SceneObject* menu = Object().GetWorld().Find("SettingsButton")) below(menu->Find("MenuArea/Gear"));
+  below(gear);
   const float top = camera->WorldToScreen(board->CellPosition(0)).y - 0.5f * camera->PixelsPerUnit() * board->tileH;
   constexpr float kGap = 4.0f;
   if (bottom + kGap <= top + 0.5f || bottom + kGap <= keptClearTop_ + 0.5f) return;
@@ -426,7 +457,7 @@ void GameScene::EnableBoosterMode(engine::Component* button, Common::BoosterType
   currentBoosterType = type;
   FadeInInGameBoosterOverlay();
   if (GameBoard* board = gameBoard.Get()) board->OnBoosterModeEnabled();
-  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text = std::string(BoosterPrompt(type));
+  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text.assign(BoosterPrompt(type));
 }
 
 void GameScene::DisableBoosterMode() {

@@ -26,6 +26,7 @@
 // system looks for it when the game quits mid-level). Its tasks end with it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,12 @@ class GameScene : public Tessel::Core::BaseScene {
   // Moves the camera (and, when the board would not fit, widens its view) so
   // the board sits in the middle of the play area.
   void FrameBoard();
+  // The width/height match of the level's canvases on a screen of this size:
+  // the configuration's, but a safe area wider than kWidestPortrait (landscape,
+  // square windows) matches the height.
+  [[nodiscard]] static float CanvasMatchFor(int width, int height);
+  // Width over height of the widest screen laid out as a portrait one (a tablet's 3:4).
+  static constexpr float kWidestPortrait = 0.75f;
 
   // True while a popup is open or about to open.
   [[nodiscard]] bool AnyPopupOpen() const;
@@ -155,6 +162,8 @@ class GameScene : public Tessel::Core::BaseScene {
   void OpenLevelGoalsPopup();
   void SetBoosterOverlayAlpha(float alpha);
   void SetBoosterOverlayBlocks(bool blocks);
+  // Sets both canvases' match for the screen as it is now.
+  void ScaleCanvases();
   engine::Task<> OpenPopupAfterDelay(bool win);
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for
@@ -163,6 +172,9 @@ class GameScene : public Tessel::Core::BaseScene {
   float keptClearTop_ = 0.0f;
   // Moves the board below those buttons when they cover its top row.
   void KeepButtonsOffTheBoard();
+  engine::ObjectHandle openButton_;
+  engine::ObjectHandle gear_;
+  std::uint64_t buttonsLookedUpAt_ = UINT64_MAX;
   engine::Ref<Common::GameBoard> listenedBoard_;
   std::vector<engine::EventToken> boardTokens_;
 };

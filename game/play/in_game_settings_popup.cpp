@@ -1,5 +1,7 @@
 #include "game/play/in_game_settings_popup.h"
 
+#include <algorithm>
+
 #include "game/core/lives_gate.h"
 #include "game/core/lives_system.h"
 
@@ -13,6 +15,7 @@
 #include "game/core/sprite_swapper.h"
 #include "game/play/exit_game_popup.h"
 #include "game/play/play_ui.h"
+#include "game/play/settings_button.h"
 
 namespace Tessel::Game::Popups {
 
@@ -42,6 +45,24 @@ void InGameSettingsPopup::Start() {
   UpdateButtons();
   if (engine::Text* t = livesText.Get()) t->text = Tessel::Core::LivesLeftText(Common::LivesSystem::CurrentLives());
   MoveSettingsButton(kPopupCanvas);
+  // Lifted over this popup's shade, the gear is still drawn as the shade darkens
+  // the rest of the level: the paused level reads as one dimmed picture.
+  engine::SceneObject* button = engine::World::Current().Find(kSettingsButton);
+  auto* menu = button != nullptr ? button->GetComponent<::Game::SettingsButton>() : nullptr;
+  if (menu != nullptr) menu->DarkenWith(OwnShade());
+}
+
+engine::Image* InGameSettingsPopup::OwnShade() const {
+  const Tessel::Core::BaseScene* scene = parentScene.Get();
+  if (scene == nullptr) return nullptr;
+  // The scene keeps each popup's shade at the same place in its list.
+  const std::size_t n = std::min(scene->currentPopups.size(), scene->currentPanels.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (scene->currentPopups[i].Get() != &Object()) continue;
+    engine::SceneObject* panel = scene->currentPanels[i].Get();
+    return panel != nullptr ? panel->GetComponent<engine::Image>() : nullptr;
+  }
+  return nullptr;
 }
 
 void InGameSettingsPopup::UpdateButtons() {

@@ -2,13 +2,15 @@
 // with the lives left, the sound and music switches and the way out of the level.
 //
 // While it is open the in-level settings menu's button ("SettingsButton"), if
-// the scene has one, is moved over the popups' canvas; leaving through the exit
+// the scene has one, is moved over the popups' canvas, drawn darkened with the
+// level under this popup's shade and not pressable; leaving through the exit
 // button puts it back on the in-level canvas.
 #pragma once
 
 #include <string_view>
 
 #include "engine/core/handle.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/core/animated_button.h"
 #include "game/core/popup.h"
@@ -36,6 +38,10 @@ class InGameSettingsPopup : public Tessel::Core::Popup {
 
  protected:
   void Start() override;
+
+ private:
+  // The darkening the scene opened this popup over, or nullptr.
+  [[nodiscard]] engine::Image* OwnShade() const;
 };
 
 void RegisterInGameSettingsPopupTemplate();

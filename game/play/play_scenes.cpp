@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -12,8 +12,8 @@
 #include "game/play/booster_bar.h"
 #include "game/board/game_board.h"
 #include "game/board/tile_pool.h"
-#include "game/core/loader.h"
 #include "game/core/puzzle_match_manager.h"
+#include "game/core/scene_basics.h"
 #include "game/core/sound_templates.h"
 #include "game/core/alert_popup.h"
 #include "game/play/end_game_popup.h"
@@ -43,33 +43,18 @@ using engine::SceneObject;
 using engine::Vec2;
 using namespace PlayUi;
 
+constexpr int kLevelTweenCapacity = 1024;
+
 // Canvas units of the display's bands (1080 wide).
 constexpr float kTopBarHeight = 230.0f;
 constexpr float kScoreRowHeight = 150.0f;
 constexpr float kBottomBarHeight = 210.0f;
 
 
-// Sets a box's anchors, pivot, position and size in one go.
-RectTransform* Anchor(RectTransform* rt, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-  rt->anchorMin = anchorMin;
-  rt->anchorMax = anchorMax;
-  rt->pivot = pivot;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return rt;
-}
-
 // The bars' backgrounds, full width: the top one reaches up over whatever the
 // safe area leaves above it, the bottom one is the top one's art upside down.
 void BuildBarBackgrounds(SceneObject* safe, UI::GameUi* ui) {
-  RectTransform* top = Anchor(Place(safe, "TopBar", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {},
-                              {0.0f, kTopBarHeight});
-  RectTransform* above = Anchor(Place(&top->Object(), "AboveSafeArea", {}, {}), {0.0f, 1.0f}, {1.0f, 1.0f},
-                                {0.5f, 0.0f}, {0.0f, -20.0f}, {0.0f, 600.0f});
-  above->Object().AddComponent<engine::Image>()->color = engine::Color::FromHex(0xb070ff);
-  RectTransform* topArt = Place(&top->Object(), "Background", {}, {});
-  topArt->Stretch();
-  topArt->Object().AddComponent<engine::Image>()->sprite = "art/ui/topbar.svg";
+  AddTopBar(safe, kTopBarHeight);
 
   // Grows downwards over the area below the safe area.
   RectTransform* bottom = Anchor(Place(safe, "BottomBar", {}, {}), {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f},
@@ -252,14 +237,9 @@ SlotMachine::SlotMachineManager* BuildSlotMachine(engine::Canvas* popups, GameSc
 }
 
 void BuildGameScene(engine::World& world) {
-  world.CreateObject("Loader")->AddComponent<Common::Loader>();
-  engine::Templates::Instantiate(Tessel::Core::kSoundManagerTemplate);
-  engine::Templates::Instantiate(Tessel::Core::kBackgroundMusicTemplate);
-
-  SceneObject* cam = world.CreateObject("Main Camera");
-  cam->SetTag("MainCamera");
-  auto* camera = cam->AddComponent<engine::Camera>();
-  camera->backgroundColor = engine::Color::FromHex(0x2a1450);
+  // Room for the busiest cascade with the reels spinning, so play makes no more.
+  engine::Tweens::SetCapacity(kLevelTweenCapacity);
+  Tessel::Core::BuildSceneBasics(world, engine::Color::FromHex(0x2a1450));
 
   auto* background = world.CreateObject("Background")->AddComponent<engine::SpriteRenderer>();
   background->sprite = "art/map/background_3.svg";
@@ -325,7 +305,11 @@ void BuildGameScene(engine::World& world) {
                            .machine = machine,
                            .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
                            .boosterButton = lollipop != nullptr ? &lollipop->Object() : nullptr,
-                           .bottomBarHeight = kBottomBarHeight});
+                           .bottomBarHeight = kBottomBarHeight,
+                           .levelOver = [ref = engine::Ref<GameScene>(scene)] {
+                             const GameScene* s = ref.Get();
+                             return s != nullptr && s->gameFinished;
+                           }});
 
   // The in-level settings menu, after the machine so that, open, it covers it.
   // Its gear keeps to the safe area's edge: on a wide screen the board, framed

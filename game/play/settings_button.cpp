@@ -40,6 +40,45 @@ void SettingsButton::Start() {
 void SettingsButton::LateUpdate() {
   FollowArea();
   ShowGear();
+  FollowShade();
+}
+
+void SettingsButton::DarkenWith(engine::Image* shade) {
+  shade_ = shade;
+  shaded_ = shade != nullptr;
+  FollowShade();
+}
+
+void SettingsButton::FollowShade() {
+  if (!shaded_) return;
+  engine::CanvasGroup* group = gear.Get();
+  const engine::Image* shade = shade_.Get();
+  if (shade == nullptr || !shade->Object().ActiveInHierarchy()) {
+    // The popup has gone: bright and pressable again.
+    shaded_ = false;
+    shade_ = {};
+    TintGear(1.0f);
+    if (group != nullptr) group->blocksRaycasts = !gearHidden_;
+    return;
+  }
+  TintGear(1.0f - shade->color.a);
+  if (group != nullptr) group->blocksRaycasts = false;
+}
+
+void SettingsButton::TintGear(float brightness) {
+  const engine::CanvasGroup* group = gear.Get();
+  if (group == nullptr) return;
+  if (gearColours_.empty()) {
+    std::vector<engine::Image*> images;
+    group->Object().GetComponentsInChildren<engine::Image>(images, true);
+    for (engine::Image* image : images) gearColours_.emplace_back(image, image->color);
+  }
+  for (const auto& [ref, colour] : gearColours_) {
+    if (engine::Image* image = ref.Get()) {
+      image->color = {colour.r * brightness, colour.g * brightness, colour.b * brightness, colour.a};
+    }
+  }
+  if (brightness >= 1.0f) gearColours_.clear();
 }
 
 void SettingsButton::FollowArea() {

@@ -13,7 +13,9 @@
 // running countdown and closing starts it again.
 //
 // The object is named "SettingsButton": the pause popup lifts it over the
-// popups while it is open. It is built on the popups' canvas, right after the
+// popups while it is open, and has it darkened with the rest of the level under
+// its shade (DarkenWith): a bright gear over the paused screen reads as a
+// control of the popup, and it takes no presses while the shade is up. It is built on the popups' canvas, right after the
 // slot machine, so the open menu covers the machine too; its gear and panel
 // follow the level display's safe area, whatever canvas it hangs under. The
 // gear fades away while the machine's panel covers its place, unless the menu
@@ -23,12 +25,15 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/tween.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/animated_button.h"
 
@@ -70,6 +75,10 @@ class SettingsButton : public engine::Component {
   void UpdateButtons();
 
   [[nodiscard]] bool IsOpen() const { return open_; }
+  // Drawn as dark as `shade` (a popup's darkening, black of some alpha) makes
+  // what lies under it, and deaf to the pointer, for as long as the shade is
+  // there; it follows the shade's fades.
+  void DarkenWith(engine::Image* shade);
 
  protected:
   void Awake() override;
@@ -79,6 +88,8 @@ class SettingsButton : public engine::Component {
  private:
   void FollowArea();
   void ShowGear();
+  void FollowShade();
+  void TintGear(float brightness);
   void PauseCountdown(bool open);
 
   bool open_ = false;
@@ -88,6 +99,9 @@ class SettingsButton : public engine::Component {
   engine::TweenHandle fade_;
   engine::TweenHandle gearFade_;
   engine::ObjectHandle home_;  // the parent it was built under
+  engine::Ref<engine::Image> shade_;
+  bool shaded_ = false;
+  std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> gearColours_;  // as drawn unshaded
 };
 
 // The menu as a last child of `canvas`, closed; `followArea` is the level

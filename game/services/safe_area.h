@@ -35,6 +35,7 @@ class SafeArea : public engine::Component {
 
  private:
   engine::Rect currentSafeArea_{};
+  float appliedScale_ = 0.0f;  // the canvas scale the offsets were set for
 };
 
 }  // namespace Game

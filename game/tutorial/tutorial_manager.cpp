@@ -8,12 +8,14 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/board/game_board.h"
 #include "game/board/tile.h"
+#include "game/core/animated_button.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/spins_system.h"
@@ -68,6 +70,35 @@ void TutorialManager::Awake() {
   }
 }
 
+void TutorialManager::Update() {
+  if (!stopped_ && levelOver && Running() && levelOver()) StopEarly();
+}
+
+void TutorialManager::StopEarly() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (currentStep >= 0 && currentStep < static_cast<int>(steps.size())) {
+    if (TutorialStepBase* step = steps[static_cast<std::size_t>(currentStep)].Get()) step->Abandon();
+  }
+  // With them go the handlers they left on the board and the machine.
+  for (const engine::Ref<TutorialStepBase>& ref : steps) {
+    if (TutorialStepBase* step = ref.Get()) step->Object().Destroy();
+  }
+  for (const engine::ObjectHandle& handle : lessonButtons) {
+    engine::SceneObject* part = handle.Get();
+    if (part == nullptr) continue;
+    if (auto* button = part->GetComponentInChildren<engine::Button>(true)) button->interactable = true;
+    if (Tessel::Core::AnimatedButton* button = FirstAnimatedButton(part)) button->interactable = true;
+  }
+  if (engine::SceneObject* finger = animatedFinger.Get()) finger->SetActive(false);
+  // Out of the pointer's way now, not when the fades end.
+  if (engine::Image* image = greyOut.Get()) {
+    engine::Tweens::KillTarget(&image->Object());
+    image->Object().SetActive(false);
+  }
+  TutorialFinished();
+}
+
 void TutorialManager::OnDestroy() {
   if (GameBoard* board = gameBoard.Get(); board != nullptr && gameStartedToken_ != 0) {
     board->GameStarted.Unsubscribe(gameStartedToken_);
@@ -86,7 +117,7 @@ bool TutorialManager::Running() const {
 
 void TutorialManager::StartTutorial() {
   PuzzleMatchManager* root = PuzzleMatchManager::instance;
-  if (root == nullptr || root->lastSelectedLevel != 1 || TutorialPlayed()) return;
+  if (root == nullptr || root->lastSelectedLevel != 1 || TutorialPlayed() || stopped_) return;
   GameBoard* board = gameBoard.Get();
   SlotMachineManager* machine = slotMachineManager.Get();
   if (board == nullptr || machine == nullptr || board->level == nullptr) {
@@ -151,6 +182,7 @@ void TutorialManager::RebuildSlotMachine() {
 }
 
 void TutorialManager::ShowTutorialStep(int stepIndex, std::optional<TutorialStepBase::FrontParts> frontPartsToReUse) {
+  if (stopped_) return;
   if (stepIndex < 0 || stepIndex >= static_cast<int>(steps.size())) {
     TutorialFinished();
     return;

@@ -78,6 +78,13 @@ class TutorialManager : public engine::Component {
   engine::Ref<engine::Image> greyOut;
   engine::Ref<engine::RectTransform> topBar;
   engine::Ref<engine::RectTransform> animatedFingerRectTransform;
+  // True once the level has ended (won, or out of moves): a tutorial still
+  // running then stops, so the level's popups, drawn under the overlay, can
+  // be used. Unset: it never stops early.
+  std::function<bool()> levelOver;
+  // The interface the steps may disable (the machine's buttons, the booster):
+  // a stopped tutorial hands them back working.
+  std::vector<engine::ObjectHandle> lessonButtons;
 
   // Raised with a step's index when it hands over, before the next one starts.
   engine::Event<int> StepHandedOver;
@@ -104,6 +111,11 @@ class TutorialManager : public engine::Component {
   // Stores "tutorial_played" = 1 (a different operation from TutorialFinished).
   void TutorialFinshed();
 
+  // Ends a running tutorial at once: the shown step is abandoned, the steps go,
+  // and it does not start again in this scene. The flag is left as it was.
+  void StopEarly();
+  [[nodiscard]] bool Stopped() const { return stopped_; }
+
   void SetMessageBoxText(const std::string& text);
   void ShowGreyOut(bool show, std::function<void()> callback, bool deactivate);
   void SetAnimatedFingerPosition(engine::Vec2 position);
@@ -112,11 +124,13 @@ class TutorialManager : public engine::Component {
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
   void RebuildSlotMachine();
   engine::EventToken gameStartedToken_ = 0;
+  bool stopped_ = false;
 };
 
 // Keeps a box collider the size of an interface rectangle, written only when

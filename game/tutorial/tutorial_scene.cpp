@@ -1,5 +1,7 @@
 #include "game/tutorial/tutorial_scene.h"
 
+#include <initializer_list>
+
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -252,6 +254,12 @@ TutorialManager* BuildTutorial(const TutorialSceneParts& parts) {
   auto* finished = AddStep<Steps::FinishedTutorialStep>(steps, "FinishedTutorialStep", o, kFinishedMessage);
   finished->gameBoard = parts.board;
   finished->openButton = machine.open;
+
+  o.manager->levelOver = parts.levelOver;
+  for (engine::Component* button : std::initializer_list<engine::Component*>{machine.open, machine.spin, machine.close, machine.shop}) {
+    if (button != nullptr) o.manager->lessonButtons.push_back(button->Object().Handle());
+  }
+  o.manager->lessonButtons.push_back(parts.boosterButton->Handle());
   return o.manager;
 }
 

@@ -9,6 +9,8 @@
 // Call it inside the scene's build, after the slot machine is built.
 #pragma once
 
+#include <functional>
+
 namespace engine {
 class Canvas;
 class RectTransform;
@@ -34,6 +36,7 @@ struct TutorialSceneParts {
   engine::RectTransform* topBar = nullptr;        // the message box rests under it
   engine::SceneObject* boosterButton = nullptr;   // the lollipop's button on the bottom bar
   float bottomBarHeight = 210.0f;                 // canvas units above the safe area's bottom
+  std::function<bool()> levelOver;                // the level has ended; the tutorial then stops
 };
 
 // Null (with a log line) when a part is missing: the level then plays without it.

@@ -44,6 +44,21 @@ void TutorialStepBase::EndStep(std::optional<FrontParts> frontPartsToReUse) {
   StartTask(FinishAfterDelay(std::move(frontPartsToReUse)));
 }
 
+void TutorialStepBase::Abandon() {
+  finishedCallback = nullptr;
+  StopAllTasks();
+  std::optional<FrontParts> handedOn;
+  HideTutorialParts(handedOn);
+  for (auto it = transformsToFrontDatas.rbegin(); it != transformsToFrontDatas.rend(); ++it) {
+    if (*it) PutBack(**it);
+  }
+  if (handedOn) {
+    for (const FrontPartDataRef& data : *handedOn) {
+      if (data) PutBack(*data);
+    }
+  }
+}
+
 engine::Task<> TutorialStepBase::FinishAfterDelay(std::optional<FrontParts> frontPartsToReUse) {
   co_await engine::WaitSeconds(kHandOverDelay);
   if (finishedCallback) {
@@ -120,21 +135,24 @@ void TutorialStepBase::ResetFrontPart(const FrontPartDataRef& frontPartData) {
   // Put back once even when the record was handed on twice.
   engine::Tweens::KillTarget(t);
   const FrontPartDataRef data = frontPartData;
-  engine::Tweens::Scale(t, engine::Vec2{0.0f, 0.0f}, kPopTime).OnComplete([data] {
-    engine::SceneObject* node = data->Transform.Get();
-    if (node == nullptr) return;
-    engine::SceneObject* parent = data->ParentTransform.Get();
-    if (parent != nullptr) node->SetParent(parent, true);
-    node->SetPosition(data->OriginalPosition);
-    node->SetSiblingIndex(data->SilblingIndex);
-    if (engine::RectTransform* rect = data->RectTransform.Get()) {
-      // Taken as written, so the anchored place wins over the world one.
-      rect->ApplyLayout();
-      rect->anchoredPosition = data->OriginalRectTransformPosition;
-      rect->ApplyLayout();
-    }
-    node->SetLocalScale(data->Scale);
-  });
+  engine::Tweens::Scale(t, engine::Vec2{0.0f, 0.0f}, kPopTime).OnComplete([data] { PutBack(*data); });
+}
+
+void TutorialStepBase::PutBack(const FrontPartData& data) {
+  engine::SceneObject* node = data.Transform.Get();
+  if (node == nullptr) return;
+  engine::Tweens::KillTarget(node);
+  engine::SceneObject* parent = data.ParentTransform.Get();
+  if (parent != nullptr) node->SetParent(parent, true);
+  node->SetPosition(data.OriginalPosition);
+  node->SetSiblingIndex(data.SilblingIndex);
+  if (engine::RectTransform* rect = data.RectTransform.Get()) {
+    // Taken as written, so the anchored place wins over the world one.
+    rect->ApplyLayout();
+    rect->anchoredPosition = data.OriginalRectTransformPosition;
+    rect->ApplyLayout();
+  }
+  node->SetLocalScale(data.Scale);
 }
 
 engine::Vec2 TutorialStepBase::FrontSpaceOfInterface(const engine::SceneObject* object) const {

@@ -69,6 +69,10 @@ class TutorialStepBase : public engine::Component {
 
   void StartStep(FinishedCallback finished, TutorialManager* manager, std::optional<FrontParts> frontPartsToReUse);
   void EndStep(std::optional<FrontParts> frontPartsToReUse);
+  // The tutorial stops with this step shown (the level ended): the step undoes
+  // what it showed, every part it holds goes back at once, handed on or not,
+  // and no next step is asked for.
+  void Abandon();
 
   // Lifts `t` under `newParent` keeping where it is on screen; pops it in.
   FrontPartDataRef BringToFront(engine::SceneObject* t, engine::SceneObject* newParent);
@@ -87,6 +91,8 @@ class TutorialStepBase : public engine::Component {
 
  private:
   engine::Task<> FinishAfterDelay(std::optional<FrontParts> frontPartsToReUse);
+  // Where the part came from, as it was: parent, place, order and size.
+  static void PutBack(const FrontPartData& data);
 };
 
 // The first AnimatedButton on the object or below it, or nullptr.

@@ -2,10 +2,6 @@
 // shipped level, and as the tessel_levels command.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/levels/level_check.h"
+#include "engine/testing/run_command.h"
+#include "engine/testing/temp_folder.h"
 
 namespace {
 
@@ -107,14 +105,8 @@ json Goal(const std::string& kind, json fields) {
 class LevelCheckTest : public ::testing::Test {
  protected:
   LevelCheckTest() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessel-levels-test-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
     std::filesystem::create_directories(dir / "Levels");
     std::filesystem::create_directories(dir / "Slotmachines");
-  }
-  ~LevelCheckTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   std::string Write(const std::string& folder, int n, const std::string& text) {
@@ -123,7 +115,8 @@ class LevelCheckTest : public ::testing::Test {
     return p.string();
   }
 
-  std::filesystem::path dir;
+  engine::testing::TempFolder temp{"tessel-levels-test"};
+  const std::filesystem::path dir = temp.path();
 };
 
 TEST_F(LevelCheckTest, EachKindOfProblemIsNamedWithItsFileAndJsonPath) {
@@ -236,16 +229,9 @@ TEST_F(LevelCheckTest, AGoodLevelHasNoProblem) {
   EXPECT_EQ(all, "");
 }
 
-// Runs tessel_levels; stdout and the exit code.
+// Runs tessel_levels; the exit code and what it wrote.
 std::pair<int, std::string> Levels(const std::string& args) {
-  const std::string command = std::string("'") + TESSEL_LEVELS_PATH + "' " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  if (pipe == nullptr) return {-1, out};
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return engine::testing::RunCommand(std::string("'") + TESSEL_LEVELS_PATH + "' " + args + " 2>&1");
 }
 
 TEST_F(LevelCheckTest, EveryShippedLevelPassesAndTheCommandTellsByItsExitCode) {

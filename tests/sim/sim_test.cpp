@@ -20,6 +20,8 @@
 
 #include "app/sim/sim_options.h"
 #include "app/sim/sim_report.h"
+#include "engine/testing/run_command.h"
+#include "engine/testing/temp_folder.h"
 
 namespace {
 
@@ -109,26 +111,10 @@ struct SimOutput {
 
 class SimRunTest : public ::testing::Test {
  protected:
-  SimRunTest() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessel-sim-test-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
-  }
-  ~SimRunTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
   SimOutput Sim(const std::string& args) {
-    SimOutput r;
-    const std::string command = std::string("'") + TESSEL_SIM_PATH + "' " + args + " 2>'" + (dir / "stderr").string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const auto [code, out] = engine::testing::RunCommand(std::string("'") + TESSEL_SIM_PATH + "' " + args + " 2>'" +
+                                                         (dir / "stderr").string() + "'");
+    return SimOutput{code, out};
   }
 
   json Json(const std::string& name) {
@@ -149,7 +135,8 @@ class SimRunTest : public ::testing::Test {
     return plays;
   }
 
-  std::filesystem::path dir;
+  engine::testing::TempFolder temp{"tessel-sim-test"};
+  const std::filesystem::path dir = temp.path();
 };
 
 TEST_F(SimRunTest, AShortRunPrintsOneRowPerLevelAndTheSameSeedPlaysTheSameGames) {

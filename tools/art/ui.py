@@ -369,9 +369,10 @@ def message_box():
     d = ("M40 10H560Q590 10 590 40V160Q590 190 560 190H150L96 232L104 190H40Q10 190 10 160V40"
          "Q10 10 40 10Z")
     fill = svg.linear([(0, "#ffffff"), (1, "#eef4ff")], 0, 0, 0, 1)
+    # No band across the top: the bubble has no title, and a light strip there
+    # reads as an empty one.
     svg.add(path(d, fill="#000", opacity=0.2, transform="translate(0 6)"),
-            path(d, fill=fill, stroke="#2f5fb3", stroke_width=5, stroke_linejoin="round"),
-            path(rrect_d(28, 20, 544, 30, 15), fill="#dfeaff", opacity=0.8))
+            path(d, fill=fill, stroke="#2f5fb3", stroke_width=5, stroke_linejoin="round"))
     return svg
 
 

@@ -658,4 +658,27 @@ TEST_F(PreferenceStoreTest, UnusableFolderWorksFromMemoryUntilItCanWrite) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST_F(PreferenceStoreTest, AMemoryOnlyStoreKeepsValuesForTheRunAndWritesNoFile) {
+  PreferenceStore::SetMemoryOnly(true);
+  {
+    LogCapture log;
+    PreferenceStore store(dir.path());
+    store.SetInt("num_coins", 5);
+    store.SetString("name", "Ann");
+    store.DeleteKey("name");
+    EXPECT_TRUE(store.Flush());
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(store.IsBackedByFile());
+    EXPECT_EQ(store.GetInt("num_coins"), 5);
+    EXPECT_FALSE(store.HasKey("name"));
+    EXPECT_TRUE(log.AtLeast(LogLevel::Warning).empty());
+  }
+  PreferenceStore::SetMemoryOnly(false);
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  // Stores opened afterwards use their file again.
+  PreferenceStore store(dir.path());
+  EXPECT_TRUE(store.IsBackedByFile());
+  EXPECT_FALSE(store.HasKey("num_coins"));
+}
+
 }  // namespace

@@ -17,35 +17,13 @@
 #include "engine/storage/preference_store.h"
 #include "engine/storage/prefs.h"
 #include "engine/testing/headless_world.h"
+#include "engine/testing/log_capture.h"
 #include "game/core/game_config_manager.h"
 #include "game/core/puzzle_match_manager.h"
 
 namespace game_test {
 
-class LogCapture {
- public:
-  LogCapture() {
-    old_ = engine::SetLogSink([this](engine::LogLevel l, std::string_view m) { lines.push_back({l, std::string(m)}); });
-  }
-  ~LogCapture() { engine::SetLogSink(std::move(old_)); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  [[nodiscard]] int Count(engine::LogLevel level, std::string_view part) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.level == level && l.text.find(part) != std::string::npos;
-    return n;
-  }
-
-  struct Line {
-    engine::LogLevel level;
-    std::string text;
-  };
-  std::vector<Line> lines;
-
- private:
-  engine::LogSink old_;
-};
+using engine::testing::LogCapture;
 
 // 2024-03-05 12:00:00 UTC: a fixed "now" for every test.
 inline engine::WallClock::TimePoint FixedNow() {

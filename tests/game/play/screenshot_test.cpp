@@ -19,6 +19,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/core/pref_keys.h"
 #include "game/play/level_goals_popup.h"
 #include "game/play/no_moves_or_time_popup.h"
@@ -100,6 +101,11 @@ class ScreenshotTest : public PlayTest {
   std::unique_ptr<engine::OffscreenPainter> painter;
   std::unique_ptr<engine::RenderSystem> render;
 };
+
+// Rectangles (screen pixels) that share some area.
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 // The bars' purple, highlights included.
 bool Purple(engine::Color c) { return c.b > 0.6f && c.r > 0.3f && c.g < 0.62f && c.b > c.r + 0.15f; }
@@ -379,12 +385,119 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name) + "_" + std::to_string(info.param.level);
     });
 
-// --- the in-level settings menu ------------------------------------------------------
+// Landscape and square windows lay the level out as a portrait phone as tall
+// as the window: the board fills most of the height between the bars, the
+// slot machine's texts are drawn at a size a player reads, and neither the
+// buttons nor the machine's parts cover the board or leave the window.
+class WideLayoutTest : public ScreenshotTest {
+ protected:
+  // Screen pixels of the board's cells.
+  engine::Rect Cells() {
+    const engine::Camera* camera = engine::Camera::Main();
+    const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
+    const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
+    const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
+    const engine::Vec2 last =
+        camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
+    return {first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW, last.y - first.y + 2 * halfH};
+  }
+  // The height in pixels a text's letters are drawn at.
+  static float PixelFontSize(const engine::Text& text) {
+    const engine::RectTransform* rect = text.GetRectTransform();
+    const float units = rect->Size().y;
+    return units > 0.0f ? text.FittedFontSize() * rect->ScreenRect().height / units : 0.0f;
+  }
+  static bool Inside(const engine::Rect& r) {
+    return r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= float(engine::Screen::Width()) + 0.5f &&
+           r.y + r.height <= float(engine::Screen::Height()) + 0.5f;
+  }
 
-// Rectangles (screen pixels) that share some area.
-bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  // Level 10 (9 x 9) in play: checks the display and the board, then shows
+  // the slot machine and checks it.
+  void ExpectLaidOutAsATallPhone(const std::string& name) {
+    const float height = float(engine::Screen::Height());
+    Save(("layout_" + name + ".png").c_str());
+    ExpectBoardFramed();
+    const engine::Rect cells = Cells();
+    // On a 540 x 960 phone the 9 x 9 board takes 54 % of the height.
+    EXPECT_GT(cells.height, 0.55f * height) << "the board is a small square";
+    const engine::Rect bar = hw.world().Find("TopBar")->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(bar.height, 0.09f * height) << "the top bar keeps its phone size";
+    for (const char* part : {"PauseButton", "LimitPanel", "GoalsPanel", "ScoreRow", "BoosterBar"}) {
+      const engine::Rect r = hw.world().Find(part)->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_TRUE(Inside(r)) << part;
+      EXPECT_FALSE(Overlap(r, cells)) << part << " covers the board";
+    }
+    engine::SceneObject* menu = hw.world().Find("SettingsButton");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(Overlap(menu->Find("MenuArea/Gear")->GetComponent<engine::RectTransform>()->ScreenRect(), cells));
+
+    auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FALSE(Overlap(slot->openButton.Get()->GetComponent<engine::RectTransform>()->ScreenRect(), cells));
+    slot->Show(true);
+    RunFor(slot->showAnimationTime + 0.2);
+    Save(("slot_" + name + ".png").c_str());
+    const engine::Rect panel = slot->background.Get()->ScreenRect();
+    EXPECT_TRUE(Inside(panel)) << "the machine's panel leaves the window";
+    EXPECT_GE(panel.y, bar.y + bar.height - 1.0f) << "the panel slides under the top bar";
+    std::vector<engine::Text*> texts;
+    slot->Object().GetComponentsInChildren<engine::Text>(texts);
+    int shown = 0;
+    for (const engine::Text* text : texts) {
+      if (text->text.empty() || !text->Object().ActiveInHierarchy()) continue;
+      ++shown;
+      const engine::Rect r = text->GetRectTransform()->ScreenRect();
+      EXPECT_TRUE(Inside(r)) << "\"" << text->text << "\"";
+      EXPECT_TRUE(text->FitsItsRect()) << "\"" << text->text << "\" runs out of its box";
+      // The extra spins (34 units) are the machine's smallest text: 11 px at
+      // 720 rows, 15 on a 540 x 960 phone.
+      EXPECT_GE(PixelFontSize(*text), 11.0f) << "\"" << text->text << "\" is too small to read";
+    }
+    EXPECT_GE(shown, 4) << "title, coins, spins, SPIN";
+    for (const auto& reel : slot->Slots()) {
+      const engine::Rect r = reel.Get()->GetComponent<SlotMachine::ReelWindow>()->window->ScreenRect();
+      EXPECT_TRUE(Inside(r));
+      EXPECT_GE(r.height, 0.2f * height) << "the reels are small";
+    }
+  }
+};
+
+struct WideCase {
+  const char* name;
+  int width;
+  int height;
+};
+
+class WideWindowTest : public WideLayoutTest, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideWindowTest, TheLevelIsLaidOutAsATallPhone) {
+  const WideCase& c = GetParam();
+  engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins, 12);
+  UsePainter(c.width, c.height);
+  OpenAndStart(10);
+  RunFor(0.3);
+  ExpectLaidOutAsATallPhone(c.name);
 }
+
+// A tall window made wide mid-level lays the display, the board and the
+// machine out anew (its canvas is 2,120 units tall, the wide one 1,920).
+TEST_F(WideLayoutTest, AWindowMadeWideMidLevelIsLaidOutAgain) {
+  engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins, 12);
+  UsePainter(540, 1170);
+  OpenAndStart(10);
+  RunFor(0.3);
+  UsePainter(1280, 720);
+  RunFor(0.3);
+  ExpectLaidOutAsATallPhone("resized_wide");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WideWindowTest,
+                         ::testing::Values(WideCase{"wide", 1280, 720}, WideCase{"full_hd", 1920, 1080},
+                                           WideCase{"four_by_three", 1024, 768}, WideCase{"square", 800, 800}),
+                         [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+// --- the in-level settings menu ------------------------------------------------------
 
 float Brightness(engine::Color c) { return c.r + c.g + c.b; }
 
@@ -488,10 +601,17 @@ TEST_F(SettingsMenuShots, TheGearMakesWayForTheSlotMachineAndTheOpenMenuCoversIt
   EXPECT_LT(Brightness(At(onPanel)), before * 0.7f) << "the backdrop covers the machine";
 }
 
-// The pause popup lifts the menu's button over the popups; the gear stays
-// clear of the popup's panel.
-TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearClearOfItsPanel) {
+// The pause popup lifts the menu's button over the popups, clear of its panel,
+// but the paused level reads as one dimmed picture: the gear is as dark as the
+// rest under the popup's shade and takes no press; resumed, it is bright and
+// opens its menu again.
+TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearButDarkensItWithTheLevel) {
   OpenLevelTen();
+  const engine::Rect gear = RectOf("Gear");
+  const engine::Vec2 onGear{gear.x + gear.width * 0.5f, gear.y + gear.height * 0.3f};
+  const engine::Vec2 onTopBar = CentreOf(hw.world().Find("PauseButton"));
+  const float gearBright = Brightness(At(onGear));
+  const float barBright = Brightness(At(onTopBar));
   scene->OnPauseButtonPressed();
   ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::InGameSettingsPopup>() != nullptr; }, 1.0));
   RunFor(0.6);
@@ -499,10 +619,23 @@ TEST_F(SettingsMenuShots, ThePausePopupLiftsTheGearClearOfItsPanel) {
   engine::SceneObject* button = hw.world().Find(Game::SettingsButton::kObjectName);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->Parent(), &scene->canvas.Get()->Object());
-  const engine::Rect gear = RectOf("Gear");
-  const engine::Rect panel = RectOf(scene->CurrentPopup());
-  EXPECT_FALSE(Overlap(gear, panel));
-  EXPECT_GT(Brightness(At(gear.Center())), 1.2f) << "drawn over the popup's darkened background";
+  EXPECT_FALSE(Overlap(gear, RectOf(scene->CurrentPopup())));
+  // Darkened by the same share as the pause button beside it.
+  const float gearShare = Brightness(At(onGear)) / gearBright;
+  const float barShare = Brightness(At(onTopBar)) / barBright;
+  EXPECT_LT(gearShare, 0.4f) << "the gear stays bright over the darkened level";
+  EXPECT_NEAR(gearShare, barShare, 0.1f);
+  Click(hw.world().Find("Gear"));
+  RunFor(0.4);
+  EXPECT_FALSE(menu->IsOpen()) << "the darkened gear took a press";
+
+  Click(InPopup("ResumeButton"));
+  ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+  RunFor(0.4);
+  EXPECT_NEAR(Brightness(At(onGear)), gearBright, 0.05f);
+  Click(hw.world().Find("Gear"));
+  RunFor(0.5);
+  EXPECT_TRUE(menu->IsOpen());
 }
 
 }  // namespace

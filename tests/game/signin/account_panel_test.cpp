@@ -29,8 +29,7 @@ using namespace std::chrono_literals;
 class AccountPanelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    signintest::UseFileKeyStore(std::filesystem::temp_directory_path() /
-                                ("tessel-keyring-" + std::to_string(getpid())));
+    signintest::UseFileKeyStore();
     Tessel::Game::Scenes::RegisterPlayScenes();
     Tessel::Game::Scenes::RegisterMapScenes();
   }

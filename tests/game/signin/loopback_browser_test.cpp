@@ -11,7 +11,6 @@
 
 namespace {
 
-using signintest::DevProvider;
 using signintest::SignInWorld;
 
 std::string Unescape(const std::string& s) {
@@ -27,19 +26,7 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-class LoopbackBrowserTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    signintest::UseFileKeyStore(std::filesystem::temp_directory_path() /
-                                ("tessel-keyring-" + std::to_string(getpid())));
-    provider = new DevProvider();
-  }
-  static void TearDownTestSuite() {
-    delete provider;
-    provider = nullptr;
-  }
-  static inline DevProvider* provider = nullptr;
-};
+using LoopbackBrowserTest = signintest::ProviderSuite;
 
 TEST_F(LoopbackBrowserTest, SignInAndOutThroughTheSystemBrowserAndALoopbackRedirect) {
   ASSERT_TRUE(provider->Running()) << provider->StartError();

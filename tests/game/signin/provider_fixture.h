@@ -4,6 +4,8 @@
 // the tests that need no web view) and the file backend of the key store.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -80,8 +82,23 @@ class FormBrowser : public MobileBrowser {
   void* share_ = nullptr;  // cookies kept across launches, as a browser keeps them
 };
 
-// libsecret's file backend in `dir` (call before the first key store use).
-void UseFileKeyStore(const std::filesystem::path& dir);
+// libsecret's file backend in a folder of this test process's own (call before
+// the first key store use).
+void UseFileKeyStore();
+
+// A suite whose tests share one provider, started before the first test.
+class ProviderSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFileKeyStore();
+    provider = new DevProvider();
+  }
+  static void TearDownTestSuite() {
+    delete provider;
+    provider = nullptr;
+  }
+  static inline DevProvider* provider = nullptr;
+};
 
 // The bytes of prefs.sqlite and its journal files in `dataDir`.
 [[nodiscard]] std::string PrefsFileBytes(const std::filesystem::path& dataDir);

@@ -15,17 +15,8 @@ using namespace std::chrono_literals;
 using signintest::DevProvider;
 using signintest::SignInWorld;
 
-class ProviderTest : public ::testing::Test {
+class ProviderTest : public signintest::ProviderSuite {
  protected:
-  static void SetUpTestSuite() {
-    signintest::UseFileKeyStore(std::filesystem::temp_directory_path() /
-                                ("tessel-keyring-" + std::to_string(getpid())));
-    provider = new DevProvider();
-  }
-  static void TearDownTestSuite() {
-    delete provider;
-    provider = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(provider->Running()) << provider->StartError();
     provider->Reset();
@@ -40,8 +31,6 @@ class ProviderTest : public ::testing::Test {
     return !engine::Prefs::HasKey(OAuthData::kAccessTokenKey) && !engine::Prefs::HasKey(OAuthData::kRefreshTokenKey) &&
            !engine::Prefs::HasKey(OAuthData::kIdentityTokenKey);
   }
-
-  static inline DevProvider* provider = nullptr;
 };
 
 std::string QueryValue(const std::string& query, const std::string& name) {

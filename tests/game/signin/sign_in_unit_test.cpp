@@ -160,8 +160,7 @@ TEST(AuthClientClaims, MissingConfigIsAnArgumentError) {
 class StartUpTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    signintest::UseFileKeyStore(std::filesystem::temp_directory_path() /
-                                ("tessel-keyring-" + std::to_string(getpid())));
+    signintest::UseFileKeyStore();
   }
 };
 

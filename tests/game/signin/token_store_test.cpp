@@ -21,8 +21,7 @@ using namespace std::chrono_literals;
 class TokenStoreTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    signintest::UseFileKeyStore(std::filesystem::temp_directory_path() /
-                                ("tessel-keyring-" + std::to_string(getpid())));
+    signintest::UseFileKeyStore();
   }
   void SetUp() override {
     engine::ProtectedKeyStore::Forget();

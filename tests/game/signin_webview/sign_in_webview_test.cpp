@@ -66,8 +66,7 @@ bool PrepareDisplay() {
 class SignInWebViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    signintest::UseFileKeyStore(std::filesystem::temp_directory_path() /
-                                ("tessel-keyring-" + std::to_string(getpid())));
+    signintest::UseFileKeyStore();
     Tessel::Game::Scenes::RegisterPlayScenes();
     Tessel::Game::Scenes::RegisterMapScenes();
   }

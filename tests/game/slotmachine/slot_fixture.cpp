@@ -20,17 +20,6 @@
 
 namespace slot_test {
 
-LogCapture::LogCapture() {
-  old_ = engine::SetLogSink([this](engine::LogLevel l, std::string_view m) { lines.push_back({l, std::string(m)}); });
-}
-LogCapture::~LogCapture() { engine::SetLogSink(std::move(old_)); }
-
-int LogCapture::Count(engine::LogLevel level, std::string_view part) const {
-  int n = 0;
-  for (const auto& l : lines) n += l.level == level && l.text.find(part) != std::string::npos;
-  return n;
-}
-
 // ---------------------------------------------------------------------------
 // Level tiles and goals
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/testing/headless_world.h"
+#include "engine/testing/log_capture.h"
 #include "engine/ui/canvas.h"
 #include "game/board/board_links.h"
 #include "game/board/game_board.h"
@@ -44,22 +45,7 @@ using SlotMachine::Configuration::SlotMachineSlot;
 using SlotMachine::Configuration::SlotTileConfiguration;
 using SlotMachine::Configuration::SlotTileDataRef;
 
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  [[nodiscard]] int Count(engine::LogLevel level, std::string_view part) const;
-  struct Line {
-    engine::LogLevel level;
-    std::string text;
-  };
-  std::vector<Line> lines;
-
- private:
-  engine::LogSink old_;
-};
+using engine::testing::LogCapture;
 
 // --- level tiles by name --------------------------------------------------------
 [[nodiscard]] LevelTileRef Candy(CandyType type);

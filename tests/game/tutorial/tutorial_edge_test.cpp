@@ -12,12 +12,14 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/board/tile.h"
 #include "game/core/animated_button.h"
 #include "game/core/pref_keys.h"
+#include "game/play/end_game_popup.h"
 #include "game/slotmachine/slot_machine_slot.h"
 #include "tests/game/tutorial/tutorial_fixture.h"
 
@@ -27,6 +29,7 @@ namespace {
 using Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins;
 using Tessel::Game::Common::PrefKeys::kTutorialPlayed;
 using Tutorial::TutorialStepBase;
+using Tutorial::FirstAnimatedButton;
 
 bool AnyReelTileLifted(SlotMachine::SlotMachineManager* machine) {
   for (const auto& reel : machine->slots) {
@@ -399,6 +402,68 @@ TEST_F(TutorialTest, LeavingMidwayLeavesTheFlagUnsetAndTheNextStartRunsItOnAWhol
   }
   EXPECT_EQ(Message(), Step(0)->message);
 }
+
+// --- the level ends before the tutorial -----------------------------------------------------
+
+// Level 1 won while its tutorial still runs (both cherries in during the
+// lessons or from the machine): the tutorial steps aside, so the win popup's
+// buttons answer, everything it lifted is back in its place, and a replay in
+// the same scene plays the level without it.
+class WonDuringTheTutorialTest : public TutorialTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WonDuringTheTutorialTest, TheWinPopupCanBeUsedAndTheTutorialStepsAside) {
+  StartLevelOne();
+  PlayTutorial([](int) {}, GetParam());
+  if (HasFatalFailure()) return;
+  SlotMachine::SlotMachineManager* machine = Machine();
+  engine::SceneObject* booster = BoosterButton();
+  // The last move brings the second cherry down.
+  board->currentLimit = 1;
+  board->gameState.AddCollectable(Tessel::Game::Common::CollectableType::Cherry);
+  board->gameState.AddCollectable(Tessel::Game::Common::CollectableType::Cherry);
+  ASSERT_TRUE(scene->CheckEndGame());
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::WinPopup>() != nullptr; }, 20.0));
+  RunFor(0.8);
+  EXPECT_FALSE(Manager()->Running()) << "the overlay is still up";
+  EXPECT_FALSE(Overlay().greyOutActive);
+  EXPECT_FALSE(AnyReelTileLifted(machine));
+  EXPECT_EQ(machine->openButton.Get()->Parent(), &machine->Object()) << "the open tab is back on the machine";
+  bool onTheBar = false;
+  for (engine::SceneObject* o = booster; o != nullptr; o = o->Parent()) onTheBar = onTheBar || o->Name() == "BoosterBar";
+  EXPECT_TRUE(onTheBar) << "the lollipop's button is back on the booster bar";
+  engine::SceneObject* plus = machine->Object().Find("SlideClip/Background/SpinsCounter/BuyButton");
+  engine::Button* shop = plus != nullptr ? plus->GetComponent<engine::Button>() : nullptr;
+  EXPECT_FALSE(engine::Prefs::HasKey(kTutorialPlayed)) << "it was not seen to its end";
+
+  Click(InPopup("ReplayButton"));
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->gameStarted && !scene->AnyPopupOpen(); }, 6.0));
+  RunFor(1.0);
+  EXPECT_FALSE(Manager()->Running()) << "the replay in this scene starts it again";
+  // What the lessons had disabled works again.
+  EXPECT_TRUE(FirstAnimatedButton(booster)->interactable);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(shop->interactable);
+}
+
+// Same, and the win popup's Map button leads to the level map.
+TEST_F(TutorialTest, AWinDuringTheFirstLessonLeavesTheMapButtonWorking) {
+  StartLevelOne();
+  PlayTutorial([](int) {}, 0);
+  if (HasFatalFailure()) return;
+  board->currentLimit = 0;
+  board->gameState.AddCollectable(Tessel::Game::Common::CollectableType::Cherry);
+  board->gameState.AddCollectable(Tessel::Game::Common::CollectableType::Cherry);
+  ASSERT_TRUE(scene->CheckEndGame());
+  ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::WinPopup>() != nullptr; }, 5.0));
+  RunFor(0.8);
+  Click(InPopup("MapButton"));
+  EXPECT_TRUE(hw.RunUntil([this] { return hw.world().ActiveSceneName() == "LevelScene"; }, 3.0))
+      << "the grey-out keeps the pointer off the win popup";
+}
+
+// During a board lesson, with the machine's spin waiting, and while it drags a reel tile.
+INSTANTIATE_TEST_SUITE_P(Steps, WonDuringTheTutorialTest, ::testing::Values(1, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Step" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace tutorial_test

@@ -56,6 +56,7 @@ TEST_F(TutorialScreenshotTest, EveryStepAsThePlayerSeesIt) {
   PlayTutorial([&](int step) {
     SCOPED_TRACE(names[step]);
     Draw();
+    Save(names[step]);
     // The message box is on screen and not dimmed.
     const engine::Rect box = Manager()->messageBox.Get()->ScreenRect();
     EXPECT_GE(box.y, 0.0f);
