@@ -162,13 +162,7 @@ void GoalUiElement::SetCompletedTick(bool completed) {
 
 // --- goal lists ------------------------------------------------------------------------
 
-namespace {
-
-void Show(engine::ObjectHandle handle, bool shown) {
-  if (engine::SceneObject* o = handle.Get()) o->SetActive(shown);
-}
-
-}  // namespace
+using Tessel::Core::UiBuild::SetActive;
 
 std::vector<GoalUiElement*> GoalList::Items() const {
   std::vector<GoalUiElement*> items;
@@ -207,16 +201,16 @@ void GoalList::SetGoals(const std::vector<std::shared_ptr<Goal>>& goals, bool sc
     }
   }
   if (scoreGoal && goals.size() == 1) {
-    Show(scoreGoalItem, false);
-    Show(scoreGoalOnlyItem, true);
+    SetActive(scoreGoalItem, false);
+    SetActive(scoreGoalOnlyItem, true);
     if (engine::Text* t = scoreGoalOnlyItemText.Get()) t->text = std::to_string(scoreGoal->score);
   } else if (scoreGoal) {
-    Show(scoreGoalOnlyItem, false);
-    Show(scoreGoalItem, true);
+    SetActive(scoreGoalOnlyItem, false);
+    SetActive(scoreGoalItem, true);
     if (engine::Text* t = scoreGoalItemText.Get()) t->text = std::to_string(scoreGoal->score);
   } else {
-    Show(scoreGoalItem, false);
-    Show(scoreGoalOnlyItem, false);
+    SetActive(scoreGoalItem, false);
+    SetActive(scoreGoalOnlyItem, false);
   }
 
   if (group == nullptr) return;
