@@ -268,6 +268,26 @@ engine::SceneObject* BuildGoalItem(engine::SceneObject* parent) {
 
 }  // namespace
 
+void BuildGoalList(engine::SceneObject* panel, GoalList& list, const GoalListLayout& layout) {
+  using namespace PlayUi;
+  list.goalGroup = Place(panel, "GoalGroup", {0.0f, layout.y}, {700.0f, 180.0f})->Object().Handle();
+  list.itemSpacing = 170.0f;
+
+  engine::RectTransform* only = Place(panel, "ScoreGoalOnlyItem", {0.0f, layout.y}, {700.0f, 180.0f});
+  AddImage(&only->Object(), "Star", "art/ui/star_on.svg", {-190.0f, 0.0f}, {layout.onlyStarSize, layout.onlyStarSize});
+  AddPlateLabel(&only->Object(), "Reach", "Reach", {90.0f, 40.0f}, {360.0f, 70.0f}, 48.0f, kPurpleEdge);
+  list.scoreGoalOnlyItemText =
+      AddPlateLabel(&only->Object(), "Score", "0", {90.0f, -30.0f}, {360.0f, 90.0f}, 72.0f, kPurpleEdge);
+  list.scoreGoalOnlyItem = only->Object().Handle();
+
+  engine::RectTransform* score = Place(panel, "ScoreGoalItem", {0.0f, layout.scoreY}, {700.0f, 80.0f});
+  AddImage(&score->Object(), "Star", "art/ui/star_small.svg", {-150.0f, 0.0f},
+           {layout.scoreStarSize, layout.scoreStarSize});
+  list.scoreGoalItemText = AddLabel(&score->Object(), "Score", "0", {40.0f, 0.0f}, {300.0f, layout.scoreTextHeight},
+                                    layout.scoreFontSize, kInk);
+  list.scoreGoalItem = score->Object().Handle();
+}
+
 void RegisterGoalUiElementTemplate() {
   engine::Templates::Register(std::string(GoalUiElement::kTemplate),
                               [](engine::World&, engine::SceneObject* parent) { return BuildGoalItem(parent); });
