@@ -181,45 +181,40 @@ double Progress(engine::Micros elapsed, engine::Micros total) {
   return total > 0 ? double(elapsed) / double(total) : 1.0;
 }
 
+// Moves the image's alpha from where it is toward `to` over `time` seconds, a
+// step each frame; false when the image went before the end.
+engine::Task<bool> FadeAlpha(engine::Ref<engine::Image> image, float to, float time) {
+  engine::Image* target = image.Get();
+  if (target == nullptr) co_return false;
+  const float from = target->color.a;
+  const engine::Micros total = engine::SecondsToMicros(time);
+  engine::Micros elapsed = 0;
+  double t = 0.0;
+  while (t < 1.0) {
+    target = image.Get();
+    if (target == nullptr) co_return false;
+    target->color.a = from + (to - from) * float(t);
+    co_await engine::NextFrame();
+    elapsed += engine::Time::DeltaMicros();
+    t = Progress(elapsed, total);
+  }
+  co_return true;
+}
+
 }  // namespace
 
 engine::Task<> BaseScene::FadeIn(engine::Ref<engine::Image> image, float time) {
-  engine::Image* target = image.Get();
-  if (target == nullptr) co_return;
-  const float from = target->color.a;
-  const engine::Micros total = engine::SecondsToMicros(time);
-  engine::Micros elapsed = 0;
-  double t = 0.0;
-  while (t < 1.0) {
-    target = image.Get();
-    if (target == nullptr) co_return;
-    target->color.a = from + (kDarkAlpha - from) * float(t);
-    co_await engine::NextFrame();
-    elapsed += engine::Time::DeltaMicros();
-    t = Progress(elapsed, total);
-  }
+  co_await FadeAlpha(std::move(image), kDarkAlpha, time);
 }
 
 engine::Task<> BaseScene::FadeOut(engine::Ref<engine::Image> image, float time, std::function<void()> onComplete) {
-  engine::Image* target = image.Get();
+  const engine::Image* target = image.Get();
   if (target == nullptr) co_return;
-  const float from = target->color.a;
-  if (from <= 0.0f) {
+  if (target->color.a <= 0.0f) {
     if (onComplete) onComplete();
     co_return;
   }
-  const engine::Micros total = engine::SecondsToMicros(time);
-  engine::Micros elapsed = 0;
-  double t = 0.0;
-  while (t < 1.0) {
-    target = image.Get();
-    if (target == nullptr) co_return;
-    target->color.a = from - from * float(t);
-    co_await engine::NextFrame();
-    elapsed += engine::Time::DeltaMicros();
-    t = Progress(elapsed, total);
-  }
-  if (onComplete) onComplete();
+  if (co_await FadeAlpha(std::move(image), 0.0f, time) && onComplete) onComplete();
 }
 
 }  // namespace Tessel::Core

@@ -186,11 +186,7 @@ engine::SceneObject* BuildPage(engine::SceneObject* parent, const char* name) {
 }
 
 engine::SceneObject* BuildShop(engine::SceneObject* parent) {
-  engine::RectTransform* rt = engine::CreateUiObject("BuyCoinsPopup", parent);
-  rt->sizeDelta = kPanelSize;
-  engine::SceneObject* root = &rt->Object();
-  root->AddComponent<engine::Image>()->sprite = "art/ui/panel.svg";
-  root->AddComponent<engine::Animator>()->controller = Tessel::Core::DefaultPopupAnimator();
+  engine::SceneObject* root = MakePopupPanel(parent, "BuyCoinsPopup", kPanelSize);
   root->AddComponent<Tessel::Core::PlaySound>();
   auto* shop = root->AddComponent<BuyCoinsPopup>();
   engine::Ref<BuyCoinsPopup> self = shop;

@@ -118,11 +118,7 @@ using namespace MapUi;
 constexpr Vec2 kPanelSize{900.0f, 1125.0f};
 
 engine::SceneObject* BuildLivesPopup(engine::SceneObject* parent) {
-  engine::RectTransform* rt = engine::CreateUiObject("BuyLivesPopup", parent);
-  rt->sizeDelta = kPanelSize;
-  engine::SceneObject* root = &rt->Object();
-  root->AddComponent<engine::Image>()->sprite = "art/ui/panel.svg";
-  root->AddComponent<engine::Animator>()->controller = Tessel::Core::DefaultPopupAnimator();
+  engine::SceneObject* root = MakePopupPanel(parent, "BuyLivesPopup", kPanelSize);
   auto* popup = root->AddComponent<BuyLivesPopup>();
   engine::Ref<BuyLivesPopup> self = popup;
 

@@ -457,7 +457,7 @@ void GameScene::EnableBoosterMode(engine::Component* button, Common::BoosterType
   currentBoosterType = type;
   FadeInInGameBoosterOverlay();
   if (GameBoard* board = gameBoard.Get()) board->OnBoosterModeEnabled();
-  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text = std::string(BoosterPrompt(type));
+  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text.assign(BoosterPrompt(type));
 }
 
 void GameScene::DisableBoosterMode() {

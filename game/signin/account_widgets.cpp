@@ -130,37 +130,39 @@ engine::Task<> LoginImage::DownloadPicture(std::string url) {
 
 // ---- texts ---------------------------------------------------------------------------------
 
+void SignInText::Awake() { textComponent = GetComponent<engine::Text>(); }
+
+void SignInText::Show(std::string text) {
+  if (engine::Text* shown = textComponent.Get()) shown->text = std::move(text);
+}
+
 void LoginNameText::Awake() {
-  textComponent = GetComponent<engine::Text>();
+  SignInText::Awake();
   if (SignInBehavior* signIn = SignInBehavior::Instance())
     Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
 }
 
 void LoginNameText::OnLoginChanged(const LoginData& loginData) {
-  engine::Text* text = textComponent.Get();
-  if (!text) return;
-  text->text = loginData.LoginStatus == LoginStatus::LoggedIn ? "Willkommen " + loginData.UserName : "Auf Wiedersehen";
+  Show(loginData.LoginStatus == LoginStatus::LoggedIn ? "Willkommen " + loginData.UserName : "Auf Wiedersehen");
 }
 
 void LoginStatusText::Awake() {
-  textComponent = GetComponent<engine::Text>();
+  SignInText::Awake();
   if (SignInBehavior* signIn = SignInBehavior::Instance())
     Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { OnLoginChanged(d); });
 }
 
 void LoginStatusText::OnLoginChanged(const LoginData& loginData) {
-  if (engine::Text* text = textComponent.Get()) text->text = std::string("New Status: ") + ToString(loginData.LoginStatus);
+  Show(std::string("New Status: ") + ToString(loginData.LoginStatus));
 }
 
 void LoginDebugText::Awake() {
-  textComponent = GetComponent<engine::Text>();
+  SignInText::Awake();
   if (SignInBehavior* signIn = SignInBehavior::Instance())
     Follow(signIn, signIn->OnLoginStatusUpdate, [this](OAuthStatus s) { OnLoginStatusUpdate(s); });
 }
 
-void LoginDebugText::OnLoginStatusUpdate(OAuthStatus message) {
-  if (engine::Text* text = textComponent.Get()) text->text = std::string("DebugEvent: ") + ToString(message);
-}
+void LoginDebugText::OnLoginStatusUpdate(OAuthStatus message) { Show(std::string("DebugEvent: ") + ToString(message)); }
 
 // ---- PopupFloating --------------------------------------------------------------------------
 

@@ -91,10 +91,20 @@ class LoginImage : public SignInWidget {
   std::unique_ptr<engine::HttpClient> http_;
 };
 
-class LoginNameText : public SignInWidget {
+// The texts: each shows what one of SignInBehavior's events reports, on the
+// Text of its own object.
+class SignInText : public SignInWidget {
  public:
   engine::Ref<engine::Text> textComponent;
 
+ protected:
+  // Takes the object's Text; each text's Awake then follows its event.
+  void Awake() override;
+  // Shows `text` while the Text is there.
+  void Show(std::string text);
+};
+
+class LoginNameText : public SignInText {
  protected:
   void Awake() override;
 
@@ -102,10 +112,7 @@ class LoginNameText : public SignInWidget {
   void OnLoginChanged(const LoginData& loginData);
 };
 
-class LoginStatusText : public SignInWidget {
- public:
-  engine::Ref<engine::Text> textComponent;
-
+class LoginStatusText : public SignInText {
  protected:
   void Awake() override;
 
@@ -114,10 +121,7 @@ class LoginStatusText : public SignInWidget {
 };
 
 // Shown in debug builds only (the panel builder leaves it out of release builds).
-class LoginDebugText : public SignInWidget {
- public:
-  engine::Ref<engine::Text> textComponent;
-
+class LoginDebugText : public SignInText {
  protected:
   void Awake() override;
 

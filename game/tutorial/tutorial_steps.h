@@ -32,14 +32,6 @@ class ParticleSystem;
 class SortedRenderer;
 }  // namespace engine
 
-namespace Tessel::Game::Common {
-class GameBoard;
-}  // namespace Tessel::Game::Common
-
-namespace SlotMachine {
-class SlotMachineManager;
-}  // namespace SlotMachine
-
 namespace Tutorial::Steps {
 
 // Both board-swipe steps: lift the shown tiles, highlight those of the step's

@@ -5,16 +5,57 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "engine/core/resources.h"
 #include "engine/testing/headless_world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/base_scene.h"
+#include "game/core/game_config_manager.h"
 
 namespace scene_test {
+
+// One resource folder for the whole test program, made at the first call
+// ("<stem>-<pid>" in the temporary folder, removed at exit) with the folders
+// `linked` of `shipped` linked in. It must not move between tests: the engine
+// caches where art and sounds were found. Levels and the configuration are
+// each test's own (UseResources).
+inline const std::filesystem::path& SharedResources(const std::filesystem::path& shipped, std::string_view stem,
+                                                    std::initializer_list<const char*> linked) {
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / (std::string(stem) + "-" + std::to_string(::getpid()));
+  static const bool made = [&] {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* name : linked) std::filesystem::create_directory_symlink(shipped / name, folder / name);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
+    return true;
+  }();
+  (void)made;
+  return folder;
+}
+
+// Makes `folder` the resources with no levels yet and `configuration` as the
+// game configuration, read afresh.
+inline void UseResources(const std::filesystem::path& folder, std::string_view configuration) {
+  std::filesystem::remove_all(folder / "Levels");
+  std::filesystem::create_directories(folder / "Levels");
+  std::ofstream(folder / "game_configuration.json") << configuration;
+  engine::Resources::SetRoot(folder);
+  ::Game::GameConfigManager::ResetInstance();
+}
 
 // Presses and releases the pointer over the object's rectangle, then waits for
 // the button's delayed action.

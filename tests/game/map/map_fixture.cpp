@@ -43,28 +43,6 @@ constexpr const char* kConfiguration = R"({
   ]
 })";
 
-std::filesystem::path TempFolder() {
-  return std::filesystem::temp_directory_path() / ("tessel-map-resources-" + std::to_string(::getpid()));
-}
-
-// One folder for the whole program: the engine caches where art was found.
-const std::filesystem::path& SharedResources(const std::filesystem::path& shipped) {
-  static const std::filesystem::path folder = [&shipped] {
-    const std::filesystem::path f = TempFolder();
-    std::filesystem::remove_all(f);
-    std::filesystem::create_directories(f);
-    for (const char* name : {"art", "sounds", "music", "fonts", "map", "store"}) {
-      std::filesystem::create_directory_symlink(shipped / name, f / name);
-    }
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(TempFolder(), ec);
-    });
-    return f;
-  }();
-  return folder;
-}
-
 }  // namespace
 
 engine::WallClock::TimePoint Noon(int year, int month, int day) {
@@ -82,12 +60,9 @@ MapTest::MapTest() {
   engine::Screen::ClearSafeArea();
   SetNow(Noon(2024, 3, 5));
   previousRoot = engine::Resources::Root();
-  resources = SharedResources(previousRoot);
-  std::filesystem::remove_all(resources / "Levels");
-  std::filesystem::create_directories(resources / "Levels");
-  std::ofstream(resources / "game_configuration.json") << kConfiguration;
-  engine::Resources::SetRoot(resources);
-  ::Game::GameConfigManager::ResetInstance();
+  resources = scene_test::SharedResources(previousRoot, "tessel-map-resources",
+                                          {"art", "sounds", "music", "fonts", "map", "store"});
+  scene_test::UseResources(resources, kConfiguration);
   Tessel::Game::Scenes::RegisterMapScenes();
   WriteLevels(5);
 }

@@ -52,29 +52,6 @@ constexpr const char* kConfiguration = R"({
   "defaultTileScore": 10, "defaultZoomLevel": 1.15, "defaultCanvasScalingMatch": 0.5
 })";
 
-// One resource folder for the whole test program: the engine caches where art
-// and sounds were found, so the folder must not move between tests. Levels and
-// the configuration are written anew by each test.
-const std::filesystem::path& SharedResources(const std::filesystem::path& shipped) {
-  static const std::filesystem::path folder = [&shipped] {
-    const std::filesystem::path f =
-        std::filesystem::temp_directory_path() / ("tessel-play-resources-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(f);
-    std::filesystem::create_directories(f);
-    for (const char* name : {"art", "sounds", "music", "fonts"}) {
-      std::filesystem::create_directory_symlink(shipped / name, f / name);
-    }
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                      ("tessel-play-resources-" + std::to_string(::getpid())),
-                                  ec);
-    });
-    return f;
-  }();
-  return folder;
-}
-
 }  // namespace
 
 std::string CollectCandyGoal(std::string_view color, int amount) {
@@ -90,12 +67,9 @@ PlayTest::PlayTest() {
   engine::Screen::SetSize(540, 960);
   engine::Screen::ClearSafeArea();
   previousRoot = engine::Resources::Root();
-  resources = SharedResources(previousRoot);
-  std::filesystem::remove_all(resources / "Levels");
-  std::filesystem::create_directories(resources / "Levels");
-  std::ofstream(resources / "game_configuration.json") << kConfiguration;
-  engine::Resources::SetRoot(resources);
-  ::Game::GameConfigManager::ResetInstance();
+  // Levels and the configuration are written anew by each test.
+  resources = scene_test::SharedResources(previousRoot, "tessel-play-resources", {"art", "sounds", "music", "fonts"});
+  scene_test::UseResources(resources, kConfiguration);
   GameScene::defaultLevel = 1;
   // These tests play level 1 as a returning player; the tutorial has its own.
   engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kTutorialPlayed, 1);
