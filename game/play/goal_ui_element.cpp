@@ -175,6 +175,18 @@ std::vector<GoalUiElement*> GoalList::Items() const {
   return items;
 }
 
+void GoalList::UpdateItems(engine::ObjectHandle goalGroup, const Common::GameState& state) {
+  engine::SceneObject* group = goalGroup.Get();
+  if (group == nullptr) return;
+  // By index: an update only ticks or counts, it adds no item.
+  const std::vector<engine::SceneObject*>& children = group->Children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    engine::SceneObject* child = children[i];
+    if (child->IsDestroying()) continue;
+    if (auto* item = child->GetComponent<GoalUiElement>()) item->UpdateGoal(state);
+  }
+}
+
 void GoalList::Arrange() const {
   const std::vector<GoalUiElement*> items = Items();
   const float n = float(items.size());

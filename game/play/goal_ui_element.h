@@ -76,6 +76,9 @@ struct GoalList {
   void SetGoals(const std::vector<std::shared_ptr<Common::Goal>>& goals, bool scaleImages) const;
   // The goal items under the group, in order (those being destroyed left out).
   [[nodiscard]] std::vector<GoalUiElement*> Items() const;
+  // UpdateGoal on each item under `group`, without building a list (every
+  // explosion does this).
+  static void UpdateItems(engine::ObjectHandle group, const Common::GameState& state);
   // Copies of `items` (icon and goal) showing a tick for the met ones and a
   // cross for the others.
   void CopyCompleted(const std::vector<GoalUiElement*>& items) const;

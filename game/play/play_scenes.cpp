@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
@@ -41,6 +42,8 @@ using engine::RectTransform;
 using engine::SceneObject;
 using engine::Vec2;
 using namespace PlayUi;
+
+constexpr int kLevelTweenCapacity = 1024;
 
 // Canvas units of the display's bands (1080 wide).
 constexpr float kTopBarHeight = 230.0f;
@@ -234,6 +237,8 @@ SlotMachine::SlotMachineManager* BuildSlotMachine(engine::Canvas* popups, GameSc
 }
 
 void BuildGameScene(engine::World& world) {
+  // Room for the busiest cascade with the reels spinning, so play makes no more.
+  engine::Tweens::SetCapacity(kLevelTweenCapacity);
   Tessel::Core::BuildSceneBasics(world, engine::Color::FromHex(0x2a1450));
 
   auto* background = world.CreateObject("Background")->AddComponent<engine::SpriteRenderer>();

@@ -1,13 +1,29 @@
-// Replays: recorded in a scripted play, played back to the same board, score
-// and ending, by the library and by both executables.
+// Replays: recorded in a scripted play, or with the real mouse in a window,
+// played back to the same board, score and ending, by the library and by both
+// executables.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/replay/replay.h"
+#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
@@ -185,6 +201,248 @@ TEST_F(ReplayTest, TheSimulatorRecordsAPlayAndTheGamePlaysItBackHeadlessAndInAWi
   EXPECT_EQ(differs.first, 1) << differs.second;
   EXPECT_EQ(Shell(sim + " --replay '" + (dir / "none.json").string() + "'").first, 2);
   EXPECT_EQ(Shell(sim + " --levels 2 --record '" + file + "'").first, 2) << "--record without --play-seed";
+}
+
+// A child process with its output in a file, ended with SIGTERM when it goes out
+// of scope. `keepFd` stays open in the child (Xvfb writes its display there).
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::string& display, const std::string& out, int keepFd = -1) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (FILE* f = std::fopen(out.c_str(), "w")) {
+      ::dup2(::fileno(f), 1);
+      ::dup2(::fileno(f), 2);
+    }
+    for (int fd = 3; fd < 256; ++fd) {
+      if (fd != keepFd) ::close(fd);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  [[nodiscard]] bool Running() {
+    if (pid_ <= 0) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
+    return pid_ > 0;
+  }
+  void Stop() {
+    if (!Running()) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, &status_, 0);
+    pid_ = 0;
+  }
+  [[nodiscard]] pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A 7x7 board of fixed candies with two swaps that do not touch each other, both
+// in the top rows so that what they clear refills only above the other one:
+// A swaps (2,0) and (3,0) to line up three yellows, B swaps (6,0) and (6,1) for
+// three reds. Five seconds on the clock end the level whatever the pointer does.
+constexpr const char* kMouseBoard =
+    "y y b y r r o\n"
+    "o p o p o p r\n"
+    "b g b g b g b\n"
+    "o p o p o p o\n"
+    "b g b g b g b\n"
+    "o p o p o p o\n"
+    "b g b g b g b\n";
+
+std::string MouseLevelJson() {
+  const std::map<char, std::string> colours = {{'b', "Blue"},   {'g', "Green"}, {'o', "Orange"},
+                                               {'p', "Purple"}, {'r', "Red"},   {'y', "Yellow"}};
+  nlohmann::json tiles = nlohmann::json::array();
+  std::istringstream rows(kMouseBoard);
+  for (std::string row; std::getline(rows, row);) {
+    std::istringstream cells(row);
+    for (char c; cells >> c;) {
+      tiles.push_back(
+          {{"$type", "Tessel.Game.Common.CandyTile"}, {"elementType", "None"}, {"type", colours.at(c) + "Candy"}});
+    }
+  }
+  nlohmann::json level = {
+      {"id", 2},
+      {"width", 7},
+      {"height", 7},
+      {"tiles", tiles},
+      {"limitType", "Time"},
+      {"limit", 5},
+      {"goals", {{{"$type", "Tessel.Game.Common.ReachScoreGoal"}, {"score", 5000}}}},
+      {"availableColors", {"Blue", "Green", "Orange", "Purple", "Red", "Yellow"}},
+      {"score1", 5000},
+      {"score2", 6000},
+      {"score3", 7000},
+      {"awardSpecialCandies", false},
+      {"awardedSpecialCandyType", "Striped"},
+      {"collectableChance", 0},
+      {"availableBoosters", {{"Lollipop", false}, {"Bomb", false}, {"Switch", false}, {"ColorBomb", false}}}};
+  return level.dump(1);
+}
+
+// The game's resources, but with the board above as level 2.
+std::filesystem::path MouseResources(const std::filesystem::path& dir) {
+  const std::filesystem::path shipped = engine::Resources::Root();
+  const std::filesystem::path root = dir / "resources";
+  std::filesystem::create_directories(root / "Levels");
+  for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+    if (entry.path().filename() != "Levels")
+      std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(shipped / "Levels")) {
+    if (entry.path().filename() != "2.json")
+      std::filesystem::create_symlink(entry.path(), root / "Levels" / entry.path().filename());
+  }
+  std::ofstream(root / "Levels" / "2.json") << MouseLevelJson();
+  return root;
+}
+
+struct Drag {
+  engine::Vec2 from, to;
+};
+
+// Where the two swaps of the board are on a 540x960 screen, from the game's own
+// layout of it; empty when the board does not offer them.
+std::vector<Drag> MouseDrags(const std::filesystem::path& resources, std::string& error) {
+  if (!engine::Scenes::Has(std::string(Tessel::Game::Scenes::kGameScene))) Tessel::Game::Scenes::RegisterPlayScenes();
+  const std::filesystem::path shipped = engine::Resources::Root();
+  engine::Resources::SetRoot(resources);
+  engine::Screen::SetSize(540, 960);
+  engine::Screen::ClearSafeArea();
+  const Seeds seeds = SeedsFrom(3);
+  std::vector<Drag> drags;
+  {
+    engine::testing::HeadlessWorld hw(60, seeds.random);
+    engine::RenderSystem render(nullptr);
+    hw.world().AddSystem(&render);
+    SeedProcess(seeds);
+    GameScene::defaultLevel = 2;
+    hw.world().LoadScene(std::string(Tessel::Game::Scenes::kGameScene));
+    GameBoard* board = nullptr;
+    const bool still = hw.RunUntil(
+        [&] {
+          GameScene* scene = hw.world().FindObjectOfType<GameScene>(true);
+          board = scene != nullptr ? scene->gameBoard.Get() : nullptr;
+          return board != nullptr && scene->gameStarted && !scene->AnyPopupOpen() && !board->InputLocked() &&
+                 !board->currentlySwapping && board->_applyGravityAsyncCount == 0;
+        },
+        30.0);
+    if (!still) {
+      error = "the board never took input";
+    } else {
+      const std::vector<GameBoard::Swap> legal = board->DetectPossibleSwaps();
+      const engine::Camera* camera = engine::Camera::Main();
+      const int planned[2][4] = {{2, 0, 3, 0}, {6, 0, 6, 1}};
+      for (const auto& p : planned) {
+        engine::SceneObject* a = board->GetTile(p[0], p[1]);
+        engine::SceneObject* b = board->GetTile(p[2], p[3]);
+        const bool offered = std::any_of(legal.begin(), legal.end(), [&](const GameBoard::Swap& s) {
+          return (s.tileA.Get() == a && s.tileB.Get() == b) || (s.tileA.Get() == b && s.tileB.Get() == a);
+        });
+        if (a == nullptr || b == nullptr || camera == nullptr || !offered) {
+          error = "the board does not offer the swap of (" + std::to_string(p[0]) + "," + std::to_string(p[1]) +
+                  ") and (" + std::to_string(p[2]) + "," + std::to_string(p[3]) + ")";
+          drags.clear();
+          break;
+        }
+        drags.push_back({camera->WorldToScreen(a->Position()), camera->WorldToScreen(b->Position())});
+      }
+    }
+    hw.world().RemoveSystem(&render);
+  }
+  engine::Resources::SetRoot(shipped);
+  return drags;
+}
+
+// The game in a real window on its own X server, moved by the X pointer itself
+// (xdotool), records the play; played back headless it comes to the same end.
+TEST_F(ReplayTest, APlayMadeWithTheRealMouseInAWindowPlaysBackToTheSameEnd) {
+  ASSERT_EQ(Shell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && echo ok").second, "ok\n")
+      << "xdotool and Xvfb are needed (scripts/install-deps installs them)";
+  const std::filesystem::path resources = MouseResources(dir);
+  std::string error;
+  const std::vector<Drag> drags = MouseDrags(resources, error);
+  ASSERT_EQ(drags.size(), 2u) << error;
+
+  // A server of its own: other window tests cannot take the pointer's events, nor
+  // this one theirs. It picks a free display and writes its number to the pipe.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  Child xvfb({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x1000x24", "-nolisten", "tcp"}, "",
+             (dir / "xvfb.log").string(), pipeFds[1]);
+  ::close(pipeFds[1]);
+  std::string number;
+  for (pollfd p{pipeFds[0], POLLIN, 0}; number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) == 1;) {
+    char c[16];
+    const ssize_t n = ::read(pipeFds[0], c, sizeof c);
+    if (n <= 0) break;
+    number.append(c, std::size_t(n));
+  }
+  ::close(pipeFds[0]);
+  ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadAll(dir / "xvfb.log");
+  const std::string display = ":" + number.substr(0, number.find('\n'));
+  const std::string x = "DISPLAY=" + display + " ";
+
+  const std::filesystem::path file = dir / "mouse.replay.json";
+  const std::filesystem::path out = dir / "game.out";
+  Child game({TESSEL_GAME_PATH, "--software", "--fps", "120", "--size", "540x960", "--resources", resources.string(),
+              "--level", "2", "--seed", "3", "--record", file.string()},
+             display, out.string());
+  const auto window = Shell(x + "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(game.Pid()));
+  ASSERT_EQ(window.first, 0) << "no window: " << ReadAll(out);
+  const std::string id = window.second.substr(0, window.second.find('\n'));
+
+  // Each swap in turn, again and again until the clock runs out: a drag the goals
+  // popup took, or one on a swap already made, just does not count.
+  const auto started = std::chrono::steady_clock::now();
+  std::size_t dragsMade = 0;
+  while (ReadAll(out).find("replay written to") == std::string::npos && game.Running() &&
+         std::chrono::steady_clock::now() - started < std::chrono::minutes(2)) {
+    const Drag& d = drags[dragsMade++ % drags.size()];
+    const auto at = [&](engine::Vec2 p) {
+      return "mousemove --window " + id + " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
+    };
+    (void)Shell(x + "xdotool " + at(d.from) + " mousedown 1 sleep 0.15 " + at(d.to) + " sleep 0.15 mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  game.Stop();
+  xvfb.Stop();
+  ASSERT_NE(ReadAll(out).find("replay written to"), std::string::npos) << ReadAll(out);
+
+  Replay recorded;
+  ASSERT_TRUE(ReadReplay(file.string(), recorded, error)) << error;
+  ASSERT_TRUE(recorded.ending.has_value());
+  EXPECT_GE(recorded.ending->moves, 1) << dragsMade << " drags made";
+  // The presses are the X pointer's, at the pixels it was sent to.
+  const auto pressedAt = [&](engine::Vec2 p) {
+    return std::any_of(recorded.inputs.begin(), recorded.inputs.end(), [&](const Input& in) {
+      return in.kind == InputKind::Down && int(in.at.x) == int(p.x) && int(in.at.y) == int(p.y);
+    });
+  };
+  EXPECT_TRUE(pressedAt(drags[0].from) && pressedAt(drags[1].from));
+
+  const auto back = Shell(std::string("SDL_AUDIODRIVER=dummy '") + TESSEL_GAME_PATH + "' --headless --resources '" +
+                          resources.string() + "' --replay '" + file.string() + "'");
+  EXPECT_EQ(back.first, 0) << back.second;
+  EXPECT_NE(back.second.find("the same ending"), std::string::npos) << back.second;
 }
 
 }  // namespace

@@ -116,6 +116,23 @@ class DaskDriverTest(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertIn("shard 1/2 failed", done.stderr)
 
+    def test_a_shard_that_fails_once_is_run_again(self):
+        # The first try of each shard ends badly (a lost machine, say); the second one runs.
+        flaky = os.path.join(self.tmp, "flaky-sim")
+        with open(flaky, "w") as f:
+            f.write('#!/bin/sh\ncase "$*" in *--shard*)\n'
+                    '  mark="%s/tried-$(echo "$*" | sed "s/.*--shard \\([0-9]*\\).*/\\1/")"\n'
+                    '  [ -e "$mark" ] || { touch "$mark"; echo "lost" >&2; exit 3; } ;;\nesac\n'
+                    'exec "%s" "$@"\n' % (self.tmp, SIM))
+        os.chmod(flaky, 0o755)
+        merged = os.path.join(self.tmp, "merged.json")
+        with LocalCluster(self.tmp) as cluster:
+            done = subprocess.run([PYTHON, str(DRIVER), "--scheduler", cluster.address, "--shards", "2", "--sim", flaky,
+                                   "--json", merged, "--", "--levels", "2", "--plays", "2", "--seed", "5", "--jobs", "1"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.load(open(merged))["levels"][0]["plays"], 2)
+
 
 if __name__ == "__main__":
     SIM = os.path.abspath(sys.argv.pop(1))

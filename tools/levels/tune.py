@@ -19,6 +19,19 @@ curve; `scores` sets the star scores from a run at the final limits.
 
 Levels that the probe limit leaves far below their target are listed: they need
 an easier layout or goal, not a larger limit.
+
+The prediction is close but not exact: a player with few moves or seconds left
+plays a little differently from one with many (the game warns, the board hurries),
+so a level at its picked limit is often a few points easier than predicted. A run
+at the picked limits corrects that: `refine` shifts each level's predicted curve by
+what the run measured at its limit and picks again.
+
+  python3 tools/levels/tune.py probe 1.6                            # probe limits: 1.6 times the tuned ones
+  python3 tools/levels/make_levels.py
+  tessel_sim --levels 25-100 --plays 1000 --spins --think-seconds 1 --seed 90125 --json probe.json
+  python3 tools/levels/tune.py limits probe.json && python3 tools/levels/make_levels.py
+  tessel_sim ... --seed 90125 --json run.json                       # the same plays at the picked limits
+  python3 tools/levels/tune.py refine probe.json run.json && python3 tools/levels/make_levels.py
 """
 
 import json
@@ -53,6 +66,35 @@ def needed(play, timed, limit):
     return play["moves"]
 
 
+def probe_limits(factor):
+    """Sets every tuned level's limit to a generous probe limit, kept as "probe"."""
+    tuning = load_tuning()
+    for t in tuning["levels"].values():
+        limit = t.get("limit")
+        if limit is not None:
+            t["probe"] = t["limit"] = max(int(round(limit * factor)), limit + 8)
+    save_tuning(tuning)
+
+
+def probe_curve(entry, tuning):
+    """From a probe run's level entry: (timed, probe limit, win rate at each limit)."""
+    n = entry["level"]
+    timed = level_file(n)["limitType"] == "Time"
+    probe = tuning["levels"].get(str(n), {}).get("probe") or level_file(n)["limit"]
+    plays = entry["results"]
+    used = sorted(u for u in (needed(p, timed, probe) for p in plays) if u is not None)
+    return timed, probe, lambda limit: sum(1 for u in used if u <= limit) / len(plays)
+
+
+def closest(rate, goal, low, high):
+    best, best_gap = high, None
+    for limit in range(low, high + 1):
+        gap = abs(rate(limit) - goal)
+        if best_gap is None or gap < best_gap - 1e-9:
+            best, best_gap = limit, gap
+    return best, rate(best)
+
+
 def limits(run_path, only=None, goals=None):
     """Limits from a run; `only` restricts it to some levels, `goals` overrides their targets."""
     from regions import target as stated
@@ -64,30 +106,41 @@ def limits(run_path, only=None, goals=None):
         n = entry["level"]
         if n < 25 or (only and n not in only):
             continue
-        level = level_file(n)
-        timed = level["limitType"] == "Time"
-        probe = level["limit"]
-        plays = entry["results"]
-        used = sorted(u for u in (needed(p, timed, probe) for p in plays) if u is not None)
+        timed, probe, rate = probe_curve(entry, tuning)
         goal = target(n)
-        best, best_gap = probe, None
-        low = 5 if not timed else 20
-        for limit in range(low, probe + 1):
-            rate = sum(1 for u in used if u <= limit) / len(plays)
-            gap = abs(rate - goal)
-            if best_gap is None or gap < best_gap - 1e-9:
-                best, best_gap = limit, gap
-        rate_at_probe = len(used) / len(plays)
+        best, predicted = closest(rate, goal, 5 if not timed else 20, probe)
+        rate_at_probe = rate(probe)
         if rate_at_probe < goal - 0.08:
             too_hard.append("level %d: %.0f%% at the probe limit %d, target %.0f%%" %
                             (n, 100 * rate_at_probe, probe, 100 * goal))
         t = tuning["levels"].setdefault(str(n), {})
         t["limit"] = best
         print("level %3d: target %3.0f%%  limit %3d%s -> %3.0f%% predicted" %
-              (n, 100 * goal, best, "s" if timed else "", 100 * (goal - best_gap if best_gap is not None else 0)))
+              (n, 100 * goal, best, "s" if timed else "", 100 * predicted))
     save_tuning(tuning)
     if too_hard:
         print("too hard even with the probe limit:\n  " + "\n  ".join(too_hard))
+
+
+def refine(probe_path, run_path, only=None):
+    """New limits from a probe run and a run at the current limits (same seed, best)."""
+    from regions import target
+    probe_run = {e["level"]: e for e in json.loads(pathlib.Path(probe_path).read_text())["levels"]}
+    run = json.loads(pathlib.Path(run_path).read_text())
+    tuning = load_tuning()
+    for entry in run["levels"]:
+        n = entry["level"]
+        if n < 25 or n not in probe_run or (only and n not in only):
+            continue
+        timed, probe, rate = probe_curve(probe_run[n], tuning)
+        current = level_file(n)["limit"]
+        shift = entry["winRate"] - rate(current)
+        goal = target(n)
+        best, predicted = closest(lambda limit: rate(limit) + shift, goal, 5 if not timed else 20, probe)
+        tuning["levels"].setdefault(str(n), {})["limit"] = best
+        print("level %3d: target %3.0f%%  measured %3.0f%% at %3d%s (%+.0f on the probe's curve) -> %3d, %3.0f%% predicted" %
+              (n, 100 * goal, 100 * entry["winRate"], current, "s" if timed else "", 100 * shift, best, 100 * predicted))
+    save_tuning(tuning)
 
 
 def percentile(values, q):
@@ -142,10 +195,14 @@ def curve(run_path):
 
 if __name__ == "__main__":
     commands = {"limits": limits, "scores": scores, "curve": curve}
-    if len(sys.argv) < 3 or sys.argv[1] not in commands or (len(sys.argv) > 3 and sys.argv[1] != "limits"):
+    if len(sys.argv) >= 2 and sys.argv[1] == "probe":
+        probe_limits(float(sys.argv[2]) if len(sys.argv) > 2 else 1.6)
+    elif len(sys.argv) >= 4 and sys.argv[1] == "refine":
+        refine(sys.argv[2], sys.argv[3], {int(n) for n in sys.argv[4:]})
+    elif len(sys.argv) < 3 or sys.argv[1] not in commands or (len(sys.argv) > 3 and sys.argv[1] != "limits"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    if sys.argv[1] == "limits" and len(sys.argv) > 3:
+    elif sys.argv[1] == "limits" and len(sys.argv) > 3:
         # limits RUN 40 60=0.33 ...: only those levels, some with their own goal
         only, goals = set(), {}
         for word in sys.argv[3:]:

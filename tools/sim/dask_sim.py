@@ -11,8 +11,9 @@ worker; the shards' JSON comes back to this process, which joins them with
 
 The workers run the simulator at the path given, so it (and the resources it was
 built with, or --resources in ARGS) must be at that path on every worker, as on
-a shared file system. A shard that fails is run again once on another worker;
-one that fails twice fails the run.
+a shared file system. A shard that fails (no report, an exit code other than 0 or
+1, longer than --timeout, or its worker lost) is run again once; one that fails
+twice fails the run.
 
 Debian's python3-distributed serves Debian's own /usr/bin/python3, hence the
 first line; another python3 earlier on the PATH may not have it.
@@ -28,17 +29,28 @@ import sys
 import tempfile
 
 
+class ShardFailed(Exception):
+    """A shard that gave no report: raised on the worker, so that Dask runs it again."""
+
+
 def run_shard(sim, args, shard, shards, timeout):
-    """On a worker: one shard; its JSON text, exit code and the end of its stderr."""
+    """On a worker: one shard; its JSON text and exit code (0, or 1 when a play did not
+    end in a win or a loss). Anything else raises ShardFailed with the end of stderr."""
     import tempfile as _tempfile
     import subprocess as _subprocess
     with _tempfile.TemporaryDirectory(prefix="tessel-shard-") as tmp:
         out = os.path.join(tmp, "shard.json")
         command = [sim] + list(args) + ["--shard", "%d/%d" % (shard, shards), "--json", out]
-        done = _subprocess.run(command, stdout=_subprocess.DEVNULL, stderr=_subprocess.PIPE, timeout=timeout)
+        try:
+            done = _subprocess.run(command, stdout=_subprocess.DEVNULL, stderr=_subprocess.PIPE, timeout=timeout)
+        except _subprocess.TimeoutExpired:
+            raise ShardFailed("still running after %g s" % timeout)
+        except OSError as e:
+            raise ShardFailed(str(e))
         text = open(out, encoding="utf-8").read() if os.path.exists(out) else None
-        return {"shard": shard, "code": done.returncode, "json": text,
-                "stderr": done.stderr.decode("utf-8", "replace")[-2000:]}
+        if text is None or done.returncode not in (0, 1):
+            raise ShardFailed("exit %s:\n%s" % (done.returncode, done.stderr.decode("utf-8", "replace")[-2000:]))
+        return {"shard": shard, "code": done.returncode, "json": text}
 
 
 def main(argv):
@@ -71,12 +83,14 @@ def main(argv):
                                  key="tessel-shard-%d-of-%d-%s" % (k, options.shards, os.getpid()), pure=False,
                                  retries=1)
                    for k in range(1, options.shards + 1)]
-        results = client.gather(futures)
-
-    failed = [r for r in results if r["json"] is None or r["code"] not in (0, 1)]
-    for r in failed:
-        print("dask_sim: shard %d/%d failed (exit %s):\n%s" % (r["shard"], options.shards, r["code"], r["stderr"]),
-              file=sys.stderr)
+        # A shard that raised has been run twice (retries=1); its second fault is the one shown.
+        results, failed = [], False
+        for k, future in enumerate(futures, start=1):
+            try:
+                results.append(future.result())
+            except Exception as e:  # ShardFailed, or the worker lost twice
+                print("dask_sim: shard %d/%d failed (%s)" % (k, options.shards, e), file=sys.stderr)
+                failed = True
     if failed:
         return 1
     with tempfile.TemporaryDirectory(prefix="tessel-merge-") as tmp:
