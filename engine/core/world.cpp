@@ -149,17 +149,17 @@ void World::Compact(ComponentList& list, ListId id) {
 }
 
 void World::ForgetComponent(Component* c) {
-  RemoveFrom(lists_[kAll], kAll, c);
-  RemoveFrom(lists_[kUpdating], kUpdating, c);
-  RemoveFrom(lists_[kLateUpdating], kLateUpdating, c);
+  RemoveFrom(lists_[All], All, c);
+  RemoveFrom(lists_[Updating], Updating, c);
+  RemoveFrom(lists_[LateUpdating], LateUpdating, c);
 }
 
 void World::RegisterComponent(Component* c) {
   c->serial_ = nextSerial_++;
   NoteChange(c->object_);
-  AddTo(lists_[kAll], kAll, c);
-  AddTo(lists_[kUpdating], kUpdating, c);
-  AddTo(lists_[kLateUpdating], kLateUpdating, c);
+  AddTo(lists_[All], All, c);
+  AddTo(lists_[Updating], Updating, c);
+  AddTo(lists_[LateUpdating], LateUpdating, c);
   if (buildDepth_ > 0) {
     c->pendingAwake_ = true;
     pendingAwake_.push_back(c);
@@ -269,23 +269,23 @@ void World::Step() {
 
   RunStarts();
   // Indexed loops: components made during the pass join the lists' ends.
-  ComponentList& updating = lists_[kUpdating];
+  ComponentList& updating = lists_[Updating];
   const std::size_t count = updating.items.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = updating.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->Update();
-    if (!c->updates_) RemoveFrom(updating, kUpdating, c);
+    if (!c->updates_) RemoveFrom(updating, Updating, c);
   }
   tasks_.Resume(now_, frame_, false);
   tweens_->Update(delta_);
-  ComponentList& late = lists_[kLateUpdating];
+  ComponentList& late = lists_[LateUpdating];
   const std::size_t lateCount = late.items.size();
   for (std::size_t i = 0; i < lateCount; ++i) {
     Component* c = late.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->LateUpdate();
-    if (!c->lateUpdates_) RemoveFrom(late, kLateUpdating, c);
+    if (!c->lateUpdates_) RemoveFrom(late, LateUpdating, c);
   }
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame(*this);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
@@ -309,9 +309,9 @@ Micros World::TimeToNextEvent() {
 }
 
 void World::CompactComponents() {
-  Compact(lists_[kAll], kAll);
-  Compact(lists_[kUpdating], kUpdating);
-  Compact(lists_[kLateUpdating], kLateUpdating);
+  Compact(lists_[All], All);
+  Compact(lists_[Updating], Updating);
+  Compact(lists_[LateUpdating], LateUpdating);
 }
 
 void World::ProcessDestroys() {
@@ -485,7 +485,7 @@ void World::DoLoadScene() {
 // --- application -------------------------------------------------------------------
 
 void World::NotifyPause(bool paused) {
-  const std::vector<Component*>& all = lists_[kAll].items;
+  const std::vector<Component*>& all = lists_[All].items;
   const std::size_t count = all.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = all[i];
@@ -494,7 +494,7 @@ void World::NotifyPause(bool paused) {
 }
 
 void World::NotifyQuit() {
-  const std::vector<Component*>& all = lists_[kAll].items;
+  const std::vector<Component*>& all = lists_[All].items;
   const std::size_t count = all.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = all[i];

@@ -136,7 +136,7 @@ class World {
   void DoLoadScene();
   // Creation-ordered lists of components: every one, those with an Update, those
   // with a LateUpdate. Removal leaves a null, compacted at the end of the frame.
-  enum ListId : int { kAll = 0, kUpdating = 1, kLateUpdating = 2 };
+  enum ListId : int { All = 0, Updating = 1, LateUpdating = 2 };
   struct ComponentList {
     std::vector<Component*> items;
     bool dirty = false;
