@@ -538,17 +538,31 @@ void UiSystem::RoutePointer(World& world) {
 
 namespace {
 
+// Whether a graphic may show: its bounds, with a margin for what a graphic draws
+// past its rectangle (outlines, shadows), meet the visible area. What lies out
+// of view (a panel waiting off screen, a popup's far side) is not drawn, so its
+// art is not rasterised before it is needed.
+bool MayShow(const Item& it, const Rect& visible, float screenHeight) {
+  const Rect b = ui_detail::ScreenBounds(it.state.world, it.state.rect, screenHeight);
+  const float margin = 16.0f + 0.25f * std::max(b.width, b.height);
+  return b.x - margin < visible.x + visible.width && visible.x < b.x + b.width + margin &&
+         b.y - margin < visible.y + visible.height && visible.y < b.y + b.height + margin;
+}
+
 void DrawList(const CanvasList& list, Painter& painter) {
+  const Vec2 size = Canvas::ScreenSize();
+  const Rect screen{0.0f, 0.0f, size.x, size.y};
+  Rect visible = screen;
   int current = -1;
   for (const Item& it : list.items) {
     if (it.clip != current) {
       if (current >= 0) painter.PopClip();
       current = it.clip;
       if (current >= 0) painter.PushClip(list.clips[std::size_t(current)]);
+      visible = current >= 0 ? ui_detail::Intersect(list.clips[std::size_t(current)], screen) : screen;
     }
-    if (current >= 0 && !(list.clips[std::size_t(current)].width > 0.0f && list.clips[std::size_t(current)].height > 0.0f)) {
-      continue;
-    }
+    if (!(visible.width > 0.0f && visible.height > 0.0f)) continue;
+    if (!MayShow(it, visible, list.screenHeight)) continue;
     it.graphic->Draw(painter, it.state);
   }
   if (current >= 0) painter.PopClip();
