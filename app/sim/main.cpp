@@ -288,6 +288,7 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
+  DecodeSoundsForWorkers();
   PoolReport report = RunJobs(jobs, pool, play);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!runTemp.empty()) {

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/sim/sim_player.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
@@ -617,6 +620,18 @@ void PrepareProcess(bool verbose) {
     const char* tag = level == engine::LogLevel::Error ? "error" : level == engine::LogLevel::Warning ? "warning" : "info";
     std::fprintf(stderr, "tessel_sim: %s%s: %.*s\n", g_logContext.c_str(), tag, int(message.size()), message.data());
   });
+}
+
+void DecodeSoundsForWorkers() {
+  for (const char* folder : {"sounds", "music"}) {
+    const std::optional<std::filesystem::path> dir = engine::Resources::Resolve(folder);
+    if (!dir) continue;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
+      if (entry.path().extension() != ".wav") continue;
+      (void)engine::AudioClips::Load(std::string(folder) + "/" + entry.path().filename().string());
+    }
+  }
 }
 
 std::uint64_t PlaySeed(std::uint64_t runSeed, int level, int play) {

@@ -72,6 +72,11 @@ struct PlaySettings {
 // templates; below Warning the game's log lines are dropped unless `verbose`.
 void PrepareProcess(bool verbose);
 
+// Once in the parent, before the workers are forked: decodes every sound and
+// music clip into the process-wide cache, which the workers then share (copied
+// on write) instead of each decoding its own.
+void DecodeSoundsForWorkers();
+
 // Plays the level once. Never throws.
 [[nodiscard]] PlayResult PlayLevel(int level, std::uint64_t seed, const PlaySettings& settings);
 

@@ -2,7 +2,8 @@
 // state (the current world, the preference store, registries), so plays run
 // side by side in processes rather than threads.
 //
-// The parent forks the workers before it touches the engine, hands out one
+// The parent forks the workers before it touches the engine (but for the
+// decoded sound clips, which they share), hands out one
 // play at a time through each worker's job pipe (so a slow level does not hold
 // up a whole share) and reads the results from its result pipe. A worker that
 // dies during a play, or takes longer than the wall time bound (then it is

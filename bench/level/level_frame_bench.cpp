@@ -138,9 +138,11 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     level.Drive();
     const bool busy = level.Busy();
     const long allocsBefore = bench::AllocationCount();
+    bench::TraceAllocations(busy);
     const auto start = std::chrono::steady_clock::now();
     level.headless.world().Step();
     const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    bench::TraceAllocations(false);
     const long made = bench::AllocationCount() - allocsBefore;
     state.SetIterationTime(micros * 1e-6);
     if (!busy) continue;

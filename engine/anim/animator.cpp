@@ -174,17 +174,26 @@ int Animator::Param(std::string_view name, AnimatorParamType type) const {
 
 void Animator::SetTrigger(std::string_view name) {
   if (!Bind()) return;
-  if (const int i = Param(name, AnimatorParamType::Trigger); i >= 0) values_[std::size_t(i)] = 1.0f;
+  if (const int i = Param(name, AnimatorParamType::Trigger); i >= 0) {
+    values_[std::size_t(i)] = 1.0f;
+    transitionsSettled_ = false;
+  }
 }
 
 void Animator::ResetTrigger(std::string_view name) {
   if (!Bind()) return;
-  if (const int i = Param(name, AnimatorParamType::Trigger); i >= 0) values_[std::size_t(i)] = 0.0f;
+  if (const int i = Param(name, AnimatorParamType::Trigger); i >= 0) {
+    values_[std::size_t(i)] = 0.0f;
+    transitionsSettled_ = false;
+  }
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
   if (!Bind()) return;
-  if (const int i = Param(name, AnimatorParamType::Bool); i >= 0) values_[std::size_t(i)] = value ? 1.0f : 0.0f;
+  if (const int i = Param(name, AnimatorParamType::Bool); i >= 0) {
+    values_[std::size_t(i)] = value ? 1.0f : 0.0f;
+    transitionsSettled_ = false;
+  }
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -195,7 +204,10 @@ bool Animator::GetBool(std::string_view name) const {
 
 void Animator::SetInteger(std::string_view name, int value) {
   if (!Bind()) return;
-  if (const int i = Param(name, AnimatorParamType::Int); i >= 0) values_[std::size_t(i)] = float(value);
+  if (const int i = Param(name, AnimatorParamType::Int); i >= 0) {
+    values_[std::size_t(i)] = float(value);
+    transitionsSettled_ = false;
+  }
 }
 
 int Animator::GetInteger(std::string_view name) const {
@@ -206,7 +218,10 @@ int Animator::GetInteger(std::string_view name) const {
 
 void Animator::SetFloat(std::string_view name, float value) {
   if (!Bind()) return;
-  if (const int i = Param(name, AnimatorParamType::Float); i >= 0) values_[std::size_t(i)] = value;
+  if (const int i = Param(name, AnimatorParamType::Float); i >= 0) {
+    values_[std::size_t(i)] = value;
+    transitionsSettled_ = false;
+  }
 }
 
 float Animator::GetFloat(std::string_view name) const {
@@ -320,6 +335,7 @@ void Animator::Enter(int state, float normalizedTime) {
   enteredFrame_ = Time::FrameCount();
   finished_ = false;
   applyDone_ = false;
+  transitionsSettled_ = false;
 }
 
 bool Animator::Passes(const AnimatorController::Transition& t) const {
@@ -464,11 +480,25 @@ void Animator::LateUpdate() {
     micros_ += double(Time::DeltaMicros()) * double(speed) * double(bound_->States()[std::size_t(state_)].speed);
     time_ = micros_ * 1e-6;
   }
-  if (!finished_ && ReachedEnd(clip)) finished_ = true;
+  if (!finished_ && ReachedEnd(clip)) {
+    finished_ = true;
+    transitionsSettled_ = false;
+  }
 
-  if (TryTransition()) clip = bound_->States()[std::size_t(state_)].clip.get();
+  // Which transition passes depends only on the parameters, the state and
+  // whether its clip finished: while none of these changed, none does.
+  if (!transitionsSettled_) {
+    if (TryTransition()) {
+      clip = bound_->States()[std::size_t(state_)].clip.get();
+    } else {
+      transitionsSettled_ = true;
+    }
+  }
   // A state entered now may be over at once (no clip, or zero length).
-  if (!finished_ && ReachedEnd(clip)) finished_ = true;
+  if (!finished_ && ReachedEnd(clip)) {
+    finished_ = true;
+    transitionsSettled_ = false;
+  }
 
   const bool announce = finished_ && !applyDone_;
   Apply();

@@ -26,7 +26,7 @@ SceneObject::~SceneObject() = default;
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  ++world_->changes_;
+  world_->NoteChange(this);
   world_->RefreshActive(this, parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -67,7 +67,8 @@ Vec2 SceneObject::InverseTransformPoint(Vec2 world) const {
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
-  ++world_->changes_;
+  world_->NoteChange(this);
+  if (parent != nullptr && parent->inUi_) ++world_->uiChanges_;
   const Vec2 worldPos = Position();
   const float worldRot = Rotation();
   const Vec2 worldScale = LossyScale();
@@ -103,7 +104,7 @@ int SceneObject::SiblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : world_->roots_;
-  ++world_->changes_;
+  world_->NoteChange(this);
   std::erase(list, this);
   const int clamped = std::clamp(index, 0, int(list.size()));
   list.insert(list.begin() + clamped, this);

@@ -47,6 +47,10 @@ class SceneObject {
   // Kept across scene loads (roots only; a child is kept with its root).
   void DontDestroyOnLoad();
   [[nodiscard]] bool KeptAcrossLoads() const { return keep_; }
+  // The interface's layout marks every object it lays out: a change to the
+  // tree at or right under such an object counts in World::UiTreeChanges.
+  void MarkInUi() { inUi_ = true; }
+  [[nodiscard]] bool InUi() const { return inUi_; }
 
   // --- transform ----------------------------------------------------------------
   [[nodiscard]] Vec2 LocalPosition() const { return localPosition_; }
@@ -118,6 +122,7 @@ class SceneObject {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   bool keep_ = false;
+  bool inUi_ = false;
 };
 
 }  // namespace engine

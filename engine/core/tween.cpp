@@ -27,6 +27,7 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kChunkBits = 8;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+constexpr std::size_t kSequenceChildren = 8;
 // A sequence whose loops are far shorter than a frame skips the loops it cannot show.
 constexpr std::int64_t kMaxLoopsPerStep = 64;
 constexpr std::int64_t kSeen = INT64_MIN;  // bornFrame once a pass has stepped it
@@ -134,6 +135,9 @@ struct TweenManager::Impl {
   std::vector<std::unique_ptr<Rec[]>> chunks;
   std::uint32_t count = 0;  // slots handed out so far
   std::vector<std::uint32_t> freeSlots;
+  // Free slots whose child list has room for a sequence: sequences take these
+  // first, so making one allocates nothing once as many have lived at once.
+  std::vector<std::uint32_t> freeSequenceSlots;
   std::vector<Entry> active;  // top-level records, in creation order
   std::vector<std::uint32_t> pendingFree;
   std::vector<std::uint32_t> killQueue;
@@ -166,6 +170,7 @@ struct TweenManager::Impl {
   void Reserve(std::size_t n) {
     Grow(n);
     freeSlots.reserve(n);
+    freeSequenceSlots.reserve(n);
     active.reserve(n);
     pendingFree.reserve(n);
     killQueue.reserve(n);
@@ -174,9 +179,14 @@ struct TweenManager::Impl {
   std::uint32_t Allocate(Kind kind) {
     ++events;
     std::uint32_t i;
-    if (!freeSlots.empty()) {
-      i = freeSlots.back();
-      freeSlots.pop_back();
+    std::vector<std::uint32_t>& first = kind == Kind::Sequence ? freeSequenceSlots : freeSlots;
+    std::vector<std::uint32_t>& second = kind == Kind::Sequence ? freeSlots : freeSequenceSlots;
+    if (!first.empty()) {
+      i = first.back();
+      first.pop_back();
+    } else if (!second.empty()) {
+      i = second.back();
+      second.pop_back();
     } else {
       i = count;
       Grow(std::size_t(count) + 1);
@@ -185,6 +195,8 @@ struct TweenManager::Impl {
     Rec& r = At(i);
     r.state = State::Active;
     r.kind = kind;
+    // One buffer for a sequence's usual few children, kept with the slot after.
+    if (kind == Kind::Sequence && r.children.capacity() < kSequenceChildren) r.children.reserve(kSequenceChildren);
     r.bornFrame = Frame();
     r.serial = nextSerial++;
     active.push_back({i, r.generation});
@@ -743,7 +755,7 @@ struct TweenManager::Impl {
     for (std::size_t k = 0; k < pendingFree.size(); ++k) {
       const std::uint32_t i = pendingFree[k];
       ResetRec(At(i));
-      freeSlots.push_back(i);
+      (At(i).children.capacity() >= kSequenceChildren ? freeSequenceSlots : freeSlots).push_back(i);
     }
     pendingFree.clear();
   }

@@ -20,6 +20,9 @@ World::World(std::unique_ptr<FrameClock> clock)
   g_current = this;
   slots_.reserve(256);
   for (ComponentList& list : lists_) list.items.reserve(512);
+  pendingDestroy_.reserve(64);
+  pendingComponentDestroy_.reserve(16);
+  startQueue_.reserve(64);
 }
 
 World::~World() {
@@ -54,7 +57,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
-  ++changes_;
+  NoteChange(parent);
   slot.object.reset(new SceneObject(*this, std::move(name)));
   SceneObject* o = slot.object.get();
   o->handle_ = {index, slot.generation};
@@ -86,14 +89,14 @@ Component* ResolveComponent(ObjectHandle object, std::uint64_t serial) {
 
 void World::Destroy(SceneObject* o) {
   if (!o || o->destroying_) return;
-  ++changes_;
+  NoteChange(o);
   o->destroying_ = true;
   pendingDestroy_.push_back(o);
 }
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
-  ++changes_;
+  NoteChange(c->object_);
   pendingComponentDestroy_.push_back(c);
 }
 
@@ -153,7 +156,7 @@ void World::ForgetComponent(Component* c) {
 
 void World::RegisterComponent(Component* c) {
   c->serial_ = nextSerial_++;
-  ++changes_;
+  NoteChange(c->object_);
   AddTo(lists_[kAll], kAll, c);
   AddTo(lists_[kUpdating], kUpdating, c);
   AddTo(lists_[kLateUpdating], kLateUpdating, c);
@@ -187,7 +190,7 @@ void World::EndBuild() {
 
 void World::SetLive(Component* c, bool live) {
   if (c->live_ == live) return;
-  ++changes_;
+  NoteChange(c->object_);
   c->live_ = live;
   if (live) {
     if (!c->started_) startQueue_.push_back(c);
@@ -313,8 +316,11 @@ void World::CompactComponents() {
 
 void World::ProcessDestroys() {
   // Destroy callbacks may destroy more; loop until settled.
+  // The lists swap with kept buffers, so a frame that destroys allocates nothing.
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
     std::vector<Component*> comps;
+    comps.swap(componentsBeingDestroyed_);
+    comps.clear();
     comps.swap(pendingComponentDestroy_);
     for (Component* c : comps) {
       SceneObject* o = c->object_;
@@ -328,10 +334,17 @@ void World::ProcessDestroys() {
       std::erase(startQueue_, c);
       std::erase(pendingAwake_, c);
       std::erase_if(o->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      NoteChange(o);  // gone now: whoever kept a pointer to it looks again
     }
+    comps.clear();
+    comps.swap(componentsBeingDestroyed_);
     std::vector<SceneObject*> objs;
+    objs.swap(objectsBeingDestroyed_);
+    objs.clear();
     objs.swap(pendingDestroy_);
     for (SceneObject* o : objs) DestroyNow(o);
+    objs.clear();
+    objs.swap(objectsBeingDestroyed_);
   }
 }
 
@@ -347,6 +360,18 @@ void World::CallDestroyCallbacks(SceneObject* o) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
     if (c->awoken_) c->OnDestroy();
+  }
+  // A copy (callbacks may re-parent), on the stack for small families.
+  constexpr std::size_t kOnStack = 16;
+  const std::size_t n = o->children_.size();
+  if (n <= kOnStack) {
+    SceneObject* children[kOnStack];
+    std::copy(o->children_.begin(), o->children_.end(), children);
+    for (std::size_t i = 0; i < n; ++i) {
+      children[i]->destroying_ = true;
+      CallDestroyCallbacks(children[i]);
+    }
+    return;
   }
   const std::vector<SceneObject*> children = o->children_;
   for (SceneObject* child : children) {
@@ -382,6 +407,7 @@ void World::FreeTree(SceneObject* o) {
     std::erase(pendingComponentDestroy_, c.get());
   }
   std::erase(pendingDestroy_, o);
+  NoteChange(o);  // freed now: whoever kept a pointer to it looks again
   Slot& slot = slots_[o->handle_.index];
   if (++slot.generation == 0) slot.generation = 1;
   freeSlots_.push_back(o->handle_.index);

@@ -94,6 +94,10 @@ class World {
   // re-ordered, components added, enabled or disabled. Layout reads it to tell
   // whether what it laid out last is still the tree.
   [[nodiscard]] std::uint64_t TreeChanges() const { return changes_; }
+  // Those of the changes above made at or right under an object the interface
+  // lays out (SceneObject::InUi): what the UI layout has to be redone for. Board
+  // tiles going in and out of their pools leave it alone.
+  [[nodiscard]] std::uint64_t UiTreeChanges() const { return uiChanges_; }
 
   // Systems are stepped in the order added; the world does not own them.
   void AddSystem(WorldSystem* system);
@@ -115,6 +119,11 @@ class World {
   friend class SceneObject;
   friend class Component;
 
+  // Counts a change to the tree at `o` (nullptr: somewhere outside the interface).
+  void NoteChange(const SceneObject* o) {
+    ++changes_;
+    if (o != nullptr && (o->inUi_ || (o->parent_ != nullptr && o->parent_->inUi_))) ++uiChanges_;
+  }
   void EndBuild();
   void Awaken(Component* c);
   void RefreshActive(SceneObject* o, bool parentActive);
@@ -157,9 +166,14 @@ class World {
   std::vector<Component*> pendingAwake_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
+  // Buffers the destroy pass swaps with (a nested pass finds them empty and
+  // simply allocates its own).
+  std::vector<SceneObject*> objectsBeingDestroyed_;
+  std::vector<Component*> componentsBeingDestroyed_;
   std::vector<Component*> startQueue_;
   std::size_t objectCount_ = 0;
   std::uint64_t changes_ = 0;
+  std::uint64_t uiChanges_ = 0;
   std::uint64_t nextSerial_ = 1;
   std::string sceneName_;
   std::string pendingScene_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "engine/core/log.h"
@@ -289,6 +290,28 @@ bool SdlPainter::SavePng(const std::string& path) {
 
 // --- window ------------------------------------------------------------------------
 
+namespace {
+
+// Without a graphics device GL is drawn by the processor anyway (Mesa's
+// llvmpipe under a virtual display), at the cost of a shader compiler loaded
+// into memory and into start-up; SDL's own software renderer draws this 2D
+// game for less then. A render driver asked for by name (SDL_RENDER_DRIVER)
+// is left to SDL.
+bool GlWouldBeSoftware() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return false;
+  std::error_code ec;
+  for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"}) {
+    if (std::filesystem::exists(device, ec)) return false;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<WindowPainter> WindowPainter::Create(const WindowOptions& options) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     LogError(std::string("No video: ") + SDL_GetError());
@@ -304,6 +327,10 @@ std::unique_ptr<WindowPainter> WindowPainter::Create(const WindowOptions& option
   }
   SDL_Renderer* renderer = nullptr;
   bool software = options.forceSoftware;
+  if (!software && GlWouldBeSoftware()) {
+    software = true;
+    LogInfo("No graphics device: drawing with the software renderer");
+  }
   if (!software) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer = SDL_CreateRenderer(window, -1, rflags);

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
@@ -132,6 +133,31 @@ struct PreferenceStore::Impl {
   ~Impl() { Close(); }
 
   [[nodiscard]] bool HasPending() const { return clearPending || !pending.empty(); }
+
+  // The game sets the same few keys over and over: written entries keep their
+  // map nodes (and key buffers) here for the next set, which then allocates nothing.
+  using PendingNode = std::map<std::string, std::optional<Value>, std::less<>>::node_type;
+  std::vector<PendingNode> spareNodes;
+
+  void RecyclePending() {
+    while (!pending.empty()) spareNodes.push_back(pending.extract(pending.begin()));
+  }
+
+  void SetPending(std::string_view key, std::optional<Value> value) {
+    if (auto it = pending.find(key); it != pending.end()) {
+      it->second = std::move(value);
+      return;
+    }
+    if (spareNodes.empty()) {
+      pending.emplace(std::string(key), std::move(value));
+      return;
+    }
+    PendingNode node = std::move(spareNodes.back());
+    spareNodes.pop_back();
+    node.key().assign(key);
+    node.mapped() = std::move(value);
+    pending.insert(std::move(node));
+  }
 
   void Close() {
     for (sqlite3_stmt** s : {&begin, &commit, &rollback, &upsert, &remove, &clear, &syncFull,
@@ -466,7 +492,7 @@ struct PreferenceStore::Impl {
 
   bool Flush(bool durable) {
     if (memoryOnly) {
-      pending.clear();
+      RecyclePending();
       clearPending = false;
       return true;
     }
@@ -498,7 +524,7 @@ struct PreferenceStore::Impl {
                     "); the changes stay in memory for the next try");
       return false;
     }
-    pending.clear();
+    RecyclePending();
     clearPending = false;
     unsynced = !durable;
     ReportRecovered();
@@ -553,25 +579,23 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 
 namespace {
 
-template <typename Values, typename Pending>
-void Put(Values& values, Pending& pending, std::string_view key, Value value) {
+template <typename Values, typename Impl>
+void Put(Values& values, Impl& impl, std::string_view key, Value value) {
   auto it = values.find(key);
   if (it != values.end() && it->second == value) return;
   if (it == values.end())
     values.emplace(std::string(key), value);
   else
     it->second = value;
-  pending.insert_or_assign(std::string(key), std::optional<Value>(std::move(value)));
+  impl.SetPending(key, std::optional<Value>(std::move(value)));
 }
 
 }  // namespace
 
-void PreferenceStore::SetInt(std::string_view key, int value) {
-  Put(impl_->values, impl_->pending, key, Value(value));
-}
+void PreferenceStore::SetInt(std::string_view key, int value) { Put(impl_->values, *impl_, key, Value(value)); }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  Put(impl_->values, impl_->pending, key, Value(std::string(value)));
+  Put(impl_->values, *impl_, key, Value(std::string(value)));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return impl_->values.contains(key); }
@@ -582,7 +606,7 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     impl_->values.erase(it);
   else if (impl_->db)
     return;  // absent in memory means absent in the file too
-  impl_->pending.insert_or_assign(std::string(key), std::nullopt);
+  impl_->SetPending(key, std::nullopt);
 }
 
 void PreferenceStore::DeleteAll() {

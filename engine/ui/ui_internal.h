@@ -8,7 +8,9 @@
 
 namespace engine {
 class Canvas;
+class CanvasGroup;
 class Graphic;
+class RectTransform;
 class SceneObject;
 }  // namespace engine
 
@@ -42,6 +44,8 @@ struct Item {
   bool interactable;
 };
 
+struct Watched;
+
 // One canvas's tree flattened in drawing order. Pointers are valid for the frame
 // phase that built it only.
 struct CanvasList {
@@ -49,6 +53,34 @@ struct CanvasList {
   std::vector<Item> items;
   std::vector<Rect> clips;  // screen pixels, y down
   float screenHeight = 0.0f;
+  // What this layout read, object by object (UiSystem::LayoutStands); null
+  // for a one-off collection.
+  std::vector<Watched>* watched = nullptr;
+};
+
+// An object as the layout read it: its rectangle's fields, its transform and
+// its group's values. Valid while the interface's tree stands.
+struct Watched {
+  SceneObject* object = nullptr;
+  RectTransform* rect = nullptr;
+  const CanvasGroup* group = nullptr;
+  Vec2 anchorMin{}, anchorMax{}, pivot{}, anchoredPosition{}, sizeDelta{};
+  Vec2 position{}, scale{};
+  float rotation = 0.0f;
+  float alpha = 1.0f;
+  bool interactable = true, blocksRaycasts = true, ignoreParentGroups = false;
+
+  void Take(SceneObject& o, RectTransform* rt, const CanvasGroup* g);
+  [[nodiscard]] bool Same() const;
+};
+
+struct CanvasSeen {
+  const Canvas* canvas = nullptr;
+  int sortOrder = 0;
+  bool overrideSorting = false;
+  float scale = 0.0f;
+  Vec2 referenceResolution{};
+  float match = 0.0f;
 };
 
 // The transform from an object's space to world pixels (y up), fresh from the

@@ -71,6 +71,8 @@ struct Walker {
   void Walk(SceneObject& o, RectTransform* rt, const Affine& world, const Rect& rect, float alpha, bool blocks,
             bool interactable, int clip) {
     const RectTransform::Attached& a = AttachedOf(o, rt);
+    o.MarkInUi();
+    if (out.watched != nullptr) out.watched->emplace_back().Take(o, rt, a.group);
     if (const CanvasGroup* g = a.group) {
       if (g->ignoreParentGroups) {
         alpha = g->alpha;
@@ -224,6 +226,13 @@ void UiSystem::CollectNested(Canvas& canvas, CanvasList& out) {
   for (std::size_t i = chain.size(); i-- > 0;) {
     SceneObject* o = chain[i];
     RectTransform* rt = o->GetComponent<RectTransform>();
+    if (i > 0) {
+      o->MarkInUi();
+      if (out.watched != nullptr) {
+        const CanvasGroup* g = rt ? rt->AttachedComponents().group : o->GetComponent<CanvasGroup>();
+        out.watched->emplace_back().Take(*o, rt, g);
+      }
+    }
     if (i + 1 < chain.size()) {
       if (rt) rect = rt->LayoutIn(rect);
       world = world * Affine::Trs(o->LocalPosition(), o->LocalRotation(), o->LocalScale());
@@ -261,16 +270,77 @@ void UiSystem::Collect(Canvas& canvas, CanvasList& out) {
 }
 
 void UiSystem::Layout() {
+  ++layouts_;
   SortCanvases();
+  watched_.clear();
+  canvasesSeen_.clear();
+  for (const Canvas* c : canvases_) {
+    canvasesSeen_.push_back(
+        {c, c->sortOrder, c->overrideSorting, c->ScaleFactor(), c->referenceResolution, c->matchWidthOrHeight});
+  }
   while (lists_.size() < canvases_.size()) lists_.push_back(std::make_unique<CanvasList>());
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (i < canvases_.size()) {
+      lists_[i]->watched = &watched_;
       Collect(*canvases_[i], *lists_[i]);
+      lists_[i]->watched = nullptr;
     } else {
       lists_[i]->canvas = nullptr;
       lists_[i]->items.clear();
     }
   }
+}
+
+void ui_detail::Watched::Take(SceneObject& o, RectTransform* rt, const CanvasGroup* g) {
+  object = &o;
+  rect = rt;
+  group = g;
+  if (rt != nullptr) {
+    anchorMin = rt->anchorMin;
+    anchorMax = rt->anchorMax;
+    pivot = rt->pivot;
+    anchoredPosition = rt->anchoredPosition;
+    sizeDelta = rt->sizeDelta;
+  }
+  position = o.LocalPosition();
+  scale = o.LocalScale();
+  rotation = o.LocalRotation();
+  if (g != nullptr) {
+    alpha = g->alpha;
+    interactable = g->interactable;
+    blocksRaycasts = g->blocksRaycasts;
+    ignoreParentGroups = g->ignoreParentGroups;
+  }
+}
+
+bool ui_detail::Watched::Same() const {
+  if (object->LocalPosition() != position || object->LocalScale() != scale || object->LocalRotation() != rotation) {
+    return false;
+  }
+  if (rect != nullptr && (rect->anchoredPosition != anchoredPosition || rect->sizeDelta != sizeDelta ||
+                          rect->anchorMin != anchorMin || rect->anchorMax != anchorMax || rect->pivot != pivot)) {
+    return false;
+  }
+  return group == nullptr ||
+         (group->alpha == alpha && group->interactable == interactable && group->blocksRaycasts == blocksRaycasts &&
+          group->ignoreParentGroups == ignoreParentGroups);
+}
+
+bool UiSystem::LayoutStands() const {
+  if (!TreeUnchangedSinceLayout() || canvasesSeen_.size() != canvases_.size()) return false;
+  for (std::size_t i = 0; i < canvases_.size(); ++i) {
+    const Canvas* c = canvases_[i];
+    const ui_detail::CanvasSeen& seen = canvasesSeen_[i];
+    if (seen.canvas != c || seen.sortOrder != c->sortOrder || seen.overrideSorting != c->overrideSorting ||
+        seen.referenceResolution != c->referenceResolution || seen.match != c->matchWidthOrHeight) {
+      return false;
+    }
+  }
+  // Pointers are good: nothing in the interface was destroyed since (the tree stands).
+  for (const ui_detail::Watched& w : watched_) {
+    if (!w.Same()) return false;
+  }
+  return true;
 }
 
 UiSystem::Hit UiSystem::RaycastHit(Vec2 screen) {
@@ -302,30 +372,25 @@ Graphic* UiSystem::Raycast(Vec2 screen) {
 
 void UiSystem::LayoutNow() {
   Layout();
-  laidOutTree_ = world_->TreeChanges();
+  laidOutTree_ = world_->UiTreeChanges();
   laidOutFrame_ = world_->FrameCount();
   laidOutScreen_ = Canvas::ScreenSize();
 }
 
 bool UiSystem::TreeUnchangedSinceLayout() const {
-  return laidOutFrame_ >= 0 && laidOutTree_ == world_->TreeChanges() && laidOutScreen_ == Canvas::ScreenSize();
+  return laidOutFrame_ >= 0 && laidOutTree_ == world_->UiTreeChanges() && laidOutScreen_ == Canvas::ScreenSize();
 }
 
 void UiSystem::EarlyUpdate(World& world) {
   ++busy_;
-  // The layout made after the last frame's LateUpdate (and drawn) still stands
-  // unless the tree changed since (a scene or popup built at that frame's end).
-  // A resting pointer is routed through it; a press, release, move or wheel
-  // gets a fresh layout, so fields set between frames count for it.
+  // The last layout (made after some frame's LateUpdate, and drawn) is routed
+  // through while it stands: nothing it read has changed since, between frames
+  // included. What the routing's handlers change is found by the next check.
   const Pointer& pointer = world.Input();
-  const bool news = pointer.WentDown() || pointer.WentUp() || pointer.WheelDelta() != 0.0f ||
-                    pointer.Position() != routedPosition_;
-  const bool standing = listsKept_ && laidOutFrame_ == world.FrameCount() - 1 && TreeUnchangedSinceLayout();
-  if (news || !standing) LayoutNow();
+  if (!listsKept_ || !LayoutStands()) LayoutNow();
   RoutePointer(world);
   routedPosition_ = pointer.Position();
-  for (auto& l : lists_) l->items.clear();  // their pointers are for this phase only
-  listsKept_ = false;
+  listsKept_ = true;
   --busy_;
   if (releasePending_ && busy_ == 0) {
     releasePending_ = false;
@@ -336,8 +401,9 @@ void UiSystem::EarlyUpdate(World& world) {
 void UiSystem::LateFrame(World&) {
   AttachToRenderer();
   ++busy_;
-  LayoutNow();
-  // Kept for this frame's drawing and the next frame's pointer routing.
+  // Only when something it reads changed: an interface at rest is not laid out again.
+  if (!listsKept_ || !LayoutStands()) LayoutNow();
+  // Kept for drawing and the next frames' pointer routing.
   listsKept_ = true;
   --busy_;
 }
@@ -472,17 +538,31 @@ void UiSystem::RoutePointer(World& world) {
 
 namespace {
 
+// Whether a graphic may show: its bounds, with a margin for what a graphic draws
+// past its rectangle (outlines, shadows), meet the visible area. What lies out
+// of view (a panel waiting off screen, a popup's far side) is not drawn, so its
+// art is not rasterised before it is needed.
+bool MayShow(const Item& it, const Rect& visible, float screenHeight) {
+  const Rect b = ui_detail::ScreenBounds(it.state.world, it.state.rect, screenHeight);
+  const float margin = 16.0f + 0.25f * std::max(b.width, b.height);
+  return b.x - margin < visible.x + visible.width && visible.x < b.x + b.width + margin &&
+         b.y - margin < visible.y + visible.height && visible.y < b.y + b.height + margin;
+}
+
 void DrawList(const CanvasList& list, Painter& painter) {
+  const Vec2 size = Canvas::ScreenSize();
+  const Rect screen{0.0f, 0.0f, size.x, size.y};
+  Rect visible = screen;
   int current = -1;
   for (const Item& it : list.items) {
     if (it.clip != current) {
       if (current >= 0) painter.PopClip();
       current = it.clip;
       if (current >= 0) painter.PushClip(list.clips[std::size_t(current)]);
+      visible = current >= 0 ? ui_detail::Intersect(list.clips[std::size_t(current)], screen) : screen;
     }
-    if (current >= 0 && !(list.clips[std::size_t(current)].width > 0.0f && list.clips[std::size_t(current)].height > 0.0f)) {
-      continue;
-    }
+    if (!(visible.width > 0.0f && visible.height > 0.0f)) continue;
+    if (!MayShow(it, visible, list.screenHeight)) continue;
     it.graphic->Draw(painter, it.state);
   }
   if (current >= 0) painter.PopClip();
@@ -493,7 +573,7 @@ void DrawList(const CanvasList& list, Painter& painter) {
 void UiSystem::Draw(Painter& painter) {
   ++busy_;
   // Nothing between LateFrame and drawing moved the tree: its layout stands.
-  if (!listsKept_ || laidOutFrame_ != world_->FrameCount() || !TreeUnchangedSinceLayout()) LayoutNow();
+  if (!listsKept_ || !LayoutStands()) LayoutNow();
   listsKept_ = true;
   // Sprites of the interface's sorting layers go between the canvases by order.
   RenderSystem* render = RenderSystem::Exists(render_) ? render_ : nullptr;

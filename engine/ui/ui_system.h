@@ -3,12 +3,14 @@
 // It installs itself in a world when the first canvas there is enabled and goes
 // when the last one is disabled, so game code never creates it.
 //
-// Each frame, in LateFrame, it lays out (fields → object positions, and the
-// draw lists), so positions read after the frame are current; drawing uses
-// that layout while the tree stands (no object made, destroyed, moved in the
-// hierarchy or switched on or off since), and so does the next frame's
-// EarlyUpdate for a resting pointer (a press, release, move or wheel gets a
-// fresh layout). In EarlyUpdate (before components Update): find the topmost
+// In LateFrame it lays out (fields → object positions, and the draw lists),
+// so positions read after the frame are current, but only when something the
+// last layout read has changed: the interface's part of the tree (objects made,
+// destroyed, moved in the hierarchy, switched on or off, components enabled),
+// the screen, a canvas's settings, or a laid-out object's rectangle fields,
+// transform or canvas group values (compared one by one with what the layout
+// read). Drawing and pointer routing use that layout while it stands. In
+// EarlyUpdate (before components Update): find the topmost
 // raycast-target graphic under the pointer (highest canvas sortOrder first, then
 // the last drawn), and send press, release, click, drag and wheel events to its
 // handlers (pointer_events.h). While the pointer is over such a graphic, or a
@@ -38,12 +40,16 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
 class Graphic;
 class Painter;
+class RectTransform;
 class RenderSystem;
 
 namespace ui_detail {
 struct CanvasList;
+struct CanvasSeen;
+struct Watched;
 }
 
 class UiSystem final : public WorldSystem {
@@ -75,6 +81,12 @@ class UiSystem final : public WorldSystem {
   // Layout() and a note of the tree it saw.
   void LayoutNow();
   [[nodiscard]] bool TreeUnchangedSinceLayout() const;
+  // False when something the last layout read may have changed since: the
+  // interface's tree, the screen, a canvas's settings, or a laid-out object's
+  // rectangle fields, transform or group values (each compared with its value then).
+  [[nodiscard]] bool LayoutStands() const;
+  // Layouts run so far (a frame in which nothing changed runs none).
+  [[nodiscard]] std::uint64_t LayoutCount() const { return layouts_; }
 
   [[nodiscard]] const std::vector<Canvas*>& Canvases() const { return canvases_; }
   [[nodiscard]] bool IsDragging() const { return dragging_; }
@@ -115,8 +127,14 @@ class UiSystem final : public WorldSystem {
   int busy_ = 0;  // inside our own callbacks: do not delete ourselves yet
   bool releasePending_ = false;
 
-  // What the last layout saw, so that drawing and the next frame's pointer
-  // routing reuse the layout made after LateUpdate while the tree stands.
+  // What the last layout read, object by object and canvas by canvas, to tell
+  // whether it stands (ui_internal.h).
+  std::vector<ui_detail::Watched> watched_;
+  std::vector<ui_detail::CanvasSeen> canvasesSeen_;
+  std::uint64_t layouts_ = 0;
+
+  // What the last layout saw, so that drawing and the next frames' pointer
+  // routing reuse it while it stands.
   std::uint64_t laidOutTree_ = 0;
   std::int64_t laidOutFrame_ = -1;
   Vec2 laidOutScreen_{};

@@ -54,6 +54,9 @@ struct Cell {
 [[nodiscard]] std::optional<TileScoreType> TileScoreKindOf(const Cell& cell);
 [[nodiscard]] std::optional<CollectableType> CollectableKindOf(const Cell& cell);
 
+// What At reads outside the board: an empty cell.
+inline constexpr Cell kOutsideCell{};
+
 class BoardState {
  public:
   BoardState() = default;
@@ -68,10 +71,10 @@ class BoardState {
   [[nodiscard]] int Index(int x, int y) const { return x + y * width_; }
   // An empty cell outside.
   [[nodiscard]] const Cell& At(int x, int y) const {
-    return Inside(x, y) ? cells[static_cast<std::size_t>(Index(x, y))] : kOutside;
+    return Inside(x, y) ? cells[static_cast<std::size_t>(Index(x, y))] : kOutsideCell;
   }
   [[nodiscard]] const Cell& At(int index) const {
-    return index >= 0 && index < Size() ? cells[static_cast<std::size_t>(index)] : kOutside;
+    return index >= 0 && index < Size() ? cells[static_cast<std::size_t>(index)] : kOutsideCell;
   }
   [[nodiscard]] Cell& Mutable(int index) { return cells[static_cast<std::size_t>(index)]; }
   [[nodiscard]] ElementType ElementAt(int index) const { return elements[static_cast<std::size_t>(index)]; }
@@ -119,7 +122,6 @@ class BoardState {
   std::uint64_t nextId = std::uint64_t{1} << 62;
 
  private:
-  static const Cell kOutside;
   int width_ = 0;
   int height_ = 0;
 };

@@ -1,15 +1,12 @@
 #include "game/board/combo_detector.h"
 
 #include "engine/core/object.h"
+#include "game/board/game_board.h"
+#include "game/board/move_rules.h"
 #include "game/board/tile.h"
 
 namespace Tessel::Game::Common {
 namespace {
-
-template <class T>
-bool Is(const engine::SceneObject* object) {
-  return object != nullptr && object->GetComponent<T>() != nullptr;
-}
 
 template <class C>
 std::unique_ptr<Combo> Make(engine::SceneObject* a, engine::SceneObject* b) {
@@ -23,21 +20,17 @@ std::unique_ptr<Combo> Make(engine::SceneObject* a, engine::SceneObject* b) {
 
 std::unique_ptr<Combo> ComboDetector::GetCombo(engine::SceneObject* tileA, engine::SceneObject* tileB) const {
   if (tileA == nullptr || tileB == nullptr) return nullptr;
-  const bool bombA = Is<ColorBomb>(tileA);
-  const bool bombB = Is<ColorBomb>(tileB);
-  const bool wrappedA = Is<WrappedCandy>(tileA);
-  const bool wrappedB = Is<WrappedCandy>(tileB);
-  const bool stripedA = Is<StripedCandy>(tileA);
-  const bool stripedB = Is<StripedCandy>(tileB);
-  // Striped and wrapped candies are candies too: the bomb's special partners
-  // come before the plain one.
-  if (bombA && bombB) return Make<TwoColorBombCombo>(tileA, tileB);
-  if ((bombA && wrappedB) || (wrappedA && bombB)) return Make<ColorBombWithWrappedCandyCombo>(tileA, tileB);
-  if ((bombA && stripedB) || (stripedA && bombB)) return Make<ColorBombWithStripedCandyCombo>(tileA, tileB);
-  if ((bombA && Is<Candy>(tileB)) || (Is<Candy>(tileA) && bombB)) return Make<ColorBombWithCandyCombo>(tileA, tileB);
-  if (wrappedA && wrappedB) return Make<TwoWrappedCandyCombo>(tileA, tileB);
-  if ((wrappedA && stripedB) || (stripedA && wrappedB)) return Make<WrappedWithStripedCandyCombo>(tileA, tileB);
-  if (stripedA && stripedB) return Make<TwoStripedCandyCombo>(tileA, tileB);
+  using Kind = Rules::ComboKind;
+  switch (Rules::ComboFor(GameBoard::CellOf(tileA).piece, GameBoard::CellOf(tileB).piece)) {
+    case Kind::TwoColorBombs: return Make<TwoColorBombCombo>(tileA, tileB);
+    case Kind::ColorBombWithWrapped: return Make<ColorBombWithWrappedCandyCombo>(tileA, tileB);
+    case Kind::ColorBombWithStriped: return Make<ColorBombWithStripedCandyCombo>(tileA, tileB);
+    case Kind::ColorBombWithCandy: return Make<ColorBombWithCandyCombo>(tileA, tileB);
+    case Kind::TwoWrapped: return Make<TwoWrappedCandyCombo>(tileA, tileB);
+    case Kind::WrappedWithStriped: return Make<WrappedWithStripedCandyCombo>(tileA, tileB);
+    case Kind::TwoStriped: return Make<TwoStripedCandyCombo>(tileA, tileB);
+    case Kind::None: break;
+  }
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "game/board/board_feedback.h"
 #include "game/board/combo_detector.h"
 #include "game/board/game_board.h"
+#include "game/board/move_rules.h"
 #include "game/board/tile.h"
 #include "game/board/tile_pool.h"
 
@@ -51,6 +52,19 @@ class LineSweep {
       if (tile == nullptr) continue;
       if (std::find(list_.begin(), list_.end(), tile) == list_.end()) list_.push_back(tile);
       Beam(StripeDirection::Vertical, tile);
+    }
+  }
+
+  // The rows and columns the rules list for the combo, in their order.
+  void Lines(Rules::ComboKind kind, StripeDirection a, StripeDirection b, int x, int y) {
+    std::vector<Rules::SweepLine> lines;
+    Rules::SweepLines(kind, a, b, x, y, lines);
+    for (const Rules::SweepLine& line : lines) {
+      if (line.row) {
+        Row(line.at);
+      } else {
+        Column(line.at);
+      }
     }
   }
 
@@ -153,14 +167,7 @@ void TwoStripedCandyCombo::Resolve(GameBoard& board, std::vector<engine::ObjectH
   const int x = centre->x;
   const int y = centre->y;
   LineSweep sweep(board, fxPool);
-  if (a->direction == StripeDirection::Horizontal && b->direction == StripeDirection::Horizontal) {
-    for (int row = y - 1; row <= y + 1; ++row) sweep.Row(row);
-  } else if (a->direction == StripeDirection::Vertical && b->direction == StripeDirection::Vertical) {
-    for (int column = x - 1; column <= x + 1; ++column) sweep.Column(column);
-  } else {
-    sweep.Row(y);
-    sweep.Column(x);
-  }
+  sweep.Lines(Rules::ComboKind::TwoStriped, a->direction, b->direction, x, y);
   sweep.RemoveAll();
   PlayBoardSound("LineVerticalHorizontal");
   board.ApplyGravity();
@@ -171,8 +178,8 @@ void WrappedWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<engine:
   const Tile* centre = As<Tile>(tileB);
   if (centre == nullptr) return;
   LineSweep sweep(board, fxPool);
-  for (int row = centre->y - 1; row <= centre->y + 1; ++row) sweep.Row(row);
-  for (int column = centre->x - 1; column <= centre->x + 1; ++column) sweep.Column(column);
+  sweep.Lines(Rules::ComboKind::WrappedWithStriped, StripeDirection::Horizontal, StripeDirection::Horizontal,
+              centre->x, centre->y);
   sweep.RemoveAll();
   PlayBoardSound("LineVerticalHorizontal");
   board.ApplyGravity();

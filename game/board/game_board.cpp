@@ -23,13 +23,13 @@ void GameBoard::Awake() {
 void GameBoard::OnDestroy() {
   if (auto* sounds = Core::SoundManager::instance) sounds->RemoveSounds(gameSounds);
   // The tasks die with the component; forget their handles.
-  hintTask = {};
-  countdownTask = {};
+  hintTask_ = {};
+  countdownTask_ = {};
 }
 
 void GameBoard::SetInputLocked(bool value) {
-  if (value == inputLocked) return;
-  inputLocked = value;
+  if (value == inputLocked_) return;
+  inputLocked_ = value;
   if (SlotMachineLink* slot = slotMachineManager.Get()) slot->SetShowButtonsInteractive(!value);
   InputLockedChanged.Raise(value);
 }

@@ -156,10 +156,6 @@ class GameBoard : public engine::Component {
   std::shared_ptr<const GameConfiguration> gameConfig;  // taken by LoadLevel
   ComboDetector comboDetector;  // recognises swaps of two special candies
   std::vector<engine::ObjectHandle> suggestedMatch;     // tiles shown as a hint
-  engine::TaskHandle hintTask;
-  engine::TaskHandle countdownTask;
-  bool currentlyAwarding = false;
-  bool inputLocked = false;
   std::vector<CollectableType> eligibleCollectables;  // what refills may still produce
   bool explodedChocolate = false;
   SwapDirection swapDirection = SwapDirection::Horizontal;
@@ -171,14 +167,19 @@ class GameBoard : public engine::Component {
   int consecutiveCascades = 0;
   int _applyGravityAsyncCount = 0;
   bool _slotMachineSpinAdded = false;
-  // Cherries of this play whose spins an earlier play paid (kept for a goal).
-  int unpaidCherries = 0;
 
   // Input lock: writing the value it already has does nothing; otherwise the
   // slot machine's buttons follow it and InputLockedChanged is raised.
-  [[nodiscard]] bool InputLocked() const { return inputLocked; }
+  [[nodiscard]] bool InputLocked() const { return inputLocked_; }
   void SetInputLocked(bool value);
-  [[nodiscard]] bool CurrentlyAwarding() const { return currentlyAwarding; }
+  [[nodiscard]] bool CurrentlyAwarding() const { return currentlyAwarding_; }
+  // A hint task is scheduled (it may be waiting) / running now.
+  [[nodiscard]] bool HasHintTask() const { return !hintTask_.IsNull(); }
+  [[nodiscard]] bool IsHintTaskRunning() const { return HasHintTask() && IsTaskRunning(hintTask_); }
+  // A countdown task is held (running, or cut short by a test's world).
+  [[nodiscard]] bool HasCountdownTask() const { return !countdownTask_.IsNull(); }
+  // Cherries of this play whose spins an earlier play paid (kept for a goal).
+  [[nodiscard]] int UnpaidCherries() const { return unpaidCherries_; }
 
   // -------------------------------------------------------------------------
   // 5. Building
@@ -437,6 +438,13 @@ class GameBoard : public engine::Component {
                           CandyColor pickedColor);
   // Takes one element layer off a cell and credits it.
   void CreditElement(ElementType element, int index);
+  // Written by the board alone; read through InputLocked, CurrentlyAwarding and
+  // the task queries above.
+  engine::TaskHandle hintTask_;
+  engine::TaskHandle countdownTask_;
+  bool currentlyAwarding_ = false;
+  bool inputLocked_ = false;
+  int unpaidCherries_ = 0;
   // The grid changes at every fall; one "CandyFalling" per gravity call.
   int gravityCall_ = 0;
   int fallSoundCall_ = -1;

@@ -23,7 +23,7 @@ bool GameBoard::AwardSpecialCandies() {
 }
 
 engine::Task<> GameBoard::AwardSpecialCandiesAsync() {
-  currentlyAwarding = true;
+  currentlyAwarding_ = true;
   StopHintTask();
   ClearSuggestedMatch();
   co_await engine::WaitSeconds(kAwardStartDelay);

@@ -60,7 +60,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
     return;
   }
   level = std::move(loaded);
-  unpaidCherries = AdjustSpinBoosterAmount(*level);
+  unpaidCherries_ = AdjustSpinBoosterAmount(*level);
   if (BoosterBarLink* bar = boosterBar.Get()) bar->SetData(level->availableBoosters);
 
   StopHintTask();
@@ -77,7 +77,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
     }
   }
 
-  currentlyAwarding = false;
+  currentlyAwarding_ = false;
   consecutiveCascades = 0;
   currentLimit = level->limit;
   explodedChocolate = false;
@@ -251,8 +251,8 @@ void GameBoard::SizeCamera() const {
 }
 
 void GameBoard::StopHintTask() {
-  if (!hintTask.IsNull()) StopTask(hintTask);
-  hintTask = {};
+  if (!hintTask_.IsNull()) StopTask(hintTask_);
+  hintTask_ = {};
 }
 
 }  // namespace Tessel::Game::Common

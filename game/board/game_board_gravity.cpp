@@ -31,7 +31,7 @@ engine::Task<> GameBoard::ApplyGravityAsync(double delay) {
   DetectPossibleSwaps(possibleSwaps);
   co_await engine::WaitSeconds(kSettleTime);
 
-  if (currentlyAwarding) {
+  if (currentlyAwarding_) {
     BoardSettled.Raise();
   } else if (!HandleMatches(false)) {
     // The cascade is over.
@@ -39,7 +39,7 @@ engine::Task<> GameBoard::ApplyGravityAsync(double delay) {
     ExpandChocolate();
     SetInputLocked(false);
     explodedChocolate = false;
-    hintTask = StartTask(HighlightRandomMatchAsync());
+    hintTask_ = StartTask(HighlightRandomMatchAsync());
   }
   if (CheckCollectables()) StartTask(ApplyGravityAsync(0.0));
   BoardSettled.Raise();

@@ -32,7 +32,7 @@ engine::Task<> GameBoard::HighlightRandomMatchAsync() {
 }
 
 void GameBoard::HighlightRandomMatch() {
-  if (currentlyAwarding) return;
+  if (currentlyAwarding_) return;
   ClearSuggestedMatch();
 
   // The swap input refuses swaps on ice and with blocks, so they are no hint.
@@ -121,7 +121,7 @@ std::vector<engine::SceneObject*> GameBoard::GetTilesToHighlight(engine::SceneOb
 }
 
 void GameBoard::HighlightSpecificMatch(const std::vector<engine::SceneObject*>& tilesToHighlight) {
-  if (currentlyAwarding) return;
+  if (currentlyAwarding_) return;
   StopHintTask();
   ClearSuggestedMatch();
   for (engine::SceneObject* object : tilesToHighlight) {
@@ -155,7 +155,7 @@ engine::Task<> GameBoard::RegenerateLevel() {
   }
   DetectPossibleSwaps(possibleSwaps);
   StopHintTask();
-  hintTask = StartTask(HighlightRandomMatchAsync());
+  hintTask_ = StartTask(HighlightRandomMatchAsync());
 }
 
 Core::BaseScene* GameBoard::PopupScene() const {

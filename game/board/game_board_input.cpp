@@ -47,7 +47,7 @@ bool IsSpecialBlock(const engine::SceneObject* object) {
 }  // namespace
 
 void GameBoard::HandleInput() {
-  if (InputLocked() || currentlySwapping || currentlyAwarding) return;
+  if (InputLocked() || currentlySwapping || currentlyAwarding_) return;
   const engine::Pointer& pointer = Object().GetWorld().Input();
 
   if (pointer.WentDown()) {
@@ -235,7 +235,7 @@ void GameBoard::PerformMove() {
 }
 
 void GameBoard::ShowSlotMachineWhenSpinAdded() {
-  if (!_slotMachineSpinAdded || InputLocked() || currentlySwapping || currentlyAwarding ||
+  if (!_slotMachineSpinAdded || InputLocked() || currentlySwapping || currentlyAwarding_ ||
       _applyGravityAsyncCount != 0) {
     return;
   }

@@ -15,7 +15,7 @@ bool IsTimed(const GameBoard& board) { return board.level && board.level->limitT
 void GameBoard::StartGame() {
   if (IsTimed(*this)) ContinueRunningCountdown();
   StopHintTask();
-  if (IsActiveAndEnabled()) hintTask = StartTask(HighlightRandomMatchAsync());
+  if (IsActiveAndEnabled()) hintTask_ = StartTask(HighlightRandomMatchAsync());
   GameStarted.Raise();
 }
 
@@ -31,16 +31,16 @@ engine::Task<> GameBoard::StartCountdown() {
 }
 
 void GameBoard::StopCountdown() {
-  if (!countdownTask.IsNull()) StopTask(countdownTask);
-  countdownTask = {};
+  if (!countdownTask_.IsNull()) StopTask(countdownTask_);
+  countdownTask_ = {};
 }
 
-bool GameBoard::IsCountdownRunning() const { return !countdownTask.IsNull() && IsTaskRunning(countdownTask); }
+bool GameBoard::IsCountdownRunning() const { return !countdownTask_.IsNull() && IsTaskRunning(countdownTask_); }
 
 void GameBoard::ContinueRunningCountdown() {
   if (!IsTimed(*this)) return;
   StopCountdown();
-  if (IsActiveAndEnabled()) countdownTask = StartTask(StartCountdown());
+  if (IsActiveAndEnabled()) countdownTask_ = StartTask(StartCountdown());
 }
 
 void GameBoard::EndGame() { StopCountdown(); }

@@ -12,6 +12,7 @@
 #include "game/board/board_scratch.h"
 #include "game/board/game_board.h"
 #include "game/board/list_shuffle.h"
+#include "game/board/move_rules.h"
 #include "game/board/tile.h"
 #include "game/board/tile_pool.h"
 #include "game/core/game_configuration.h"
@@ -97,10 +98,8 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
   if (isPlayerMatch) {
     consecutiveCascades = 0;
   } else {
-    const int k = consecutiveCascades++;
-    if (k == 1) ComplimentEarned.Raise(UI::ComplimentType::Good);
-    if (k == 3) ComplimentEarned.Raise(UI::ComplimentType::Super);
-    if (k == 5) ComplimentEarned.Raise(UI::ComplimentType::Yummy);
+    UI::ComplimentType praise{};
+    if (Rules::ComplimentForCascade(consecutiveCascades++, praise)) ComplimentEarned.Raise(praise);
   }
   StartTask(ApplyGravityAsync(combo ? 0.5 : 0.0));
   return true;
@@ -108,27 +107,22 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
 
 void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engine::SceneObject* picked,
                                    int pickedIndex, CandyColor pickedColor) {
+  Rules::SpecialCandyPlace place;
+  place.isPlayerMatch = isPlayerMatch;
+  place.holdsDragged = isPlayerMatch && Contains(match, lastSelectedTile);
+  place.holdsOther = isPlayerMatch && Contains(match, lastOtherSelectedTile);
+  place.draggedX = lastSelectedTileX;
+  place.draggedY = lastSelectedTileY;
+  place.draggedColor = lastSelectedCandyColor;
+  place.otherX = lastOtherSelectedTileX;
+  place.otherY = lastOtherSelectedTileY;
+  place.otherColor = lastOtherSelectedCandyColor;
+  place.pickedIndex = picked != nullptr ? pickedIndex : -1;
+  place.pickedColor = pickedColor;
   int x = 0;
   int y = 0;
   CandyColor color = CandyColor::Blue;
-  if (isPlayerMatch) {
-    if (Contains(match, lastSelectedTile)) {
-      x = lastSelectedTileX;
-      y = lastSelectedTileY;
-      color = lastSelectedCandyColor;
-    } else if (Contains(match, lastOtherSelectedTile)) {
-      x = lastOtherSelectedTileX;
-      y = lastOtherSelectedTileY;
-      color = lastOtherSelectedCandyColor;
-    } else {
-      return;
-    }
-  } else {
-    if (picked == nullptr || pickedIndex < 0) return;
-    x = pickedIndex % Width();
-    y = pickedIndex / Width();
-    color = pickedColor;
-  }
+  if (!Rules::PlaceSpecialCandy(place, Width(), x, y, color)) return;
   if (!IsInside(x, y)) return;
   // The cell's tile exploded with the match; anything else there goes back first.
   ReturnToPool(GetTile(x, y));
@@ -221,43 +215,48 @@ void GameBoard::DestroyElements(const Tile& tile) {
   if (entry == nullptr) return;
   const int index = CellIndex(tile.x, tile.y);
   const auto i = static_cast<std::size_t>(index);
-  // Each check sees what the one before left, so one explosion takes one layer.
-  if (entry->elementType == ElementType::Honey) {
-    ReturnToPool(honeys[i].Get());
-    entry->elementType = ElementType::None;
-    honeys[i] = {};
-    CreditElement(ElementType::Honey, index);
-    PlayBoardSound("Honey");
-  }
-  if (entry->elementType == ElementType::Syrup1) {
-    ReturnToPool(syrups1[i].Get());
-    entry->elementType = ElementType::None;
-    syrups1[i] = {};
-    CreditElement(ElementType::Syrup1, index);
-    PlayBoardSound("Syrup");
-  }
-  if (entry->elementType == ElementType::Syrup2) {
-    engine::SceneObject* old = syrups2[i].Get();
-    TilePool* pools = tilePool.Get();
-    Core::ObjectPool* single = pools != nullptr ? pools->syrup1Pool.Get() : nullptr;
-    engine::SceneObject* replacement = single != nullptr ? single->GetObject() : nullptr;
-    if (replacement != nullptr) {
-      replacement->SetPosition(old != nullptr ? old->Position() : CellPosition(index));
-      if (auto* sprite = replacement->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = -1;
+  // The rules say which layer goes and what is left: one explosion, one layer.
+  const Rules::LayerHit hit = Rules::HitLayer(entry->elementType);
+  switch (hit.credited) {
+    case ElementType::Honey:
+      ReturnToPool(honeys[i].Get());
+      entry->elementType = hit.left;
+      honeys[i] = {};
+      CreditElement(ElementType::Honey, index);
+      PlayBoardSound("Honey");
+      break;
+    case ElementType::Syrup1:
+      ReturnToPool(syrups1[i].Get());
+      entry->elementType = hit.left;
+      syrups1[i] = {};
+      CreditElement(ElementType::Syrup1, index);
+      PlayBoardSound("Syrup");
+      break;
+    case ElementType::Syrup2: {
+      engine::SceneObject* old = syrups2[i].Get();
+      TilePool* pools = tilePool.Get();
+      Core::ObjectPool* single = pools != nullptr ? pools->syrup1Pool.Get() : nullptr;
+      engine::SceneObject* replacement = single != nullptr ? single->GetObject() : nullptr;
+      if (replacement != nullptr) {
+        replacement->SetPosition(old != nullptr ? old->Position() : CellPosition(index));
+        if (auto* sprite = replacement->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = -1;
+      }
+      ReturnToPool(old);
+      entry->elementType = hit.left;
+      syrups2[i] = {};
+      syrups1[i] = replacement != nullptr ? replacement->Handle() : engine::ObjectHandle{};
+      CreditElement(ElementType::Syrup2, index);
+      PlayBoardSound("Syrup");
+      break;
     }
-    ReturnToPool(old);
-    entry->elementType = ElementType::Syrup1;
-    syrups2[i] = {};
-    syrups1[i] = replacement != nullptr ? replacement->Handle() : engine::ObjectHandle{};
-    CreditElement(ElementType::Syrup2, index);
-    PlayBoardSound("Syrup");
-  }
-  if (entry->elementType == ElementType::Ice) {
-    ReturnToPool(ices[i].Get());
-    entry->elementType = ElementType::None;
-    ices[i] = {};
-    CreditElement(ElementType::Ice, index);
-    PlayBoardSound("Ice");
+    case ElementType::Ice:
+      ReturnToPool(ices[i].Get());
+      entry->elementType = hit.left;
+      ices[i] = {};
+      CreditElement(ElementType::Ice, index);
+      PlayBoardSound("Ice");
+      break;
+    case ElementType::None: break;
   }
 }
 
@@ -331,8 +330,8 @@ bool GameBoard::CheckCollectables() {
 
 int GameBoard::PaidSpins(const Tile& tile) {
   const int spins = gameConfig ? gameConfig->GetTileSpins(tile) : 0;
-  if (spins > 0 && unpaidCherries > 0) {
-    --unpaidCherries;
+  if (spins > 0 && unpaidCherries_ > 0) {
+    --unpaidCherries_;
     return 0;
   }
   return spins;

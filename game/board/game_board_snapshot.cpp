@@ -57,7 +57,7 @@ void GameBoard::Snapshot(Rules::BoardState& out) const {
   out.collectableChance = level ? level->collectableChance : 0;
   out.eligibleCollectables = eligibleCollectables;
   out.levelId = level ? level->id : 0;
-  out.unpaidCherries = unpaidCherries;
+  out.unpaidCherries = unpaidCherries_;
   out.lastSelectedTile = IdOf(lastSelectedTile);
   out.lastSelectedTileX = lastSelectedTileX;
   out.lastSelectedTileY = lastSelectedTileY;

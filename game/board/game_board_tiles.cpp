@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/board/game_board.h"
+#include "game/board/move_rules.h"
 #include "game/board/tile.h"
 #include "game/board/tile_pool.h"
 
@@ -77,34 +78,13 @@ engine::SceneObject* GameBoard::CreateTile(int x, int y, bool runtime) {
   TilePool* pools = tilePool.Get();
   if (!level || pools == nullptr) return nullptr;
 
-  // Only read before the tile is taken from its pool.
-  std::vector<CandyColor>& candidates = candidateColors_;
-  candidates = level->availableColors;
-  auto exclude = [&candidates](std::optional<CandyColor> color) {
-    if (!color) return;
-    auto it = std::find(candidates.begin(), candidates.end(), *color);
-    if (it != candidates.end()) candidates.erase(it);
-  };
-  exclude(PairColor(*this, x - 1, y, x - 2, y));
-  exclude(PairColor(*this, x, y - 1, x, y - 2));
-
-  if (runtime && !eligibleCollectables.empty()) {
-    // <= so that a chance of 0 still gives a collectable one time in a hundred.
-    if (engine::Random::Range(0, 100) <= level->collectableChance) {
-      const auto i =
-          static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(eligibleCollectables.size())));
-      const CollectableType type = eligibleCollectables[i];
-      eligibleCollectables.erase(eligibleCollectables.begin() + static_cast<std::ptrdiff_t>(i));
-      return TakeTile(pools->GetCollectablePool(type), x, y);
-    }
-  }
-
-  // Fewer than three colours can exclude them all: then a line is unavoidable
-  // and any available colour will do.
-  if (candidates.empty()) candidates = level->availableColors;
-  if (candidates.empty()) candidates.push_back(CandyColor::Blue);
-  const auto pick = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())));
-  return TakeTile(pools->GetCandyPool(candidates[pick]), x, y);
+  // The rules draw what comes; only the colours of the pairs beside it are the board's.
+  const Rules::NewTile drawn =
+      Rules::DrawNewTile(level->availableColors, PairColor(*this, x - 1, y, x - 2, y),
+                         PairColor(*this, x, y - 1, x, y - 2), runtime, level->collectableChance,
+                         eligibleCollectables, candidateColors_, engine::Random::Global());
+  if (drawn.collectable) return TakeTile(pools->GetCollectablePool(drawn.collectableType), x, y);
+  return TakeTile(pools->GetCandyPool(drawn.color), x, y);
 }
 
 engine::SceneObject* GameBoard::CreateHorizontalStripedTile(int x, int y, CandyColor color) {

@@ -25,8 +25,6 @@ std::int64_t FramesOf(double seconds) { return std::max<std::int64_t>(1, std::ll
 
 }  // namespace
 
-const Cell BoardState::kOutside{};
-
 void BoardState::Reset(int width, int height) {
   width_ = width > 0 ? width : 0;
   height_ = height > 0 ? height : 0;
@@ -132,6 +130,74 @@ int ChocolateTarget(const BoardState& state, int chocolate) {
     return state.Index(x + d[0], y + d[1]);
   }
   return -1;
+}
+
+bool PlaceSpecialCandy(const SpecialCandyPlace& in, int width, int& x, int& y, CandyColor& color) {
+  if (in.isPlayerMatch) {
+    if (in.holdsDragged) {
+      x = in.draggedX;
+      y = in.draggedY;
+      color = in.draggedColor;
+      return true;
+    }
+    if (in.holdsOther) {
+      x = in.otherX;
+      y = in.otherY;
+      color = in.otherColor;
+      return true;
+    }
+    return false;
+  }
+  if (in.pickedIndex < 0 || width <= 0) return false;
+  x = in.pickedIndex % width;
+  y = in.pickedIndex / width;
+  color = in.pickedColor;
+  return true;
+}
+
+NewTile DrawNewTile(const std::vector<CandyColor>& available, std::optional<CandyColor> leftPair,
+                    std::optional<CandyColor> abovePair, bool runtime, int collectableChance,
+                    std::vector<CollectableType>& eligible, std::vector<CandyColor>& scratch, engine::Rng& draws) {
+  scratch = available;
+  for (const std::optional<CandyColor> pair : {leftPair, abovePair}) {
+    if (!pair) continue;
+    auto it = std::find(scratch.begin(), scratch.end(), *pair);
+    if (it != scratch.end()) scratch.erase(it);
+  }
+  NewTile made;
+  if (runtime && !eligible.empty()) {
+    // <= so that a chance of 0 still gives a collectable one time in a hundred.
+    if (draws.Range(0, 100) <= collectableChance) {
+      const auto i = static_cast<std::size_t>(draws.Range(0, static_cast<int>(eligible.size())));
+      made.collectable = true;
+      made.collectableType = eligible[i];
+      eligible.erase(eligible.begin() + static_cast<std::ptrdiff_t>(i));
+      return made;
+    }
+  }
+  // Fewer than three colours can exclude them all: then a line is unavoidable
+  // and any available colour will do.
+  if (scratch.empty()) scratch = available;
+  if (scratch.empty()) scratch.push_back(CandyColor::Blue);
+  made.color = scratch[static_cast<std::size_t>(draws.Range(0, static_cast<int>(scratch.size())))];
+  return made;
+}
+
+void SweepLines(ComboKind kind, StripeDirection a, StripeDirection b, int x, int y, std::vector<SweepLine>& out) {
+  out.clear();
+  if (kind == ComboKind::WrappedWithStriped) {
+    for (int row = y - 1; row <= y + 1; ++row) out.push_back({true, row});
+    for (int column = x - 1; column <= x + 1; ++column) out.push_back({false, column});
+  } else if (kind != ComboKind::TwoStriped) {
+    return;
+  } else if (a == StripeDirection::Horizontal && b == StripeDirection::Horizontal) {
+    for (int row = y - 1; row <= y + 1; ++row) out.push_back({true, row});
+  } else if (a == StripeDirection::Vertical && b == StripeDirection::Vertical) {
+    for (int column = x - 1; column <= x + 1; ++column) out.push_back({false, column});
+  } else {
+    out.push_back({true, y});
+    out.push_back({false, x});
+  }
 }
 
 // --- the move ----------------------------------------------------------------------
@@ -288,31 +354,25 @@ bool MoveRules::HandleMatches(BoardState& state, bool isPlayerMatch) {
 
 void MoveRules::CreateSpecialCandy(BoardState& state, const Match& match, const std::vector<Exploded>& tiles,
                                    bool isPlayerMatch, int pickedIndex, CandyColor pickedColor) {
-  const auto contains = [&tiles](std::uint64_t id) {
+  const auto holds = [&tiles](std::uint64_t id) {
     return id != 0 && std::any_of(tiles.begin(), tiles.end(), [id](const Exploded& t) { return t.cell.id == id; });
   };
+  SpecialCandyPlace place;
+  place.isPlayerMatch = isPlayerMatch;
+  place.holdsDragged = isPlayerMatch && holds(state.lastSelectedTile);
+  place.holdsOther = isPlayerMatch && holds(state.lastOtherSelectedTile);
+  place.draggedX = state.lastSelectedTileX;
+  place.draggedY = state.lastSelectedTileY;
+  place.draggedColor = state.lastSelectedCandyColor;
+  place.otherX = state.lastOtherSelectedTileX;
+  place.otherY = state.lastOtherSelectedTileY;
+  place.otherColor = state.lastOtherSelectedCandyColor;
+  place.pickedIndex = pickedIndex;
+  place.pickedColor = pickedColor;
   int x = 0;
   int y = 0;
   CandyColor color = CandyColor::Blue;
-  if (isPlayerMatch) {
-    if (contains(state.lastSelectedTile)) {
-      x = state.lastSelectedTileX;
-      y = state.lastSelectedTileY;
-      color = state.lastSelectedCandyColor;
-    } else if (contains(state.lastOtherSelectedTile)) {
-      x = state.lastOtherSelectedTileX;
-      y = state.lastOtherSelectedTileY;
-      color = state.lastOtherSelectedCandyColor;
-    } else {
-      return;
-    }
-  } else {
-    if (pickedIndex < 0) return;
-    x = pickedIndex % state.Width();
-    y = pickedIndex / state.Width();
-    color = pickedColor;
-  }
-  if (!state.Inside(x, y)) return;
+  if (!PlaceSpecialCandy(place, state.Width(), x, y, color) || !state.Inside(x, y)) return;
 
   Cell made;
   made.color = color;
@@ -464,34 +524,22 @@ void MoveRules::ApplyGravityInternal(BoardState& state) {
 }
 
 Cell MoveRules::CreateTile(BoardState& state, int x, int y, bool runtime) {
-  candidates_ = state.availableColors;
-  const auto exclude = [this, &state](int x1, int y1, int x2, int y2) {
+  const auto pairColor = [&state](int x1, int y1, int x2, int y2) -> std::optional<CandyColor> {
     const Cell& a = state.At(x1, y1);
     const Cell& b = state.At(x2, y2);
-    if (!a.IsCandy() || !b.IsCandy() || a.color != b.color) return;
-    auto it = std::find(candidates_.begin(), candidates_.end(), a.color);
-    if (it != candidates_.end()) candidates_.erase(it);
+    if (!a.IsCandy() || !b.IsCandy() || a.color != b.color) return std::nullopt;
+    return a.color;
   };
-  exclude(x - 1, y, x - 2, y);
-  exclude(x, y - 1, x, y - 2);
-
+  const NewTile drawn = DrawNewTile(state.availableColors, pairColor(x - 1, y, x - 2, y), pairColor(x, y - 1, x, y - 2),
+                                    runtime, state.collectableChance, state.eligibleCollectables, candidates_, *draws_);
   Cell made;
-  if (runtime && !state.eligibleCollectables.empty()) {
-    // <= so that a chance of 0 still gives a collectable one time in a hundred.
-    if (Draw(0, 100) <= state.collectableChance) {
-      const auto i = static_cast<std::size_t>(Draw(0, static_cast<int>(state.eligibleCollectables.size())));
-      made.piece = Piece::Collectable;
-      made.collectable = state.eligibleCollectables[i];
-      made.destructable = DefaultDestructable(made.piece, made.block);
-      state.eligibleCollectables.erase(state.eligibleCollectables.begin() + static_cast<std::ptrdiff_t>(i));
-      return made;
-    }
+  if (drawn.collectable) {
+    made.piece = Piece::Collectable;
+    made.collectable = drawn.collectableType;
+  } else {
+    made.piece = Piece::Candy;
+    made.color = drawn.color;
   }
-  // Fewer than three colours can exclude them all: then any available one will do.
-  if (candidates_.empty()) candidates_ = state.availableColors;
-  if (candidates_.empty()) candidates_.push_back(CandyColor::Blue);
-  made.piece = Piece::Candy;
-  made.color = candidates_[static_cast<std::size_t>(Draw(0, static_cast<int>(candidates_.size())))];
   made.destructable = DefaultDestructable(made.piece, made.block);
   return made;
 }
@@ -641,16 +689,13 @@ void MoveRules::ResolveCombo(BoardState& state, ComboKind kind, int tileA, int t
     case ComboKind::TwoStriped:
     case ComboKind::WrappedWithStriped: {
       sweep_.clear();
-      if (kind == ComboKind::WrappedWithStriped) {
-        for (int row = y - 1; row <= y + 1; ++row) SweepRow(state, row);
-        for (int column = x - 1; column <= x + 1; ++column) SweepColumn(state, column);
-      } else if (a.direction == StripeDirection::Horizontal && b.direction == StripeDirection::Horizontal) {
-        for (int row = y - 1; row <= y + 1; ++row) SweepRow(state, row);
-      } else if (a.direction == StripeDirection::Vertical && b.direction == StripeDirection::Vertical) {
-        for (int column = x - 1; column <= x + 1; ++column) SweepColumn(state, column);
-      } else {
-        SweepRow(state, y);
-        SweepColumn(state, x);
+      SweepLines(kind, a.direction, b.direction, x, y, lines_);
+      for (const SweepLine& line : lines_) {
+        if (line.row) {
+          SweepRow(state, line.at);
+        } else {
+          SweepColumn(state, line.at);
+        }
       }
       for (const int index : sweep_) ExplodeTileNonRecursive(state, index);
       StartPass(0.0);

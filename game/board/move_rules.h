@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -77,6 +78,47 @@ struct LayerHit {
 // The neighbour a chocolate eats: left, right, below, above, the first holding a
 // tile that is not a block; -1 when none.
 [[nodiscard]] int ChocolateTarget(const BoardState& state, int chocolate);
+
+// Where the special candy of a pass's first match of four or more goes, and its
+// colour. A player's match: on the dragged tile's new cell when the match holds
+// it, else on the other swapped tile's, else nowhere; a cascade: on the cell of
+// the tile picked at random, when it was still on the board.
+struct SpecialCandyPlace {
+  bool isPlayerMatch = false;
+  bool holdsDragged = false;
+  bool holdsOther = false;
+  int draggedX = 0, draggedY = 0;
+  CandyColor draggedColor = CandyColor::Blue;
+  int otherX = 0, otherY = 0;
+  CandyColor otherColor = CandyColor::Blue;
+  int pickedIndex = -1;  // -1: the picked tile had gone
+  CandyColor pickedColor = CandyColor::Blue;
+};
+// False when the candy goes nowhere; else its cell and colour.
+[[nodiscard]] bool PlaceSpecialCandy(const SpecialCandyPlace& in, int width, int& x, int& y, CandyColor& color);
+
+// A new random tile for a cell: a collectable (when `runtime` and one is still
+// eligible, with the level's chance; it leaves the eligible list) or a candy of
+// an available colour that is not the colour of the pair to its left or above
+// (any available colour when that leaves none). The draws are the board's.
+struct NewTile {
+  bool collectable = false;
+  CollectableType collectableType = CollectableType::Cherry;
+  CandyColor color = CandyColor::Blue;
+};
+[[nodiscard]] NewTile DrawNewTile(const std::vector<CandyColor>& available, std::optional<CandyColor> leftPair,
+                                  std::optional<CandyColor> abovePair, bool runtime, int collectableChance,
+                                  std::vector<CollectableType>& eligible, std::vector<CandyColor>& scratch,
+                                  engine::Rng& draws);
+
+// The lines a striped combo sweeps around its centre, in order: rows first as
+// the combo lists them, then columns. A row takes every tile of it; a column
+// the tiles not yet taken.
+struct SweepLine {
+  bool row = true;
+  int at = 0;
+};
+void SweepLines(ComboKind kind, StripeDirection a, StripeDirection b, int x, int y, std::vector<SweepLine>& out);
 
 // What a move did besides changing the board.
 struct MoveReport {
@@ -167,6 +209,7 @@ class MoveRules {
   void ReplaceColor(BoardState& state, CandyColor color, bool wrapped);
   void SweepRow(const BoardState& state, int row);
   void SweepColumn(const BoardState& state, int column);
+  std::vector<SweepLine> lines_;
   int Draw(int min, int max);
 
   const GameConfiguration* config_ = nullptr;

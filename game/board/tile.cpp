@@ -5,6 +5,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/board/board_feedback.h"
 #include "game/board/game_board.h"
+#include "game/board/move_rules.h"
 #include "game/core/object_pool.h"
 #include "game/board/tile_pool.h"
 #include "game/common/game_state.h"
@@ -22,6 +23,17 @@ void Tile::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
 }
 
 namespace {
+
+// The tiles on the cells of the rules' pattern, in its order (null outside).
+void AppendPattern(const GameBoard& board, Rules::Piece piece, StripeDirection direction, int x, int y,
+                   std::vector<engine::SceneObject*>& taken) {
+  thread_local std::vector<int> cells;
+  cells.clear();
+  Rules::ExplosionCells(piece, direction, x, y, board.Width(), board.Height(), cells);
+  for (const int cell : cells) {
+    taken.push_back(cell >= 0 ? board.GetTile(cell % board.Width(), cell / board.Width()) : nullptr);
+  }
+}
 
 // Explode for the board's kinds: ExplodeInto into a fresh list.
 std::vector<engine::SceneObject*> ExplodeToList(Tile& tile) {
@@ -102,13 +114,7 @@ std::vector<engine::SceneObject*> StripedCandy::Explode() { return ExplodeToList
 
 void StripedCandy::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
   const std::size_t first = taken.size();
-  if (GameBoard* b = board.Get()) {
-    if (direction == StripeDirection::Horizontal) {
-      for (int i = 0; i < b->Width(); ++i) taken.push_back(b->GetTile(i, y));
-    } else {
-      for (int j = 0; j < b->Height(); ++j) taken.push_back(b->GetTile(x, j));
-    }
-  }
+  if (GameBoard* b = board.Get()) AppendPattern(*b, Rules::Piece::Striped, direction, x, y, taken);
   cachedTiles.clear();
   for (std::size_t i = first; i < taken.size(); ++i) {
     if (engine::SceneObject* t = taken[i]) cachedTiles.push_back(t->Handle());
@@ -132,9 +138,10 @@ engine::SceneObject* StripedCandy::ShowExplosionFx(FxPool* pool) {
 std::vector<engine::SceneObject*> WrappedCandy::Explode() { return ExplodeToList(*this); }
 
 void WrappedCandy::ExplodeInto(std::vector<engine::SceneObject*>& taken) {
-  const GameBoard* b = board.Get();
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) taken.push_back(b != nullptr ? b->GetTile(x + dx, y + dy) : nullptr);
+  if (const GameBoard* b = board.Get()) {
+    AppendPattern(*b, Rules::Piece::Wrapped, StripeDirection::Horizontal, x, y, taken);
+  } else {
+    taken.insert(taken.end(), 9, nullptr);
   }
 }
 

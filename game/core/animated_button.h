@@ -58,4 +58,13 @@ class AnimatedButton : public engine::Component, public engine::PointerClickHand
   bool shownDisabled_ = false;
 };
 
+// Calls target->method() on each click of `button`, while the target is there.
+template <class T>
+void Bind(AnimatedButton* button, T* target, void (T::*method)()) {
+  engine::Ref<T> self = target;
+  button->onClick.Subscribe([self, method] {
+    if (T* t = self.Get()) (t->*method)();
+  });
+}
+
 }  // namespace Tessel::Core

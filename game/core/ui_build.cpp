@@ -39,6 +39,10 @@ engine::RectTransform* AddTopBar(engine::SceneObject* safe, float height) {
   return top;
 }
 
+void SetActive(engine::ObjectHandle object, bool active) {
+  if (engine::SceneObject* o = object.Get()) o->SetActive(active);
+}
+
 engine::Image* AddImage(engine::SceneObject* parent, std::string name, std::string sprite, engine::Vec2 centre,
                         engine::Vec2 size) {
   auto* image = Place(parent, std::move(name), centre, size)->Object().AddComponent<engine::Image>();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -40,6 +41,9 @@ engine::Text* AddLabel(engine::SceneObject* parent, std::string name, std::strin
 // White bold writing with an outline, for plates, ribbons and the top bar.
 engine::Text* AddPlateLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,
                             engine::Vec2 size, float fontSize, engine::Color outline);
+
+// Shows or hides the object behind `object`, if it is still there.
+void SetActive(engine::ObjectHandle object, bool active);
 
 // An animator with one trigger that plays a short scale pulse ("Pressed" on
 // buttons, "Pop" on stars, ...); one controller per trigger and shape.

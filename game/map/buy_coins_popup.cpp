@@ -18,13 +18,7 @@ namespace Tessel::Game::Popups {
 using Common::IapType;
 using Common::PuzzleMatchManager;
 
-namespace {
-
-void SetActive(engine::ObjectHandle handle, bool active) {
-  if (engine::SceneObject* o = handle.Get()) o->SetActive(active);
-}
-
-}  // namespace
+using Tessel::Core::UiBuild::SetActive;
 
 void BuyCoinsPopup::Awake() {
   Popup::Awake();

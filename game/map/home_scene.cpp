@@ -164,14 +164,6 @@ using engine::SceneObject;
 using engine::Vec2;
 using namespace MapUi;
 
-template <class T>
-void Bind(Tessel::Core::AnimatedButton* button, T* target, void (T::*method)()) {
-  engine::Ref<T> self = target;
-  button->onClick.Subscribe([self, method] {
-    if (T* t = self.Get()) (t->*method)();
-  });
-}
-
 engine::AnimatorControllerRef BobAnimator(float degrees, float seconds) {
   engine::AnimatorBuilder b;
   b.State("Bob", engine::ClipBuilder()

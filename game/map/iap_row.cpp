@@ -15,13 +15,7 @@ namespace Tessel::Game::UI {
 using Common::IapItem;
 using Common::IapType;
 
-namespace {
-
-void SetActive(engine::ObjectHandle handle, bool active) {
-  if (engine::SceneObject* o = handle.Get()) o->SetActive(active);
-}
-
-}  // namespace
+using Tessel::Core::UiBuild::SetActive;
 
 void IapRow::Fill(const IapItem& item, IapType type) {
   cachedItem = item;

@@ -10,11 +10,13 @@
 #include "game/map/shop_openers.h"
 #include "game/core/alert_popup.h"
 #include "game/core/lives_gate.h"
+#include "game/core/ui_build.h"
 #include "game/play/start_game_popup.h"
 
 namespace Tessel::Game::UI {
 
 namespace PrefKeys = Common::PrefKeys;
+using Tessel::Core::UiBuild::SetActive;
 
 int LevelButton::PlayerLevel() {
   const int stored = engine::Prefs::GetInt(PrefKeys::kNextLevel);
@@ -26,10 +28,6 @@ bool LevelButton::LevelFileExists(int level) {
 }
 
 namespace {
-
-void Show(engine::ObjectHandle handle, bool on) {
-  if (engine::SceneObject* o = handle.Get()) o->SetActive(on);
-}
 
 void Show(engine::Text* text, bool on) {
   if (text != nullptr) text->Object().SetActive(on);
@@ -56,9 +54,9 @@ void LevelButton::ShowState(int playerLevel) {
   missingLevel_ = !LevelFileExists(numLevel);
 
   auto hideStars = [this] {
-    Show(star1, false);
-    Show(star2, false);
-    Show(star3, false);
+    SetActive(star1, false);
+    SetActive(star2, false);
+    SetActive(star3, false);
   };
   if (missingLevel_ || numLevel > playerLevel) {
     // A level that is not there yet looks like one not reached yet.
@@ -66,22 +64,22 @@ void LevelButton::ShowState(int playerLevel) {
     Show(blue, false);
     Show(pink, false);
     hideStars();
-    Show(shineAnimation, false);
+    SetActive(shineAnimation, false);
   } else if (numLevel == playerLevel) {
     if (image != nullptr) image->sprite = currentButtonSprite;
     hideStars();
-    Show(shineAnimation, true);
+    SetActive(shineAnimation, true);
     Show(blue, true);
     Show(pink, false);
   } else {
     if (image != nullptr) image->sprite = playedButtonSprite;
     Show(blue, false);
     Show(pink, true);
-    Show(shineAnimation, false);
+    SetActive(shineAnimation, false);
     // Unlit stars stay as drawn; the earned ones turn yellow.
-    Show(star1, true);
-    Show(star2, true);
-    Show(star3, true);
+    SetActive(star1, true);
+    SetActive(star2, true);
+    SetActive(star3, true);
     const int stars = engine::Prefs::GetInt(PrefKeys::LevelStars(numLevel));
     Light(star1, yellowStarSprite);
     if (stars != 1) Light(star2, yellowStarSprite);

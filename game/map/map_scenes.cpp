@@ -48,14 +48,6 @@ RectTransform* OnMap(RectTransform* rt, float x, float y) {
   return rt;
 }
 
-template <class T>
-void Bind(Tessel::Core::AnimatedButton* button, T* target, void (T::*method)()) {
-  engine::Ref<T> self = target;
-  button->onClick.Subscribe([self, method] {
-    if (T* t = self.Get()) (t->*method)();
-  });
-}
-
 // Bool "Open": the clouds drift apart and thin out; set back, they gather again.
 engine::AnimatorControllerRef CurtainAnimator() {
   static const engine::AnimatorControllerRef controller = [] {

@@ -112,14 +112,6 @@ using namespace MapUi;
 
 constexpr Vec2 kPanelSize{960.0f, 1440.0f};
 
-template <class T>
-void Bind(Tessel::Core::AnimatedButton* button, T* popup, void (T::*method)()) {
-  engine::Ref<T> self = popup;
-  button->onClick.Subscribe([self, method] {
-    if (T* p = self.Get()) (p->*method)();
-  });
-}
-
 // A slider used as an on/off switch: the track, its fill and the knob.
 engine::Slider* AddSwitch(engine::SceneObject* parent, std::string name, Vec2 at) {
   engine::Image* track = AddImage(parent, std::move(name), "art/ui/slider_bg.svg", at, {260.0f, 70.0f});

@@ -143,14 +143,6 @@ Bubble AddBubble(engine::SceneObject* root, Vec2 size, const std::string& text) 
   return {bubble->GetRectTransform(), body};
 }
 
-template <class T>
-void Bind(Tessel::Core::AnimatedButton* button, T* popup, void (T::*method)()) {
-  engine::Ref<T> self = popup;
-  button->onClick.Subscribe([self, method] {
-    if (T* p = self.Get()) (p->*method)();
-  });
-}
-
 engine::SceneObject* BuildStoryWelcome(engine::SceneObject* parent) {
   engine::SceneObject* root = FullScreenRoot(parent, "StoryWelcomePopup");
   auto* popup = root->AddComponent<StoryWelcomePopup>();

@@ -92,14 +92,6 @@ using namespace MapUi;
 
 constexpr Vec2 kPanelSize{920.0f, 1240.0f};
 
-template <class T>
-void Bind(Tessel::Core::AnimatedButton* button, T* popup, void (T::*method)()) {
-  engine::Ref<T> self = popup;
-  button->onClick.Subscribe([self, method] {
-    if (T* p = self.Get()) (p->*method)();
-  });
-}
-
 engine::SceneObject* BuildWelcomeOffer(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "WelcomeOfferPopup", kPanelSize);
   root->AddComponent<Tessel::Core::PlaySound>();

@@ -282,6 +282,7 @@ void GameScene::OnPauseButtonPressed() {
 
 void GameScene::OnBackPressed() {
   if (OpeningCount() > 0) return;
+  if (backKeyHeld && backKeyHeld()) return;
   if (CurrentPopup() != nullptr) {
     (void)PressCloseOfCurrentPopup();
     return;
@@ -323,17 +324,17 @@ void GameScene::ShowComplimentText(UI::ComplimentType type) {
   compliment->SetComplimentType(type);
 }
 
-float GameScene::CanvasMatchFor(int width, int height) {
+float GameScene::CanvasMatch() {
   const engine::Rect safe = engine::Screen::SafeArea();
   const bool sized = safe.width > 0.0f && safe.height > 0.0f;
   // Wider than a portrait tablet: the display is built for a portrait screen, so
   // it keeps to the height, as a phone of that height would show it.
   if (sized && safe.width > safe.height * kWidestPortrait) return 1.0f;
-  return PuzzleMatchManager::Config().GetCanvasScalingMatch(width, height);
+  return PuzzleMatchManager::Config().GetCanvasScalingMatch();
 }
 
 void GameScene::ScaleCanvases() {
-  const float match = CanvasMatchFor(engine::Screen::Width(), engine::Screen::Height());
+  const float match = CanvasMatch();
   if (engine::Canvas* popups = canvas.Get()) popups->matchWidthOrHeight = match;
   if (UI::GameUi* ui = gameUi.Get()) {
     if (auto* rect = ui->GetComponent<engine::RectTransform>()) {
@@ -457,7 +458,7 @@ void GameScene::EnableBoosterMode(engine::Component* button, Common::BoosterType
   currentBoosterType = type;
   FadeInInGameBoosterOverlay();
   if (GameBoard* board = gameBoard.Get()) board->OnBoosterModeEnabled();
-  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text = std::string(BoosterPrompt(type));
+  if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text.assign(BoosterPrompt(type));
 }
 
 void GameScene::DisableBoosterMode() {

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,9 @@ class GameScene : public Tessel::Core::BaseScene {
   // presses that popup's close button (a second press closes the pause popup),
   // and leaves a popup that waits for a choice alone.
   void OnBackPressed() override;
+  // True while something guides the player over the level (the tutorial's
+  // overlay): the back key is then ignored, as the covered pause button is.
+  std::function<bool()> backKeyHeld;
   void OnExitButtonPressed();
   void ShowComplimentText(UI::ComplimentType type);
 
@@ -137,10 +141,10 @@ class GameScene : public Tessel::Core::BaseScene {
   // Moves the camera (and, when the board would not fit, widens its view) so
   // the board sits in the middle of the play area.
   void FrameBoard();
-  // The width/height match of the level's canvases on a screen of this size:
-  // the configuration's, but a safe area wider than kWidestPortrait (landscape,
+  // The width/height match of the level's canvases on the screen as it is: the
+  // configuration's, but a safe area wider than kWidestPortrait (landscape,
   // square windows) matches the height.
-  [[nodiscard]] static float CanvasMatchFor(int width, int height);
+  [[nodiscard]] static float CanvasMatch();
   // Width over height of the widest screen laid out as a portrait one (a tablet's 3:4).
   static constexpr float kWidestPortrait = 0.75f;
 

@@ -69,8 +69,6 @@ void GameUi::SetProgressBar(int score) {
   if (ProgressBar* bar = progressBar.Get()) bar->UpdateProgressBar(score);
 }
 
-void GameUi::UpdateGoals(const Common::GameState& state) {
-  for (GoalUiElement* item : GoalItems()) item->UpdateGoal(state);
-}
+void GameUi::UpdateGoals(const Common::GameState& state) { GoalList::UpdateItems(goalGroup, state); }
 
 }  // namespace Tessel::Game::UI

@@ -162,13 +162,7 @@ void GoalUiElement::SetCompletedTick(bool completed) {
 
 // --- goal lists ------------------------------------------------------------------------
 
-namespace {
-
-void Show(engine::ObjectHandle handle, bool shown) {
-  if (engine::SceneObject* o = handle.Get()) o->SetActive(shown);
-}
-
-}  // namespace
+using Tessel::Core::UiBuild::SetActive;
 
 std::vector<GoalUiElement*> GoalList::Items() const {
   std::vector<GoalUiElement*> items;
@@ -179,6 +173,18 @@ std::vector<GoalUiElement*> GoalList::Items() const {
     if (auto* item = child->GetComponent<GoalUiElement>()) items.push_back(item);
   }
   return items;
+}
+
+void GoalList::UpdateItems(engine::ObjectHandle goalGroup, const Common::GameState& state) {
+  engine::SceneObject* group = goalGroup.Get();
+  if (group == nullptr) return;
+  // By index: an update only ticks or counts, it adds no item.
+  const std::vector<engine::SceneObject*>& children = group->Children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    engine::SceneObject* child = children[i];
+    if (child->IsDestroying()) continue;
+    if (auto* item = child->GetComponent<GoalUiElement>()) item->UpdateGoal(state);
+  }
 }
 
 void GoalList::Arrange() const {
@@ -207,16 +213,16 @@ void GoalList::SetGoals(const std::vector<std::shared_ptr<Goal>>& goals, bool sc
     }
   }
   if (scoreGoal && goals.size() == 1) {
-    Show(scoreGoalItem, false);
-    Show(scoreGoalOnlyItem, true);
+    SetActive(scoreGoalItem, false);
+    SetActive(scoreGoalOnlyItem, true);
     if (engine::Text* t = scoreGoalOnlyItemText.Get()) t->text = std::to_string(scoreGoal->score);
   } else if (scoreGoal) {
-    Show(scoreGoalOnlyItem, false);
-    Show(scoreGoalItem, true);
+    SetActive(scoreGoalOnlyItem, false);
+    SetActive(scoreGoalItem, true);
     if (engine::Text* t = scoreGoalItemText.Get()) t->text = std::to_string(scoreGoal->score);
   } else {
-    Show(scoreGoalItem, false);
-    Show(scoreGoalOnlyItem, false);
+    SetActive(scoreGoalItem, false);
+    SetActive(scoreGoalOnlyItem, false);
   }
 
   if (group == nullptr) return;
@@ -273,6 +279,26 @@ engine::SceneObject* BuildGoalItem(engine::SceneObject* parent) {
 }
 
 }  // namespace
+
+void BuildGoalList(engine::SceneObject* panel, GoalList& list, const GoalListLayout& layout) {
+  using namespace PlayUi;
+  list.goalGroup = Place(panel, "GoalGroup", {0.0f, layout.y}, {700.0f, 180.0f})->Object().Handle();
+  list.itemSpacing = 170.0f;
+
+  engine::RectTransform* only = Place(panel, "ScoreGoalOnlyItem", {0.0f, layout.y}, {700.0f, 180.0f});
+  AddImage(&only->Object(), "Star", "art/ui/star_on.svg", {-190.0f, 0.0f}, {layout.onlyStarSize, layout.onlyStarSize});
+  AddPlateLabel(&only->Object(), "Reach", "Reach", {90.0f, 40.0f}, {360.0f, 70.0f}, 48.0f, kPurpleEdge);
+  list.scoreGoalOnlyItemText =
+      AddPlateLabel(&only->Object(), "Score", "0", {90.0f, -30.0f}, {360.0f, 90.0f}, 72.0f, kPurpleEdge);
+  list.scoreGoalOnlyItem = only->Object().Handle();
+
+  engine::RectTransform* score = Place(panel, "ScoreGoalItem", {0.0f, layout.scoreY}, {700.0f, 80.0f});
+  AddImage(&score->Object(), "Star", "art/ui/star_small.svg", {-150.0f, 0.0f},
+           {layout.scoreStarSize, layout.scoreStarSize});
+  list.scoreGoalItemText = AddLabel(&score->Object(), "Score", "0", {40.0f, 0.0f}, {300.0f, layout.scoreTextHeight},
+                                    layout.scoreFontSize, kInk);
+  list.scoreGoalItem = score->Object().Handle();
+}
 
 void RegisterGoalUiElementTemplate() {
   engine::Templates::Register(std::string(GoalUiElement::kTemplate),

@@ -76,12 +76,31 @@ struct GoalList {
   void SetGoals(const std::vector<std::shared_ptr<Common::Goal>>& goals, bool scaleImages) const;
   // The goal items under the group, in order (those being destroyed left out).
   [[nodiscard]] std::vector<GoalUiElement*> Items() const;
+  // UpdateGoal on each item under `group`, without building a list (every
+  // explosion does this).
+  static void UpdateItems(engine::ObjectHandle group, const Common::GameState& state);
   // Copies of `items` (icon and goal) showing a tick for the met ones and a
   // cross for the others.
   void CopyCompleted(const std::vector<GoalUiElement*>& items) const;
   // Centres the items in a row.
   void Arrange() const;
 };
+
+// Sizes of a goal list's parts in a popup (canvas units): the goal items and
+// the score goal alone share a box centred at `y`; beside other goals the
+// score goal is a line centred at `scoreY`.
+struct GoalListLayout {
+  float y = 0.0f;
+  float scoreY = 0.0f;
+  float onlyStarSize = 140.0f;
+  float scoreStarSize = 64.0f;
+  float scoreTextHeight = 80.0f;
+  float scoreFontSize = 56.0f;
+};
+
+// Builds the goal group and both score boxes under a popup's `panel` and points
+// `list` at them.
+void BuildGoalList(engine::SceneObject* panel, GoalList& list, const GoalListLayout& layout);
 
 // Registers GoalUiElement::kTemplate.
 void RegisterGoalUiElementTemplate();

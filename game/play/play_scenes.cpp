@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
@@ -32,6 +33,7 @@
 #include "game/slotmachine/slot_machine_template.h"
 #include "game/slotmachine/spins_manager.h"
 #include "game/tutorial/tutorial_scene.h"
+#include "game/tutorial/tutorial_manager.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -41,6 +43,8 @@ using engine::RectTransform;
 using engine::SceneObject;
 using engine::Vec2;
 using namespace PlayUi;
+
+constexpr int kLevelTweenCapacity = 1024;
 
 // Canvas units of the display's bands (1080 wide).
 constexpr float kTopBarHeight = 230.0f;
@@ -234,6 +238,8 @@ SlotMachine::SlotMachineManager* BuildSlotMachine(engine::Canvas* popups, GameSc
 }
 
 void BuildGameScene(engine::World& world) {
+  // Room for the busiest cascade with the reels spinning, so play makes no more.
+  engine::Tweens::SetCapacity(kLevelTweenCapacity);
   Tessel::Core::BuildSceneBasics(world, engine::Color::FromHex(0x2a1450));
 
   auto* background = world.CreateObject("Background")->AddComponent<engine::SpriteRenderer>();
@@ -295,7 +301,7 @@ void BuildGameScene(engine::World& world) {
 
   // Level 1's first play: over the machine, under the settings menu's popup.
   Common::BuyBoosterButton* lollipop = boosterBar->Button(Common::BoosterType::Lollipop);
-  Tutorial::BuildTutorial({.canvas = popups,
+  Tutorial::TutorialManager* tutorial = Tutorial::BuildTutorial({.canvas = popups,
                            .board = board,
                            .machine = machine,
                            .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
@@ -305,6 +311,10 @@ void BuildGameScene(engine::World& world) {
                              const GameScene* s = ref.Get();
                              return s != nullptr && s->gameFinished;
                            }});
+  scene->backKeyHeld = [ref = engine::Ref<Tutorial::TutorialManager>(tutorial)] {
+    const Tutorial::TutorialManager* t = ref.Get();
+    return t != nullptr && t->Running();
+  };
 
   // The in-level settings menu, after the machine so that, open, it covers it.
   // Its gear keeps to the safe area's edge: on a wide screen the board, framed

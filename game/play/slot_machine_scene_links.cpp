@@ -69,7 +69,6 @@ void SlotMachineSceneLinks::PlaceBoardForPanel() {
 }
 
 void SlotMachineSceneLinks::Update() {
-  PlaceBoardForPanel();
   // The open and close buttons call the machine directly, so the countdown
   // follows what the machine did rather than who asked.
   const bool shown = IsShown();

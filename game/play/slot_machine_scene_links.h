@@ -50,6 +50,9 @@ class SlotMachineSceneLinks : public engine::Component,
 
   // What the machine asks of the scene.
   bool CheckEndGame() override;
+  // The board slides down until its top row clears the panel, by at most
+  // kMaxSlideRows rows, so a tall board keeps most of itself on screen.
+  void PlaceBoardForPanel() override;
   void SlotEnterCount(int levelnumber) override;
   void SlotSpinCount(int levelnumber) override;
   void SlotProfitSum(int levelnumber, int profit) override;
@@ -59,10 +62,7 @@ class SlotMachineSceneLinks : public engine::Component,
   void Update() override;
 
  private:
-  // The board slides down until its top row clears the panel, by at most this
-  // many rows, so a tall board keeps most of itself on screen.
   static constexpr float kMaxSlideRows = 3.0f;
-  void PlaceBoardForPanel();
 
   bool wasShown_ = false;
 };

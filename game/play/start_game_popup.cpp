@@ -78,19 +78,9 @@ engine::SceneObject* BuildStartGamePopup(engine::SceneObject* parent) {
 
   AddLabel(root, "GoalsTitle", "Goals", {0.0f, 60.0f}, {700.0f, 80.0f}, 56.0f, kInk);
   AddImage(root, "GoalsPlate", "art/ui/panel_header.svg", {0.0f, -110.0f}, {760.0f, 220.0f});
-  engine::RectTransform* group = Place(root, "GoalGroup", {0.0f, -110.0f}, {700.0f, 180.0f});
-  popup->goals.goalGroup = group->Object().Handle();
-  popup->goals.itemSpacing = 170.0f;
-  engine::RectTransform* only = Place(root, "ScoreGoalOnlyItem", {0.0f, -110.0f}, {700.0f, 180.0f});
-  AddImage(&only->Object(), "Star", "art/ui/star_on.svg", {-190.0f, 0.0f}, {130.0f, 130.0f});
-  AddPlateLabel(&only->Object(), "Reach", "Reach", {90.0f, 40.0f}, {360.0f, 70.0f}, 48.0f, kPurpleEdge);
-  popup->goals.scoreGoalOnlyItemText =
-      AddPlateLabel(&only->Object(), "Score", "0", {90.0f, -30.0f}, {360.0f, 90.0f}, 72.0f, kPurpleEdge);
-  popup->goals.scoreGoalOnlyItem = only->Object().Handle();
-  engine::RectTransform* score = Place(root, "ScoreGoalItem", {0.0f, -265.0f}, {700.0f, 80.0f});
-  AddImage(&score->Object(), "Star", "art/ui/star_small.svg", {-150.0f, 0.0f}, {60.0f, 60.0f});
-  popup->goals.scoreGoalItemText = AddLabel(&score->Object(), "Score", "0", {40.0f, 0.0f}, {300.0f, 70.0f}, 52.0f, kInk);
-  popup->goals.scoreGoalItem = score->Object().Handle();
+  UI::BuildGoalList(root, popup->goals,
+                    {.y = -110.0f, .scoreY = -265.0f, .onlyStarSize = 130.0f, .scoreStarSize = 60.0f,
+                     .scoreTextHeight = 70.0f, .scoreFontSize = 52.0f});
   engine::Text* error =
       AddLabel(root, "Error", "This level cannot be played.", {0.0f, -110.0f}, {700.0f, 120.0f}, 48.0f, kRedEdge);
   error->wrap = true;

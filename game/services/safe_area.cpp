@@ -22,8 +22,8 @@ void SafeArea::Refresh() {
   const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
   if (r == currentSafeArea_ && scale == appliedScale_) return;
   currentSafeArea_ = r;
-  if (!panel) return;
   appliedScale_ = scale;
+  if (!panel) return;
 
   const float left = r.x;
   const float bottom = r.y;

@@ -7,7 +7,9 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace SlotMachine {
 
@@ -34,7 +36,30 @@ void PlaceInWorld(engine::SceneObject& object, engine::Vec2 position, float worl
 
 }  // namespace
 
-void ReelWindow::Follow() {
+WindowFollower::Seen WindowFollower::Now() {
+  Seen seen;
+  if (const engine::Camera* camera = engine::Camera::Main()) {
+    seen.camera = camera->Object().Position();
+    seen.cameraSize = camera->orthographicSize;
+  }
+  seen.screen = engine::Canvas::ScreenSize();
+  if (const engine::World* world = engine::World::CurrentOrNull()) {
+    if (const engine::UiSystem* ui = engine::UiSystem::For(*world)) seen.layouts = ui->LayoutCount();
+  }
+  return seen;
+}
+
+void WindowFollower::Follow() {
+  seen_ = Now();
+  Place();
+}
+
+void WindowFollower::LateUpdate() {
+  if (resting_ && Now() == seen_) return;
+  Follow();
+}
+
+void ReelWindow::Place() {
   engine::RectTransform* rect = window.Get();
   const engine::Camera* camera = engine::Camera::Main();
   if (rect == nullptr || camera == nullptr || localHeight <= 0.0f) return;
@@ -48,7 +73,7 @@ void ReelWindow::Follow() {
   if (engine::SpriteRenderer* b = backdrop.Get()) b->size = local;
 }
 
-void RectSprite::Follow() {
+void RectSprite::Place() {
   engine::RectTransform* r = rect.Get();
   engine::SpriteRenderer* s = sprite.Get();
   const engine::Camera* camera = engine::Camera::Main();

@@ -9,6 +9,8 @@
 // interface, so it flies over the panel.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
@@ -23,7 +25,36 @@ class SpriteRenderer;
 
 namespace SlotMachine {
 
-class ReelWindow : public engine::Component {
+// Something in the world kept under an interface rectangle after every
+// frame's tweens. While the slot machine is out of view and still it lets its
+// followers rest: then they place themselves again only when the camera, the
+// screen or the interface's layout changed since they last did.
+class WindowFollower : public engine::Component {
+ public:
+  // Places it now.
+  void Follow();
+  void SetResting(bool resting) { resting_ = resting; }
+  [[nodiscard]] bool Resting() const { return resting_; }
+
+ protected:
+  virtual void Place() = 0;
+  void Start() override { Follow(); }
+  void LateUpdate() override;
+
+ private:
+  struct Seen {
+    engine::Vec2 camera{};
+    float cameraSize = 0.0f;
+    engine::Vec2 screen{};
+    std::uint64_t layouts = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  [[nodiscard]] static Seen Now();
+  Seen seen_{};
+  bool resting_ = false;
+};
+
+class ReelWindow : public WindowFollower {
  public:
   // The window on the panel the reel shows through.
   engine::Ref<engine::RectTransform> window;
@@ -33,25 +64,18 @@ class ReelWindow : public engine::Component {
   engine::Ref<engine::SpriteMask> mask;
   engine::Ref<engine::SpriteRenderer> backdrop;
 
-  // Places the reel now (done after every frame's tweens).
-  void Follow();
-
  protected:
-  void Start() override { Follow(); }
-  void LateUpdate() override { Follow(); }
+  void Place() override;
 };
 
 // A world sprite covering an interface rectangle (the panel's back).
-class RectSprite : public engine::Component {
+class RectSprite : public WindowFollower {
  public:
   engine::Ref<engine::RectTransform> rect;
   engine::Ref<engine::SpriteRenderer> sprite;
 
-  void Follow();
-
  protected:
-  void Start() override { Follow(); }
-  void LateUpdate() override { Follow(); }
+  void Place() override;
 };
 
 class OverlayParticles : public engine::Component {

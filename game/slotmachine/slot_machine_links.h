@@ -18,6 +18,9 @@ class SlotMachineSceneLink {
   virtual ~SlotMachineSceneLink() = default;
   // The end-of-level test after a win was paid; true when the level has ended.
   virtual bool CheckEndGame() = 0;
+  // Just before the machine slides in: sets its playfield and where that
+  // slides to, from where the board stands now. Without it they stay as set.
+  virtual void PlaceBoardForPanel() {}
 };
 
 // The analytics reporter's slot-machine events (FirebaseAnalyticsHandler).

@@ -18,6 +18,7 @@
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/sound_manager.h"
 #include "game/core/number_format.h"
+#include "game/slotmachine/reel_window.h"
 #include "game/slotmachine/spins_manager.h"
 
 namespace SlotMachine {
@@ -58,7 +59,20 @@ void SlotMachineManager::Awake() {
   }
 }
 
-void SlotMachineManager::Start() { Layout(); }
+void SlotMachineManager::Start() {
+  Layout();
+  // Out of view and still until it slides in: nothing to follow meanwhile.
+  if (!isShown_ && !showAnimationIsRunning) FollowWindows(false);
+}
+
+void SlotMachineManager::FollowWindows(bool keepFollowing) {
+  for (const engine::Ref<WindowFollower>& ref : windowFollowers) {
+    WindowFollower* follower = ref.Get();
+    if (follower == nullptr) continue;
+    follower->Follow();
+    follower->SetResting(!keepFollowing);
+  }
+}
 
 void SlotMachineManager::LateUpdate() {
   LayoutAgainIfTheScreenChanged();
@@ -183,6 +197,7 @@ std::optional<float> SlotMachineManager::ShownPanelBottom() {
 void SlotMachineManager::Show(bool show) {
   if (showAnimationIsRunning || isShown_ == show) return;
   if (GameBoard* board = gameBoard.Get(); board != nullptr && board->InputLocked()) return;
+  if (SlotMachineSceneLink* scene = gameScene.Get(); scene != nullptr && show) scene->PlaceBoardForPanel();
   if (SlotMachineAnalyticsLink* report = analytics.Get()) report->SlotEnterCount(LevelNumber());
   UpdateCoins(CoinsSystem::CurrentCoins());
   showAnimationIsRunning = true;
@@ -192,15 +207,20 @@ void SlotMachineManager::Show(bool show) {
   if (engine::SceneObject* close = closeButton.Get()) close->SetActive(show);
 
   engine::Ref<SlotMachineManager> self(this);
+  if (show) FollowWindows(true);
   if (engine::RectTransform* panel = background.Get()) {
     const float y = show ? backgroundYPositions.y : backgroundYPositions.x;
     engine::UiTweens::AnchoredMove(panel, {panel->anchoredPosition.x, y}, showAnimationTime)
         .SetEase(showAnimationEaseType)
-        .OnComplete([self] {
-          if (SlotMachineManager* manager = self.Get()) manager->showAnimationIsRunning = false;
+        .OnComplete([self, show] {
+          SlotMachineManager* manager = self.Get();
+          if (manager == nullptr) return;
+          manager->showAnimationIsRunning = false;
+          if (!show) manager->FollowWindows(false);
         });
   } else {
     showAnimationIsRunning = false;
+    if (!show) FollowWindows(false);
   }
   if (engine::SceneObject* field = playfield.Get()) {
     engine::Tweens::LocalMoveY(field, show ? playfieldYPositions.y : playfieldYPositions.x, showAnimationTime)

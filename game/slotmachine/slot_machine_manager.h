@@ -71,6 +71,8 @@ class SpinsManager;
 
 namespace SlotMachine {
 
+class WindowFollower;
+
 using LevelTileRef = std::shared_ptr<Tessel::Game::Common::LevelTile>;
 using SlotResult = std::vector<std::vector<LevelTileRef>>;  // one list per reel
 
@@ -151,6 +153,9 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   engine::Ref<engine::Button> openButtonButton;
   engine::Ref<engine::Button> closeButtonButton;
   std::optional<std::vector<SuggestedMatchTileData>> suggestedMatchTileDatas;
+  // The reels and the cabinet, world drawings kept under the panel's windows:
+  // they follow every frame only while the machine is in view or sliding.
+  std::vector<engine::Ref<WindowFollower>> windowFollowers;
   bool drag = false;
   Configuration::SlotTileDataRef selectedTile;
 
@@ -223,6 +228,9 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   // The first reel (lowest index first on it) whose row above or below the
   // middle would complete the middle line of the others; the indexes used per reel.
   [[nodiscard]] static std::pair<bool, std::vector<int>> SwipePossible(const SlotResult& slots);
+  // SwipePossible into the caller's buffers (`line` is scratch), so a caller
+  // that keeps them allocates nothing once they have grown.
+  static bool FindSwipe(const SlotResult& slots, std::vector<int>& indexes, std::vector<LevelTileRef>& line);
   // The index of the entry a draw r in [0, 1] selects (borders go to the
   // earlier entry), or -1 for no win.
   [[nodiscard]] static int DrawWinningEntry(const std::vector<Configuration::SlotTileConfiguration>& possibleTiles,
@@ -285,7 +293,15 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   engine::TaskHandle spinTask_;
   engine::TaskHandle rewardsTask_;
   void PlaceOpenButton(float pixelsPerUnit, const engine::Rect& safe);
+  // Places the window followers now and keeps them following, or lets them rest.
+  void FollowWindows(bool keepFollowing);
   void FitSlideClip();
+
+  // MarkSuggestedMatchTiles' buffers, kept between spins.
+  SlotResult markLists_;
+  std::vector<int> markIndexes_;
+  std::vector<LevelTileRef> markLine_;
+  std::vector<SuggestedMatchTileData> spareMarks_;
 
   bool swipeExchanging_ = false;  // a good swipe's tiles are changing places; its payout follows
   bool layoutDone_ = false;

@@ -192,11 +192,19 @@ bool SlotMachineManager::AreSlotResultsEqual(const std::vector<LevelTileRef>& ti
 }
 
 std::pair<bool, std::vector<int>> SlotMachineManager::SwipePossible(const SlotResult& slots) {
+  std::vector<int> indexes;
+  std::vector<LevelTileRef> line;
+  if (!FindSwipe(slots, indexes, line)) return {false, {}};
+  return {true, indexes};
+}
+
+bool SlotMachineManager::FindSwipe(const SlotResult& slots, std::vector<int>& indexes,
+                                   std::vector<LevelTileRef>& line) {
   for (std::size_t a = 0; a < slots.size(); ++a) {
     const int m = static_cast<int>(slots[a].size()) / 2;
     for (const int offset : {-1, +1}) {
-      std::vector<int> indexes;
-      std::vector<LevelTileRef> line;
+      indexes.clear();
+      line.clear();
       bool inside = true;
       for (std::size_t r = 0; r < slots.size(); ++r) {
         const int index = r == a ? m + offset : m;
@@ -207,10 +215,15 @@ std::pair<bool, std::vector<int>> SlotMachineManager::SwipePossible(const SlotRe
         indexes.push_back(index);
         line.push_back(slots[r][static_cast<std::size_t>(index)]);
       }
-      if (inside && AreSlotResultsEqual(line)) return {true, indexes};
+      if (inside && AreSlotResultsEqual(line)) {
+        line.clear();
+        return true;
+      }
     }
   }
-  return {false, {}};
+  indexes.clear();
+  line.clear();
+  return false;
 }
 
 int SlotMachineManager::DrawWinningEntry(const std::vector<SlotTileConfiguration>& possibleTiles, float r) {

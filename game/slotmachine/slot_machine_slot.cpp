@@ -320,26 +320,32 @@ void SlotMachineSlot::Spin(float spinTime, const std::vector<LevelTileRef>& resu
   }
   PlaySpinSound(spinTime);
 
+  spinResults_.assign(resultTiles.begin(), resultTiles.end());
   engine::Ref<SlotMachineSlot> self(this);
   const unsigned generation = generation_;
-  engine::Tweens::Delay(spinTime, [self, generation, results = resultTiles] {
-    if (SlotMachineSlot* slot = self.Get()) slot->SettleSpin(generation, results);
+  engine::Tweens::Delay(spinTime, [self, generation] {
+    if (SlotMachineSlot* slot = self.Get()) slot->SettleSpin(generation);
   });
 }
 
-void SlotMachineSlot::SettleSpin(unsigned generation, std::vector<LevelTileRef> results) {
+void SlotMachineSlot::SettleSpin(unsigned generation) {
   if (generation != generation_) return;
-  std::vector<engine::Ref<Tile>> strip;
+  std::vector<engine::Ref<Tile>>& strip = settling_;
+  strip.clear();
   strip.swap(strip_);
   const std::size_t n = slotTileDatas_.size();
   const std::size_t length = strip.size();
   for (std::size_t i = 0; i + n < length; ++i) {
     if (Tile* tile = strip[i].Get()) ReturnTile(tile);
   }
-  for (std::size_t j = 0; j < n; ++j) {
+  for (std::size_t j = 0; j < n && j < spinResults_.size(); ++j) {
     slotTileDatas_[j]->CurrentTile = strip[length - 1 - j];
-    slotTileDatas_[j]->LevelTile = results[n - 1 - j];
+    slotTileDatas_[j]->LevelTile = spinResults_[n - 1 - j];
   }
+  spinResults_.clear();
+  // The next spin builds its strip in this buffer.
+  strip.clear();
+  if (strip_.empty()) strip_.swap(strip);
 }
 
 void SlotMachineSlot::PlaySpinSound(float spinTime) {

@@ -147,7 +147,7 @@ class SlotMachineSlot : public engine::Component {
   [[nodiscard]] engine::Vec2 StackBase() const;
   Tessel::Game::Common::Tile* PrepareForReel(Tessel::Game::Common::Tile* tile);
   [[nodiscard]] const std::shared_ptr<Tessel::Game::Common::LevelTile>& RandomPossibleTile() const;
-  void SettleSpin(unsigned generation, std::vector<std::shared_ptr<Tessel::Game::Common::LevelTile>> results);
+  void SettleSpin(unsigned generation);
   void FinishWin(unsigned generation, SlotTileDataRef win, SlotTileDataRef first,
                  std::shared_ptr<Tessel::Game::Common::LevelTile> newLevelTile);
   void PlaySpinSound(float spinTime);
@@ -164,6 +164,10 @@ class SlotMachineSlot : public engine::Component {
   // animation until it ends. Bumping the generation orphans their callbacks.
   std::vector<engine::Ref<Tessel::Game::Common::Tile>> strip_;
   std::vector<engine::Ref<Tessel::Game::Common::Tile>> winTiles_;
+  // What the spin in flight settles on; kept here (as is strip_'s buffer) so a
+  // spin allocates nothing once the reel has spun before.
+  std::vector<std::shared_ptr<Tessel::Game::Common::LevelTile>> spinResults_;
+  std::vector<engine::Ref<Tessel::Game::Common::Tile>> settling_;
   unsigned generation_ = 0;
 };
 

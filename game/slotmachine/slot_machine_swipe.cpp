@@ -181,17 +181,23 @@ void SlotMachineManager::BadSwipe(const SlotTileDataRef& selected, const SlotTil
 }
 
 void SlotMachineManager::MarkSuggestedMatchTiles() {
-  suggestedMatchTileDatas.emplace();
-  SlotResult lists;
-  for (const auto& slot : slots) {
-    std::vector<LevelTileRef> list;
-    if (const Configuration::SlotMachineSlot* reel = slot.Get()) {
+  // Once a spin: in kept buffers, so steady play allocates nothing here.
+  if (suggestedMatchTileDatas) spareMarks_ = std::move(*suggestedMatchTileDatas);
+  spareMarks_.clear();
+  suggestedMatchTileDatas.emplace(std::move(spareMarks_));
+  markLists_.resize(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    std::vector<LevelTileRef>& list = markLists_[i];
+    list.clear();
+    if (const Configuration::SlotMachineSlot* reel = slots[i].Get()) {
       for (const SlotTileDataRef& entry : reel->SlotTileDatas()) list.push_back(entry->LevelTile);
     }
-    lists.push_back(std::move(list));
   }
-  const auto [found, indexes] = SwipePossible(lists);
+  const bool found = FindSwipe(markLists_, markIndexes_, markLine_);
+  // The lists hold no tiles between spins.
+  for (std::vector<LevelTileRef>& list : markLists_) list.clear();
   if (!found) return;
+  const std::vector<int>& indexes = markIndexes_;
   for (std::size_t i = 0; i < slots.size() && i < indexes.size(); ++i) {
     const Configuration::SlotMachineSlot* reel = slots[i].Get();
     if (reel == nullptr) continue;
@@ -219,6 +225,10 @@ void SlotMachineManager::ClearSuggestedMatchTiles() {
       animator->SetTrigger("Reset");
       animator->SetEnabled(false);
     }
+  }
+  if (suggestedMatchTileDatas) {
+    spareMarks_ = std::move(*suggestedMatchTileDatas);
+    spareMarks_.clear();
   }
   suggestedMatchTileDatas.reset();
 }

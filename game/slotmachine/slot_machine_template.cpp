@@ -285,6 +285,9 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   manager->openButton = openHolder->Object().Handle();
   manager->closeButton = close->Object().Handle();
   manager->slots = std::move(slots);
+  std::vector<WindowFollower*> followers;
+  reels->GetComponentsInChildren<WindowFollower>(followers, true);
+  for (WindowFollower* follower : followers) manager->windowFollowers.emplace_back(follower);
   manager->visibleItemsPerSlot = kRows;
   manager->spinTimeRange = {1.4f, 1.9f};
   manager->spinSlotDelay = 0.3f;

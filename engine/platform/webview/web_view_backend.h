@@ -56,7 +56,8 @@ class WebViewBackend {
   long long lastPumpedFrame_ = -1;
 };
 
-// WebKitGTK when built in, else the refusing backend. GTK starts on first Create.
+// WebKitGTK when built (its module is loaded on the first Create, GTK started
+// then too), else the refusing backend.
 [[nodiscard]] std::unique_ptr<WebViewBackend> CreatePlatformWebViewBackend();
 // Always refuses, giving `reason` as the error.
 [[nodiscard]] std::unique_ptr<WebViewBackend> CreateUnavailableWebViewBackend(std::string reason);

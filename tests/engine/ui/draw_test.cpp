@@ -127,6 +127,37 @@ TEST_F(DrawTest, MasksClipTheirChildren) {
   EXPECT_EQ(clicks, 0);
 }
 
+// What lies out of view is not drawn (so its art is not rasterised before it
+// is needed): off the screen, or outside the mask that clips it. A graphic
+// partly in view, or just past the edge (its outline may show), is.
+TEST_F(DrawTest, GraphicsOutOfViewAreNotDrawn) {
+  struct Case {
+    const char* name;
+    Rect box;
+    bool inMask;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"on screen", {100, 100, 200, 200}, false, true},
+      {"partly off the top", {100, -150, 200, 200}, false, true},
+      {"just past the right edge", {1085, 100, 200, 200}, false, true},
+      {"far above the screen", {100, -2000, 200, 200}, false, false},
+      {"far below the screen", {100, 4000, 200, 200}, false, false},
+      {"inside its mask", {10, 10, 100, 100}, true, true},
+      {"far outside its mask", {10, 1200, 100, 100}, true, false},
+  };
+  RectTransform* view = Box(Root(), "View", {0, 0, 500, 500});
+  view->Object().AddComponent<RectMask>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image* image = Panel(c.inMask ? &view->Object() : Root(), c.name, c.box);
+    Frame();
+    EXPECT_EQ(Draw().fills.size(), c.drawn ? 1u : 0u);
+    image->Object().Destroy();
+    Frame();
+  }
+}
+
 TEST_F(DrawTest, PressedTintAndColourCombine) {
   int clicks = 0;
   Button* b = MakeButton(Root(), "Button", {0, 0, 100, 100}, clicks);

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/core/tween.h"
 #include "engine/render/screen.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui_fixture.h"
 
@@ -209,6 +213,82 @@ TEST_F(LayoutTest, CanvasScaleFactorBlendsWidthAndHeightInLogSpace) {
     ExpectRectNear(full->ScreenRect(), {0, 0, float(c.w), float(c.h)}, 0.05f);
   }
   EXPECT_EQ(Canvas::ComputeScaleFactor({0, 0}, {1080, 1920}, 0), 1.0f);  // no screen yet
+}
+
+// The layout runs after LateUpdate only when something it reads changed; each
+// kind of change is seen (the laid-out position moves with it), and changes
+// elsewhere in the world, or none at all, lay nothing out.
+TEST_F(LayoutTest, AnInterfaceAtRestIsNotLaidOutAgainAndEveryChangeIsSeen) {
+  RectTransform* panel = Box(Root(), "Panel", {100, 100, 400, 400});
+  CanvasGroup* group = panel->Object().AddComponent<CanvasGroup>();
+  RectTransform* child = Box(&panel->Object(), "Child", {10, 10, 50, 50});
+  child->Object().AddComponent<Image>();
+  SceneObject* outside = hw.world().CreateObject("Tile");
+  Frame();
+  UiSystem* ui = UiSystem::For(hw.world());
+  ASSERT_NE(ui, nullptr);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool laysOut;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false},
+      {"an object outside the interface", [&] { outside->SetActive(!outside->ActiveSelf()); }, false},
+      {"a field", [&] { panel->anchoredPosition.x += 5.0f; }, true},
+      {"a size",
+       [&] {
+         child->sizeDelta += Vec2{1.0f, 0.0f};
+       },
+       true},
+      {"a pivot",
+       [&] {
+         child->pivot = {0.5f, 0.5f};
+       },
+       true},
+      {"anchors",
+       [&] {
+         child->anchorMin = {0.1f, 0.9f};
+       },
+       true},
+      {"a scale", [&] { panel->Object().SetLocalScale(1.5f); }, true},
+      {"a rotation", [&] { panel->Object().SetLocalRotation(10.0f); }, true},
+      {"the object moved",
+       [&] {
+         child->Object().SetLocalPosition(child->Object().LocalPosition() + Vec2{3, 0});
+       },
+       true},
+      {"a group's alpha", [&] { group->alpha = 0.5f; }, true},
+      {"a group's input switch", [&] { group->blocksRaycasts = false; }, true},
+      {"an object switched off", [&] { child->Object().SetActive(false); }, true},
+      {"and on", [&] { child->Object().SetActive(true); }, true},
+      {"a new object",
+       [&] {
+         Box(&panel->Object(), "New", {0, 0, 5, 5});
+       },
+       true},
+      {"a canvas's order", [&] { canvas->sortOrder = 3; }, true},
+      {"the screen", [] { Screen::SetSize(1000, 1900); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame();
+    const std::uint64_t before = ui->LayoutCount();
+    c.change();
+    Frame();
+    EXPECT_EQ(ui->LayoutCount() > before, c.laysOut);
+    if (!c.laysOut) continue;
+    // Laid out as the fields say now.
+    const Vec2 expected = child->Object().Position();
+    child->ApplyLayout();
+    EXPECT_NEAR(child->Object().Position().x, expected.x, 0.01f);
+    EXPECT_NEAR(child->Object().Position().y, expected.y, 0.01f);
+    // And at rest again.
+    const std::uint64_t settled = ui->LayoutCount();
+    hw.RunFrames(3);
+    EXPECT_EQ(ui->LayoutCount(), settled);
+  }
 }
 
 }  // namespace

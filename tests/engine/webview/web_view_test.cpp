@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -205,6 +206,22 @@ TEST(WebViewBackend, WithoutAnInstalledBackendThePlatformOneServes) {
   engine::WebViewBackend::SetCurrent(nullptr);
   const std::string_view name = engine::WebViewBackend::Current().Name();
   EXPECT_EQ(name, engine::WebKitGtkBuiltIn() ? "webkitgtk" : "none");
+}
+
+TEST(WebViewBackend, AWebKitModuleThatDoesNotLoadRefusesViewsWithTheReason) {
+#ifndef TESSEL_WEBKIT_MODULE
+  GTEST_SKIP() << "this build has no WebKitGTK module (none, or linked in under the sanitizers)";
+#endif
+  ::setenv("TESSEL_WEBKIT_MODULE", "/nonexistent/libtessel_webkit.so", 1);
+  std::unique_ptr<engine::WebViewBackend> backend = engine::CreatePlatformWebViewBackend();
+  ::unsetenv("TESSEL_WEBKIT_MODULE");
+  EXPECT_EQ(backend->Name(), "webkitgtk");
+  backend->Pump();  // nothing loaded, nothing to run
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string error;
+    EXPECT_EQ(backend->Create(error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/libtessel_webkit.so"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

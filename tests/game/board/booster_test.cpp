@@ -234,7 +234,7 @@ TEST_F(BoosterTest, ButtonStartsBoosterModeWithItsKind) {
 TEST_F(BoosterTest, ButtonDoesNothingDuringTheAward) {
   Build("b g y\nr g b\ny b g");
   SetCount(BoosterType::Bomb, 1);
-  board().currentlyAwarding = true;
+  ASSERT_TRUE(board().AwardSpecialCandies());
   Press(BoosterType::Bomb);
   SetCount(BoosterType::Bomb, 0);
   Press(BoosterType::Bomb);
@@ -250,7 +250,7 @@ TEST_F(BoosterTest, BoosterModeStopsTheHint) {
   ASSERT_FALSE(board().suggestedMatch.empty());
   board().OnBoosterModeEnabled();
   EXPECT_TRUE(board().suggestedMatch.empty());
-  EXPECT_TRUE(board().hintTask.IsNull());
+  EXPECT_FALSE(board().HasHintTask());
 }
 
 // --- buying ----------------------------------------------------------------------------

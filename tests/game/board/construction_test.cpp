@@ -501,9 +501,9 @@ TEST_F(ConstructionTest, StartGameRunsTheCountdownOfATimedLevel) {
   scene.headless.RunFor(3.0);
   EXPECT_EQ(scene.board->currentLimit, 20);
   EXPECT_TRUE(scene.recorder->calls.empty());
-  EXPECT_TRUE(scene.board->IsTaskRunning(scene.board->hintTask));
+  EXPECT_TRUE(scene.board->IsHintTaskRunning());
   scene.Build(LevelFromGrid("r g\ng r"));  // a restart stops it
-  EXPECT_FALSE(scene.board->IsTaskRunning(scene.board->hintTask));
+  EXPECT_FALSE(scene.board->IsHintTaskRunning());
 }
 
 // --- the shipped levels ------------------------------------------------------------------

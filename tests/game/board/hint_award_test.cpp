@@ -144,14 +144,14 @@ TEST_F(HintTest, SpecificMatchReplacesTheHintAndStopsTheTask) {
   board().StartGame();
   board().HighlightSpecificMatch({board().GetTile(0, 1), board().GetTile(1, 1)});
   EXPECT_EQ(HintCells(), (Cells{{0, 1}, {1, 1}}));
-  EXPECT_TRUE(board().hintTask.IsNull());
+  EXPECT_FALSE(board().HasHintTask());
   scene.headless.RunFor(6.0);
   EXPECT_EQ(HintCells(), (Cells{{0, 1}, {1, 1}})) << "no random hint replaces it";
 }
 
 TEST_F(HintTest, NoHintDuringTheAward) {
   Build(kOneSwap);
-  board().currentlyAwarding = true;
+  ASSERT_TRUE(board().AwardSpecialCandies());
   board().HighlightRandomMatch();
   board().HighlightSpecificMatch({board().GetTile(0, 0)});
   EXPECT_TRUE(board().suggestedMatch.empty());
@@ -189,7 +189,7 @@ TEST_F(HintTest, RegenerationReplacesPlainCandiesWithItsPopupAndTiming) {
   EXPECT_EQ(board().ElementAt(1, 2), ElementType::Syrup1);
   EXPECT_FALSE(HasAnyMatch()) << "new candies complete no line with the left or upper ones";
   ExpectConsistent();
-  EXPECT_FALSE(board().hintTask.IsNull());
+  EXPECT_TRUE(board().HasHintTask());
 
   scene.headless.RunFor(1.0);  // 3.1 s
   EXPECT_EQ(OpenPopup<RegenLevelPopup>(), nullptr) << "closed after 3 s";
@@ -234,7 +234,7 @@ TEST_F(AwardTest, LeftoverMovesBecomeStripedCandiesHalfASecondApartThenExplodeTh
   BuildForAward(AwardedSpecialCandyType::Striped, 3);
   const double start = engine::Time::TimeSinceStart();
   ASSERT_TRUE(board().AwardSpecialCandies());
-  EXPECT_TRUE(board().currentlyAwarding);
+  EXPECT_TRUE(board().CurrentlyAwarding());
   scene.headless.RunFor(1.1);
   EXPECT_NE(OpenPopup<SpecialCandiesAwardPopup>(), nullptr);
   scene.headless.RunFor(1.3);  // 2.4 s
@@ -259,7 +259,7 @@ TEST_F(AwardTest, LeftoverMovesBecomeStripedCandiesHalfASecondApartThenExplodeTh
   EXPECT_GE(steps, 0.99);
   EXPECT_NEAR(steps, std::round(steps), 0.05);
   EXPECT_EQ(CountOf(&GameBoard::IsSpecialCandy), 0) << "every special candy went off";
-  EXPECT_TRUE(board().currentlyAwarding) << "until the level is built again";
+  EXPECT_TRUE(board().CurrentlyAwarding()) << "until the level is built again";
   scene.headless.RunFor(3.0);
   EXPECT_EQ(boosterSide->wins, 1);
 }

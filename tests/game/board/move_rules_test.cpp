@@ -234,6 +234,31 @@ TEST(MoveRules, ACascadesLineOfFourPutsItsStripedCandyOnARandomCellOfIt) {
   }
 }
 
+TEST(MoveRules, ANewTileMakesNoLineWithThePairsBesideIt) {
+  const std::vector<CandyColor> three = {CandyColor::Red, CandyColor::Green, CandyColor::Blue};
+  const std::vector<CandyColor> two = {CandyColor::Red, CandyColor::Green};
+  std::vector<CandyColor> scratch;
+  std::vector<CollectableType> none;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    engine::Rng draws(seed);
+    EXPECT_EQ(Rules::DrawNewTile(three, CandyColor::Red, CandyColor::Green, true, 100, none, scratch, draws).color,
+              CandyColor::Blue);
+    // Both colours excluded: any available one will do.
+    const CandyColor any =
+        Rules::DrawNewTile(two, CandyColor::Red, CandyColor::Green, false, 0, none, scratch, draws).color;
+    EXPECT_TRUE(any == CandyColor::Red || any == CandyColor::Green);
+  }
+  engine::Rng draws(7);
+  std::vector<CollectableType> eligible = {CollectableType::Cherry};
+  EXPECT_FALSE(Rules::DrawNewTile(three, std::nullopt, std::nullopt, false, 100, eligible, scratch, draws).collectable)
+      << "the level's own fill brings no collectable";
+  const Rules::NewTile cherry =
+      Rules::DrawNewTile(three, std::nullopt, std::nullopt, true, 100, eligible, scratch, draws);
+  EXPECT_TRUE(cherry.collectable);
+  EXPECT_EQ(cherry.collectableType, CollectableType::Cherry);
+  EXPECT_TRUE(eligible.empty()) << "each collectable comes once";
+}
+
 // --- gravity, collectables, chocolate ---------------------------------------------------
 
 TEST(MoveRules, TheFallSettlesTilesThroughHolesAndStopsAtBlocks) {

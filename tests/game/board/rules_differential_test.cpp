@@ -5,11 +5,15 @@
 // the same. A failure names the seed, the level and the move, so it replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -88,6 +92,25 @@ class RulesDifferentialTest : public PlayTest, public ::testing::WithParamInterf
       }
       if (ok) legal.push_back(swap);
     }
+    // Two special candies side by side (or a colour bomb beside a candy) swap as a
+    // combo whether or not they make a line.
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width(); ++x) {
+        for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+          const engine::SceneObject* one = b.GetTile(x, y);
+          const engine::SceneObject* two = b.GetTile(nx, ny);
+          if (one == nullptr || two == nullptr || b.ElementAt(x, y) == ElementType::Ice ||
+              b.ElementAt(nx, ny) == ElementType::Ice) {
+            continue;
+          }
+          const GameBoard::Swap swap(one->Handle(), two->Handle());
+          if (Rules::ComboFor(GameBoard::CellOf(one).piece, GameBoard::CellOf(two).piece) != Rules::ComboKind::None &&
+              std::find(legal.begin(), legal.end(), swap) == legal.end()) {
+            legal.push_back(swap);
+          }
+        }
+      }
+    }
     return legal;
   }
 };
@@ -106,6 +129,7 @@ TEST_P(RulesDifferentialTest, TheRulesResolveEveryMoveAsTheBoardDoes) {
   Rules::BoardState actual;
   Rules::MoveReport report;
   int compared = 0;
+  int combos = 0;
   for (const int n : levels) {
     Rebuild(n);
     ASSERT_TRUE(Settle());
@@ -114,12 +138,22 @@ TEST_P(RulesDifferentialTest, TheRulesResolveEveryMoveAsTheBoardDoes) {
           "seed " + std::to_string(seed) + ", level " + std::to_string(n) + ", move " + std::to_string(move);
       std::vector<GameBoard::Swap> swaps = LegalSwaps();
       if (swaps.empty() || (board().level->limitType == LimitType::Moves && board().currentLimit <= 0)) break;
-      const GameBoard::Swap& swap = swaps[rng() % swaps.size()];
+      // Combos are rare among random swaps: take one half of the time there is one.
+      std::vector<GameBoard::Swap> comboSwaps;
+      for (const GameBoard::Swap& each : swaps) {
+        if (Rules::ComboFor(GameBoard::CellOf(each.tileA.Get()).piece, GameBoard::CellOf(each.tileB.Get()).piece) !=
+            Rules::ComboKind::None) {
+          comboSwaps.push_back(each);
+        }
+      }
+      const bool takeCombo = !comboSwaps.empty() && (rng() & 2U) != 0;
+      const GameBoard::Swap swap = takeCombo ? comboSwaps[rng() % comboSwaps.size()] : swaps[rng() % swaps.size()];
       const bool fromA = (rng() & 1U) != 0;
       const engine::SceneObject* from = (fromA ? swap.tileA : swap.tileB).Get();
       const engine::SceneObject* to = (fromA ? swap.tileB : swap.tileA).Get();
       const int dragged = board().IndexOfTile(from);
       const int other = board().IndexOfTile(to);
+      combos += Rules::ComboFor(GameBoard::CellOf(to).piece, GameBoard::CellOf(from).piece) != Rules::ComboKind::None;
 
       // The rules play the move first, on copies of the generators the board
       // is about to draw from.
@@ -154,7 +188,90 @@ TEST_P(RulesDifferentialTest, TheRulesResolveEveryMoveAsTheBoardDoes) {
     }
   }
   RecordProperty("moves", compared);
+  RecordProperty("combos", combos);
+  std::printf("rules against the board: %d moves alike, %d of them combos\n", compared, combos);
   EXPECT_GT(compared, 0);
+}
+
+// Boards thick with special candies, blocks and layers, where combos come at
+// nearly every move: each move swaps a combo pair when there is one.
+class RulesComboDifferentialTest : public RulesDifferentialTest {};
+
+std::string RandomGrid(std::mt19937_64& rng, int size) {
+  static const char* kPlain[] = {"r", "g", "b", "y", "o", "p"};
+  static const char* kSpecial[] = {"r-", "g|", "b+", "y-", "o|", "p+", "*"};
+  static const char* kBlock[] = {"M", "C", "U"};
+  static const char* kLayer[] = {"", "", "", "", "", "", ":h", ":i", ":s", ":S"};
+  std::string grid;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const unsigned roll = rng() % 100;
+      std::string token = roll < 70 ? kPlain[rng() % 6] : roll < 92 ? kSpecial[rng() % 7] : kBlock[rng() % 3];
+      if (token.size() == 1 && std::isupper(static_cast<unsigned char>(token[0])) == 0) token += kLayer[rng() % 10];
+      grid += (x > 0 ? " " : "") + token;
+    }
+    grid += "\n";
+  }
+  return grid;
+}
+
+TEST_F(RulesComboDifferentialTest, CombosLayersAndBlocksResolveAsOnTheBoard) {
+  const std::uint64_t seed = kSeed;
+  std::mt19937_64 rng(seed);
+  engine::Random::Seed(seed);
+  ListShuffle::Seed(seed);
+  Rules::MoveRules rules(board().gameConfig.get());
+  Rules::BoardState expected;
+  Rules::BoardState actual;
+  Rules::MoveReport report;
+  int combos = 0;
+  for (int round = 0; round < 60; ++round) {
+    const std::string grid = RandomGrid(rng, 7);
+    Build(grid);
+    for (int move = 0; move < 3; ++move) {
+      const std::string at = "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", move " +
+                             std::to_string(move) + ", board\n" + grid;
+      const std::vector<GameBoard::Swap> swaps = LegalSwaps();
+      std::vector<GameBoard::Swap> comboSwaps;
+      for (const GameBoard::Swap& each : swaps) {
+        if (Rules::ComboFor(GameBoard::CellOf(each.tileA.Get()).piece, GameBoard::CellOf(each.tileB.Get()).piece) !=
+            Rules::ComboKind::None) {
+          comboSwaps.push_back(each);
+        }
+      }
+      const std::vector<GameBoard::Swap>& pool = comboSwaps.empty() ? swaps : comboSwaps;
+      if (pool.empty()) break;
+      const GameBoard::Swap& swap = pool[rng() % pool.size()];
+      const bool fromA = (rng() & 1U) != 0;
+      const engine::SceneObject* from = (fromA ? swap.tileA : swap.tileB).Get();
+      const engine::SceneObject* to = (fromA ? swap.tileB : swap.tileA).Get();
+      const int dragged = board().IndexOfTile(from);
+      const int other = board().IndexOfTile(to);
+      combos += !comboSwaps.empty();
+
+      board().Snapshot(expected);
+      const Rules::BoardState before = expected;
+      engine::Rng draws = engine::Random::Global();
+      engine::Rng shuffles = ListShuffle::SharedGenerator();
+      rules.SetGenerators(draws, shuffles);
+      ASSERT_TRUE(rules.PlayMove(expected, dragged, other, report)) << at << ": the rules refused a legal swap";
+      const std::size_t complimentsBefore = side->compliments.size();
+      Drag(dragged % board().Width(), dragged / board().Width(), other % board().Width(), other / board().Width());
+      ASSERT_TRUE(Settle(kSettleSeconds)) << at;
+      scene.headless.RunFor(2.0);
+      ASSERT_TRUE(Settle(kSettleSeconds)) << at;
+
+      board().Snapshot(actual);
+      ASSERT_EQ(Describe(expected), Describe(actual))
+          << at << "dragging " << dragged << " onto " << other << "; before the move:\n"
+          << Describe(before);
+      const std::vector<Tessel::Game::UI::ComplimentType> praised(
+          side->compliments.begin() + static_cast<std::ptrdiff_t>(complimentsBefore), side->compliments.end());
+      ASSERT_EQ(report.compliments, praised) << at;
+    }
+  }
+  RecordProperty("combos", combos);
+  EXPECT_GT(combos, 60);
 }
 
 }  // namespace

@@ -441,6 +441,8 @@ class WideLayoutTest : public ScreenshotTest {
     const engine::Rect panel = slot->background.Get()->ScreenRect();
     EXPECT_TRUE(Inside(panel)) << "the machine's panel leaves the window";
     EXPECT_GE(panel.y, bar.y + bar.height - 1.0f) << "the panel slides under the top bar";
+    const engine::Rect boosters = hw.world().Find("BoosterBar")->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_LE(panel.y + panel.height, boosters.y) << "the panel covers the booster bar";
     std::vector<engine::Text*> texts;
     slot->Object().GetComponentsInChildren<engine::Text>(texts);
     int shown = 0;

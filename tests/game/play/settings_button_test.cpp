@@ -89,7 +89,7 @@ TEST_P(SettingsMenuClockTest, TheOpenMenuHoldsTheClockOnlyWhenTheMachineDoesNot)
   OpenLevel({.id = 5, .limitType = c.limitType, .limit = 60});
   if (c.machineIn) ShowSlotMachine();
   const bool timed = std::string(c.limitType) == "Time";
-  ASSERT_EQ(!board->countdownTask.IsNull(), timed && !c.machineIn) << "the clock as play left it";
+  ASSERT_EQ(board->HasCountdownTask(), timed && !c.machineIn) << "the clock as play left it";
 
   menu->ToggleOpen();
   const int openedAt = board->currentLimit;
@@ -98,7 +98,7 @@ TEST_P(SettingsMenuClockTest, TheOpenMenuHoldsTheClockOnlyWhenTheMachineDoesNot)
   menu->ToggleOpen();
   RunFor(2.5);
   EXPECT_EQ(board->currentLimit < openedAt, c.runsAfterClosing);
-  EXPECT_EQ(!board->countdownTask.IsNull(), c.runsAfterClosing);
+  EXPECT_EQ(board->HasCountdownTask(), c.runsAfterClosing);
   EXPECT_EQ(slot->IsShown(), c.machineIn) << "the machine stays as it was";
   EXPECT_TRUE(scene->gameStarted);
   EXPECT_FALSE(scene->gameFinished);
@@ -123,12 +123,12 @@ TEST_F(SettingsMenuTest, ClosingStartsNoClockThatOpeningDidNotStop) {
   // The level is won: the clock has stopped and the win popup is on its way.
   board->gameState.score = 100;
   ASSERT_TRUE(scene->CheckEndGame());
-  ASSERT_TRUE(board->countdownTask.IsNull());
+  ASSERT_FALSE(board->HasCountdownTask());
   menu->ToggleOpen();
   menu->ToggleOpen();
   const int left = board->currentLimit;
   RunFor(2.0);
-  EXPECT_TRUE(board->countdownTask.IsNull());
+  EXPECT_FALSE(board->HasCountdownTask());
   EXPECT_EQ(board->currentLimit, left);
 }
 

@@ -225,7 +225,7 @@ TEST_F(SlotWiringTest, ATimedLevelsClockWaitsWhileTheMachineIsIn) {
   slot->Show(false);
   RunFor(slot->showAnimationTime + 0.1);
   EXPECT_LT(board->currentLimit, shownAt) << "the clock runs again once it has gone";
-  ASSERT_FALSE(board->countdownTask.IsNull());
+  ASSERT_TRUE(board->HasCountdownTask());
 }
 
 // A new player's first level: the counter reads the balance the root object

@@ -99,6 +99,22 @@ TEST_F(SafeAreaTest, IsAppliedAgainWhenTheAreaChangesAndOnlyThen) {
   EXPECT_EQ(Panel(safe).OffsetMax(), (Vec2{0, 0}));
 }
 
+// The level scene sets its canvases' match after the panel was made: the same
+// pixels are then other units, and the offsets follow at the next frame.
+TEST_F(SafeAreaTest, IsAppliedAgainWhenItsCanvasChangesItsScale) {
+  engine::Screen::SetSize(1280, 720);
+  engine::Screen::SetSafeAreaInsets(60, 0, 30, 0);
+  Game::SafeArea* safe = MakePanel();
+  engine::Canvas* canvas = Panel(safe).RootCanvas();
+  const float before = canvas->ScaleFactor();
+  EXPECT_FLOAT_EQ(Panel(safe).OffsetMin().x, 60 / before);
+  canvas->matchWidthOrHeight = 1.0f;  // 720 / 1920 px a unit
+  hw.RunFrames(1);
+  EXPECT_FLOAT_EQ(Panel(safe).OffsetMin().x, 60 / 0.375f);
+  EXPECT_FLOAT_EQ(Panel(safe).OffsetMax().x, -30 / 0.375f);
+  EXPECT_EQ(safe->CurrentSafeArea(), (Rect{60, 0, 1190, 720}));
+}
+
 TEST_F(SafeAreaTest, MarginsInPixelsBecomeCanvasUnits) {
   engine::Screen::SetSize(2160, 3840);  // twice the canvas reference: 2 px a unit
   engine::Screen::SetSafeAreaInsets(0, 264, 0, 204);

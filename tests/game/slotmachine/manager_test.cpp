@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
+#include "game/slotmachine/reel_window.h"
 #include "slot_fixture.h"
 
 namespace slot_test {
@@ -181,6 +182,47 @@ TEST_F(ManagerTest, ShowMovesThePlayfieldAndTheButtonsFollowTheBoardsLock) {
   EXPECT_FALSE(slot->openButtonButton->interactable);
   board->SetInputLocked(false);
   EXPECT_TRUE(slot->closeButtonButton->interactable);
+}
+
+// Out of view and still, the reels rest: they are placed again only when the
+// camera, the screen or the layout changed. They follow the machine as it
+// slides in, while it is in and as it slides out, and rest again after.
+TEST_F(ManagerTest, TheReelsFollowTheirWindowsEveryFrameOnlyWhileTheMachineIsInViewOrSliding) {
+  Build(kGrid);
+  hw.RunFrames(2);
+  ASSERT_FALSE(slot->windowFollowers.empty());
+  const auto resting = [this] {
+    int n = 0;
+    for (const auto& f : slot->windowFollowers) n += f.Get() != nullptr && f->Resting() ? 1 : 0;
+    return n;
+  };
+  const int all = int(slot->windowFollowers.size());
+  const engine::SceneObject& reel = Reel(0).Object();
+  const float hiddenY = reel.Position().y;
+  EXPECT_EQ(resting(), all);
+
+  // A camera that moves while the machine is out: the reels keep to their window.
+  engine::SceneObject& cam = camera->Object();
+  cam.SetPosition(cam.Position() + engine::Vec2{0.0f, 1.0f});
+  hw.RunFrames(1);
+  EXPECT_NEAR(reel.Position().y, hiddenY + 1.0f, 1e-3f);
+  cam.SetPosition(cam.Position() - engine::Vec2{0.0f, 1.0f});
+  hw.RunFrames(1);
+  EXPECT_NEAR(reel.Position().y, hiddenY, 1e-3f);
+
+  slot->Show(true);
+  EXPECT_EQ(resting(), 0);
+  hw.RunFor(slot->showAnimationTime * 0.5);
+  const float midwayY = reel.Position().y;
+  EXPECT_NE(midwayY, hiddenY) << "follows the sliding panel";
+  hw.RunFor(slot->showAnimationTime * 0.5 + 0.1);
+  const float shownY = reel.Position().y;
+  EXPECT_NE(shownY, midwayY);
+
+  slot->Show(false);
+  hw.RunFor(slot->showAnimationTime + 0.1);
+  EXPECT_EQ(resting(), all);
+  EXPECT_NEAR(reel.Position().y, hiddenY, 1e-3f) << "placed where it rests before resting";
 }
 
 TEST_F(ManagerTest, TheLayoutKeepsThePanelBetweenTheBarsOfTheSafeArea) {
