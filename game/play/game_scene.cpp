@@ -282,6 +282,7 @@ void GameScene::OnPauseButtonPressed() {
 
 void GameScene::OnBackPressed() {
   if (OpeningCount() > 0) return;
+  if (backKeyHeld && backKeyHeld()) return;
   if (CurrentPopup() != nullptr) {
     (void)PressCloseOfCurrentPopup();
     return;

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,9 @@ class GameScene : public Tessel::Core::BaseScene {
   // presses that popup's close button (a second press closes the pause popup),
   // and leaves a popup that waits for a choice alone.
   void OnBackPressed() override;
+  // True while something guides the player over the level (the tutorial's
+  // overlay): the back key is then ignored, as the covered pause button is.
+  std::function<bool()> backKeyHeld;
   void OnExitButtonPressed();
   void ShowComplimentText(UI::ComplimentType type);
 

@@ -33,6 +33,7 @@
 #include "game/slotmachine/slot_machine_template.h"
 #include "game/slotmachine/spins_manager.h"
 #include "game/tutorial/tutorial_scene.h"
+#include "game/tutorial/tutorial_manager.h"
 
 namespace Tessel::Game::Scenes {
 
@@ -300,7 +301,7 @@ void BuildGameScene(engine::World& world) {
 
   // Level 1's first play: over the machine, under the settings menu's popup.
   Common::BuyBoosterButton* lollipop = boosterBar->Button(Common::BoosterType::Lollipop);
-  Tutorial::BuildTutorial({.canvas = popups,
+  Tutorial::TutorialManager* tutorial = Tutorial::BuildTutorial({.canvas = popups,
                            .board = board,
                            .machine = machine,
                            .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
@@ -310,6 +311,10 @@ void BuildGameScene(engine::World& world) {
                              const GameScene* s = ref.Get();
                              return s != nullptr && s->gameFinished;
                            }});
+  scene->backKeyHeld = [ref = engine::Ref<Tutorial::TutorialManager>(tutorial)] {
+    const Tutorial::TutorialManager* t = ref.Get();
+    return t != nullptr && t->Running();
+  };
 
   // The in-level settings menu, after the machine so that, open, it covers it.
   // Its gear keeps to the safe area's edge: on a wide screen the board, framed

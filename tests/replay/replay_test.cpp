@@ -3,8 +3,10 @@
 // executables.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,26 +206,32 @@ TEST_F(ReplayTest, TheSimulatorRecordsAPlayAndTheGamePlaysItBackHeadlessAndInAWi
 }
 
 // A child process with its output in a file, ended with SIGTERM when it goes out
-// of scope. `keepFd` stays open in the child (Xvfb writes its display there).
+// of scope. `env` entries ("NAME=value") are laid over this process's own; the
+// child does not get `closeFd` (the read end of Xvfb's pipe).
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::string& display, const std::string& out, int keepFd = -1) {
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (FILE* f = std::fopen(out.c_str(), "w")) {
-      ::dup2(::fileno(f), 1);
-      ::dup2(::fileno(f), 2);
-    }
-    for (int fd = 3; fd < 256; ++fd) {
-      if (fd != keepFd) ::close(fd);
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+        int closeFd = -1) {
+    std::vector<std::string> entries = env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::string key = entry.substr(0, entry.find('=') + 1);
+      const auto overridden = [&](const std::string& s) { return s.rfind(key, 0) == 0; };
+      if (std::none_of(env.begin(), env.end(), overridden)) entries.push_back(entry);
     }
     std::vector<char*> args;
+    std::vector<char*> envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : entries) envp.push_back(const_cast<char*>(e.c_str()));
     args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (closeFd >= 0) ::posix_spawn_file_actions_addclose(&actions, closeFd);
+    if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() { Stop(); }
   Child(const Child&) = delete;
@@ -386,8 +394,8 @@ TEST_F(ReplayTest, APlayMadeWithTheRealMouseInAWindowPlaysBackToTheSameEnd) {
   // this one theirs. It picks a free display and writes its number to the pipe.
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
-  Child xvfb({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x1000x24", "-nolisten", "tcp"}, "",
-             (dir / "xvfb.log").string(), pipeFds[1]);
+  Child xvfb({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x1000x24", "-nolisten", "tcp"}, {},
+             (dir / "xvfb.log").string(), pipeFds[0]);
   ::close(pipeFds[1]);
   std::string number;
   for (pollfd p{pipeFds[0], POLLIN, 0}; number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) == 1;) {
@@ -405,7 +413,7 @@ TEST_F(ReplayTest, APlayMadeWithTheRealMouseInAWindowPlaysBackToTheSameEnd) {
   const std::filesystem::path out = dir / "game.out";
   Child game({TESSEL_GAME_PATH, "--software", "--fps", "120", "--size", "540x960", "--resources", resources.string(),
               "--level", "2", "--seed", "3", "--record", file.string()},
-             display, out.string());
+             {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, out.string());
   const auto window = Shell(x + "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(game.Pid()));
   ASSERT_EQ(window.first, 0) << "no window: " << ReadAll(out);
   const std::string id = window.second.substr(0, window.second.find('\n'));

@@ -19,7 +19,9 @@
 #include "game/board/tile.h"
 #include "game/core/animated_button.h"
 #include "game/core/pref_keys.h"
+#include "game/core/base_scene.h"
 #include "game/play/end_game_popup.h"
+#include "game/play/in_game_settings_popup.h"
 #include "game/slotmachine/slot_machine_slot.h"
 #include "tests/game/tutorial/tutorial_fixture.h"
 
@@ -319,7 +321,8 @@ std::optional<std::pair<engine::Vec2, engine::Vec2>> FindRefusedSwap(Tessel::Gam
         }
         return false;
       };
-      if (!lines(x, y) && !lines(x + 1, y)) return std::pair{engine::Vec2{float(x), float(y)}, engine::Vec2{float(x + 1), float(y)}};
+      if (!lines(x, y) && !lines(x + 1, y))
+        return std::pair{engine::Vec2{float(x), float(y)}, engine::Vec2{float(x + 1), float(y)}};
     }
   }
   return std::nullopt;
@@ -403,6 +406,23 @@ TEST_F(TutorialTest, LeavingMidwayLeavesTheFlagUnsetAndTheNextStartRunsItOnAWhol
   EXPECT_EQ(Message(), Step(0)->message);
 }
 
+// Esc while the overlay covers the pause button would open the pause popup
+// under the grey-out, where it cannot be used: the key waits for the tutorial.
+TEST_F(TutorialTest, TheBackKeyWaitsWhileTheTutorialCoversTheLevel) {
+  StartLevelOne();
+  ASSERT_TRUE(RunUntilStep(0));
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  RunFor(0.8);
+  EXPECT_FALSE(scene->AnyPopupOpen()) << "a pause popup under the grey-out";
+  EXPECT_TRUE(Manager()->Running());
+
+  Manager()->StopEarly();
+  RunFor(0.5);
+  Tessel::Core::BaseScene::BackPressed(hw.world());
+  EXPECT_TRUE(hw.RunUntil([this] { return TopPopup<Tessel::Game::Popups::InGameSettingsPopup>() != nullptr; }, 2.0))
+      << "without the tutorial the key pauses again";
+}
+
 // --- the level ends before the tutorial -----------------------------------------------------
 
 // Level 1 won while its tutorial still runs (both cherries in during the
@@ -429,7 +449,8 @@ TEST_P(WonDuringTheTutorialTest, TheWinPopupCanBeUsedAndTheTutorialStepsAside) {
   EXPECT_FALSE(AnyReelTileLifted(machine));
   EXPECT_EQ(machine->openButton.Get()->Parent(), &machine->Object()) << "the open tab is back on the machine";
   bool onTheBar = false;
-  for (engine::SceneObject* o = booster; o != nullptr; o = o->Parent()) onTheBar = onTheBar || o->Name() == "BoosterBar";
+  for (engine::SceneObject* o = booster; o != nullptr; o = o->Parent())
+    onTheBar = onTheBar || o->Name() == "BoosterBar";
   EXPECT_TRUE(onTheBar) << "the lollipop's button is back on the booster bar";
   engine::SceneObject* plus = machine->Object().Find("SlideClip/Background/SpinsCounter/BuyButton");
   engine::Button* shop = plus != nullptr ? plus->GetComponent<engine::Button>() : nullptr;
