@@ -211,7 +211,8 @@ bool App::Start() {
     ::setenv("TESSEL_DATA_DIR", options_.dataDir.c_str(), 1);
     engine::DataFolder::Set(options_.dataDir);
   }
-  engine::Random::Seed(options_.seed ? *options_.seed : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+  engine::Random::Seed(options_.seed ? *options_.seed
+                                     : std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
   if (pendingReplay_) tessel_replay::SeedProcess(pendingReplay_->seeds);
 
   RegisterAppScenes();
@@ -278,7 +279,8 @@ bool App::Start() {
   world_->AddSystem(render_.get());
   world_->LoadScene(scene);
   if (pendingReplay_) {
-    const auto mode = options_.replay.empty() ? tessel_replay::Session::Mode::Record : tessel_replay::Session::Mode::Play;
+    const auto mode =
+        options_.replay.empty() ? tessel_replay::Session::Mode::Record : tessel_replay::Session::Mode::Play;
     replay_ = std::make_unique<tessel_replay::Session>(*world_, mode, std::move(*pendingReplay_));
     pendingReplay_.reset();
   }
@@ -359,7 +361,8 @@ bool App::Scripted() const { return !options_.screenshot.empty() || options_.aft
 
 void App::CheckRunProblems() {
   auto add = [this](std::string problem) {
-    if (std::find(problems_.begin(), problems_.end(), problem) == problems_.end()) problems_.push_back(std::move(problem));
+    if (std::find(problems_.begin(), problems_.end(), problem) == problems_.end())
+      problems_.push_back(std::move(problem));
   };
   try {
     (void)::Game::GameConfigManager::Instance();
@@ -512,9 +515,7 @@ void App::HandleEvent(const SDL_Event& e) {
     return;
   }
   switch (e.type) {
-    case SDL_QUIT:
-      quit_ = true;
-      break;
+    case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN:
       // Esc is the back key; closing the window quits.
       if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) Tessel::Core::BaseScene::BackPressed(*world_);
@@ -526,9 +527,7 @@ void App::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) pointer.FeedUp({float(e.button.x) * ratio, float(e.button.y) * ratio});
       break;
-    case SDL_MOUSEMOTION:
-      pointer.FeedMove({float(e.motion.x) * ratio, float(e.motion.y) * ratio});
-      break;
+    case SDL_MOUSEMOTION: pointer.FeedMove({float(e.motion.x) * ratio, float(e.motion.y) * ratio}); break;
     case SDL_MOUSEWHEEL: {
       const float dy = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
       if (dy != 0.0f) pointer.FeedWheel(dy);
@@ -547,26 +546,17 @@ void App::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
           if (window_) window_->Invalidate();
           break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          minimised_ = true;
-          break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
           minimised_ = false;
           if (window_) window_->Invalidate();
           break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          focusLost_ = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          focusLost_ = false;
-          break;
-        case SDL_WINDOWEVENT_CLOSE:
-          quit_ = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focusLost_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        default: break;
       }
       SetPaused(minimised_ || focusLost_);
       break;
@@ -578,8 +568,7 @@ void App::HandleEvent(const SDL_Event& e) {
       minimised_ = false;
       SetPaused(focusLost_);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -92,7 +92,7 @@ class App {
   std::int64_t replayEndFrame_ = -1;
   bool replayWritten_ = false;
   bool StartReplay();
-  bool StepReplay();  // false when the run should stop
+  bool StepReplay();              // false when the run should stop
   std::int64_t startMicros_ = 0;  // steady time when the app was made
   bool firstFrameReported_ = false;
   void ReportStartup();

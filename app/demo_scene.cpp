@@ -70,11 +70,11 @@ void BuildDemo(engine::World& world) {
   text->outlineColor = engine::Color::FromHex(0x6A1B4D);
   text->sortingLayerName = "UI";
 
-  static const char* const kCandies[] = {
-      "art/tiles/candy_red.svg",    "art/tiles/candy_blue.svg",   "art/tiles/candy_green.svg",
-      "art/tiles/candy_yellow.svg", "art/tiles/candy_purple.svg", "art/tiles/candy_orange.svg",
-      "art/tiles/color_bomb.svg",   "art/tiles/wrapped_red.svg",  "art/tiles/striped_h_blue.svg",
-      "art/tiles/cherry.svg"};
+  static const char* const kCandies[] = {"art/tiles/candy_red.svg",      "art/tiles/candy_blue.svg",
+                                         "art/tiles/candy_green.svg",    "art/tiles/candy_yellow.svg",
+                                         "art/tiles/candy_purple.svg",   "art/tiles/candy_orange.svg",
+                                         "art/tiles/color_bomb.svg",     "art/tiles/wrapped_red.svg",
+                                         "art/tiles/striped_h_blue.svg", "art/tiles/cherry.svg"};
   int i = 0;
   for (const char* art : kCandies) {
     engine::SceneObject* o = world.CreateObject("Candy");

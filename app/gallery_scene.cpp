@@ -75,7 +75,8 @@ void GalleryView::Build() {
     art->sprite = path;
     art->sortingOrder = 1;
     const float aspect = engine::Textures::Aspect(path);
-    art->size = aspect >= kArtBox.x / kArtBox.y ? Vec2{kArtBox.x, kArtBox.x / aspect} : Vec2{kArtBox.y * aspect, kArtBox.y};
+    art->size =
+        aspect >= kArtBox.x / kArtBox.y ? Vec2{kArtBox.x, kArtBox.x / aspect} : Vec2{kArtBox.y * aspect, kArtBox.y};
 
     engine::SceneObject* labelObject = world.CreateObject("Label", cell);
     labelObject->SetLocalPosition({0.0f, -0.43f});

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   }
   if (!options.authReply.empty()) {
     // Started by the desktop for the sign-in redirect: the running game takes it.
-    if (engine::auth::AuthReplyChannel::Send(engine::auth::AuthReplyChannel::DefaultPath(), options.authReply)) return 0;
+    if (engine::auth::AuthReplyChannel::Send(engine::auth::AuthReplyChannel::DefaultPath(), options.authReply))
+      return 0;
     std::fprintf(stderr, "tessel: no running game to hand the sign-in reply to\n");
     return 1;
   }

@@ -132,8 +132,8 @@ void CheckGoals(const Level& l, Report& r) {
     const std::string at = "/goals/" + std::to_string(i);
     const Goal* goal = l.goals[i].get();
     if (const auto* g = dynamic_cast<const CollectCandyGoal*>(goal)) {
-      const bool dropped = std::find(l.availableColors.begin(), l.availableColors.end(), g->candyType) !=
-                           l.availableColors.end();
+      const bool dropped =
+          std::find(l.availableColors.begin(), l.availableColors.end(), g->candyType) != l.availableColors.end();
       const int placed = CountCells(l, [&](const LevelTile* t) { return FixedColor(t) == g->candyType; });
       if (!dropped && placed < g->amount) {
         r.Add(at + "/candyType", EnumName(g->candyType) + " is not among availableColors and the board places " +
@@ -161,8 +161,8 @@ void CheckGoals(const Level& l, Report& r) {
       } else if (g->specialBlockType == SpecialBlockType::Chocolate && have == 0) {
         r.Add(at + "/specialBlockType", "the board has no chocolate to spread or destroy");
       } else if (g->specialBlockType == SpecialBlockType::Marshmallow && have < g->amount) {
-        r.Add(at + "/amount", "asks for " + std::to_string(g->amount) + " Marshmallow, the board has " +
-                                  std::to_string(have));
+        r.Add(at + "/amount",
+              "asks for " + std::to_string(g->amount) + " Marshmallow, the board has " + std::to_string(have));
       }
     } else if (dynamic_cast<const DestroyAllChocolateGoal*>(goal) != nullptr) {
       if (chocolate == 0) r.Add(at, "the board has no chocolate to destroy");
@@ -176,8 +176,8 @@ void CheckLayout(const Level& l, Report& r) {
       const LevelTile* t = l.TileAt(x, y);
       if (t == nullptr) continue;
       if (IsHoleTile(t) && t->elementType != ElementType::None) {
-        r.Add(TilePath(l, x, y) + "/elementType", "a hole at " + Cell(x, y) + " has no cell for " +
-                                                      EnumName(t->elementType) + " to lie on");
+        r.Add(TilePath(l, x, y) + "/elementType",
+              "a hole at " + Cell(x, y) + " has no cell for " + EnumName(t->elementType) + " to lie on");
       }
       if (Is(t, SpecialBlockType::Unbreakable)) {
         // Tiles fall only straight down and never through a block: under an
@@ -194,7 +194,8 @@ void CheckLayout(const Level& l, Report& r) {
       if (const auto* c = dynamic_cast<const CollectableTile*>(t)) {
         // Unbreakable blocks at the very bottom are stepped over; one higher up stops the fall.
         int floor = l.height;
-        while (floor > y + 1 && (IsHoleTile(l.TileAt(x, floor - 1)) || Is(l.TileAt(x, floor - 1), SpecialBlockType::Unbreakable))) {
+        while (floor > y + 1 &&
+               (IsHoleTile(l.TileAt(x, floor - 1)) || Is(l.TileAt(x, floor - 1), SpecialBlockType::Unbreakable))) {
           --floor;
         }
         for (int yy = y + 1; yy < floor; ++yy) {
@@ -248,8 +249,7 @@ void CheckSlot(const SC::SlotMachineLevelConfiguration& s, const Level* level, R
       const auto* booster = dynamic_cast<const BoosterLevelTile*>(e.Tile.get());
       if (booster != nullptr && level != nullptr && !Shown(*level, booster->BoosterType)) {
         r.Add(at + "/Tile", std::string("offers the ") + kBoosterNames[int(booster->BoosterType) & 3] +
-                                " booster, which level " + std::to_string(level->id) +
-                                " hides (availableBoosters)");
+                                " booster, which level " + std::to_string(level->id) + " hides (availableBoosters)");
       }
     }
   }
@@ -289,8 +289,9 @@ void CheckSlot(const SC::SlotMachineLevelConfiguration& s, const Level* level, R
     if (anyBooster) taken += pick(s.BoosterChance, config->slotMachineBoosterChance);
   }
   if (!s.PossibleCandiesOverride && overall + 1e-6 < taken) {
-    r.Add("/OverallChance", "the overall chance (" + Num(overall) + ") is below what the goal and booster tiles take (" +
-                                Num(taken) + "): the candies get a negative share");
+    r.Add("/OverallChance", "the overall chance (" + Num(overall) +
+                                ") is below what the goal and booster tiles take (" + Num(taken) +
+                                "): the candies get a negative share");
   }
   const SC::PossibleTilesResult built = SC::BuildPossibleTiles(&s, *config, level->goals, level->availableBoosters);
   double total = 0.0;

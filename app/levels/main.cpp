@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       ++problems;
     }
   }
-  std::printf("tessel_levels: %zu file%s checked, %d problem%s\n", files.size(), files.size() == 1 ? "" : "s",
-              problems, problems == 1 ? "" : "s");
+  std::printf("tessel_levels: %zu file%s checked, %d problem%s\n", files.size(), files.size() == 1 ? "" : "s", problems,
+              problems == 1 ? "" : "s");
   return problems == 0 ? 0 : 1;
 }

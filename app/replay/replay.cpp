@@ -68,7 +68,8 @@ std::string TokenOf(const engine::SceneObject* object) {
   if (const auto* wrapped = object->GetComponent<WrappedCandy>()) {
     return std::string(1, kLetters[static_cast<int>(wrapped->color) % 6]) + "+";
   }
-  if (const auto* candy = object->GetComponent<Candy>()) return std::string(1, kLetters[static_cast<int>(candy->color) % 6]);
+  if (const auto* candy = object->GetComponent<Candy>())
+    return std::string(1, kLetters[static_cast<int>(candy->color) % 6]);
   if (object->GetComponent<ColorBomb>() != nullptr) return "*";
   if (const auto* block = object->GetComponent<SpecialBlock>()) {
     return block->type == SpecialBlockType::Marshmallow ? "M" : block->type == SpecialBlockType::Chocolate ? "C" : "U";
@@ -81,9 +82,7 @@ std::string TokenOf(const engine::SceneObject* object) {
 
 }  // namespace
 
-Seeds SeedsFrom(std::uint64_t seed) {
-  return Seeds{seed, Mix(seed ^ 0x73687566666C65ull), Mix(seed ^ 0x736C6F74ull)};
-}
+Seeds SeedsFrom(std::uint64_t seed) { return Seeds{seed, Mix(seed ^ 0x73687566666C65ull), Mix(seed ^ 0x736C6F74ull)}; }
 
 std::string BoardText(const GameBoard& board) {
   std::string out;
@@ -170,8 +169,11 @@ bool ReadReplay(const std::string& path, Replay& out, std::string& error) {
       Input input;
       input.frame = e.at(0).get<std::int64_t>();
       const std::string kind = e.at(1).get<std::string>();
-      input.kind = kind == "down" ? InputKind::Down : kind == "move" ? InputKind::Move
-                   : kind == "up" ? InputKind::Up : kind == "wheel" ? InputKind::Wheel : InputKind(-1);
+      input.kind = kind == "down"    ? InputKind::Down
+                   : kind == "move"  ? InputKind::Move
+                   : kind == "up"    ? InputKind::Up
+                   : kind == "wheel" ? InputKind::Wheel
+                                     : InputKind(-1);
       if (int(input.kind) < 0 || input.frame < last) {
         error = path + ": " + where + ": an input out of order or of an unknown kind";
         return false;
@@ -183,8 +185,8 @@ bool ReadReplay(const std::string& path, Replay& out, std::string& error) {
     if (doc.contains("ending")) {
       where = "/ending";
       const json& e = doc.at("ending");
-      r.ending = Ending{e.at("outcome").get<std::string>(), e.at("frame").get<std::int64_t>(),
-                        e.at("score").get<int>(), e.at("moves").get<int>(), e.at("board").get<std::string>()};
+      r.ending = Ending{e.at("outcome").get<std::string>(), e.at("frame").get<std::int64_t>(), e.at("score").get<int>(),
+                        e.at("moves").get<int>(), e.at("board").get<std::string>()};
     }
     out = std::move(r);
   } catch (const std::exception& e) {
@@ -228,7 +230,8 @@ void InputRecorder::Stop() {
   }
 }
 
-Session::Session(engine::World& world, Mode mode, Replay replay) : world_(world), mode_(mode), replay_(std::move(replay)) {
+Session::Session(engine::World& world, Mode mode, Replay replay)
+    : world_(world), mode_(mode), replay_(std::move(replay)) {
   if (mode_ == Mode::Play) {
     expected_ = replay_.ending;
   } else {
@@ -336,7 +339,8 @@ std::string DescribeDifference(const Ending& expected, const std::optional<Endin
   };
   if (!reached) return "recorded: " + line(expected) + "; played back: no ending";
   std::string s = "recorded: " + line(expected) + "; played back: " + line(*reached);
-  if (expected.board != reached->board) s += "\nrecorded board:\n" + expected.board + "\nplayed-back board:\n" + reached->board;
+  if (expected.board != reached->board)
+    s += "\nrecorded board:\n" + expected.board + "\nplayed-back board:\n" + reached->board;
   return s;
 }
 

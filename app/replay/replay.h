@@ -41,7 +41,7 @@ enum class InputKind { Down, Move, Up, Wheel };
 struct Input {
   std::int64_t frame = 0;  // the frame that takes it in
   InputKind kind = InputKind::Down;
-  engine::Vec2 at{};       // screen pixels; the wheel's delta in x
+  engine::Vec2 at{};  // screen pixels; the wheel's delta in x
   bool operator==(const Input&) const = default;
 };
 
@@ -51,7 +51,7 @@ struct Ending {
   std::int64_t frame = 0;
   int score = 0;
   int moves = 0;
-  std::string board;    // the tiles at the end, one letter group a cell (see BoardText)
+  std::string board;  // the tiles at the end, one letter group a cell (see BoardText)
   bool operator==(const Ending&) const = default;
 };
 

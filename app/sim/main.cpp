@@ -108,8 +108,10 @@ int Record(const std::string& path, int level, std::uint64_t seed, PlaySettings 
   const bool same = std::string(OutcomeName(result.outcome)) == ending->outcome && result.score == ending->score &&
                     result.moves == ending->moves;
   if (!same) {
-    std::fprintf(stderr, "tessel_sim: --record: played back, the inputs end differently from the play (%s, score %d, "
-                         "%d moves)\n", OutcomeName(result.outcome), result.score, result.moves);
+    std::fprintf(stderr,
+                 "tessel_sim: --record: played back, the inputs end differently from the play (%s, score %d, "
+                 "%d moves)\n",
+                 OutcomeName(result.outcome), result.score, result.moves);
     return 1;
   }
   return 0;
@@ -257,7 +259,8 @@ int main(int argc, char** argv) {
   settings.spinsPerOpening = options.spinsPerOpening;
   settings.frameByFrame = options.frameByFrame;
   settings.tutorial = options.tutorial;
-  if (!options.record.empty()) return Record(options.record, levels.front(), *options.playSeed, settings, options.verbose);
+  if (!options.record.empty())
+    return Record(options.record, levels.front(), *options.playSeed, settings, options.verbose);
 
   PoolSettings pool;
   pool.workers = options.jobs > 0 ? options.jobs : CoreCount();

@@ -115,10 +115,9 @@ bool ParseLevelList(const std::string& text, std::vector<int>& out, std::string&
     const std::size_t dash = part.find('-');
     long long first = 0;
     long long last = 0;
-    const bool ok = dash == std::string::npos
-                        ? ToInt(part, 1, kMaxLevel, first) && ToInt(part, 1, kMaxLevel, last)
-                        : ToInt(part.substr(0, dash), 1, kMaxLevel, first) &&
-                              ToInt(part.substr(dash + 1), 1, kMaxLevel, last);
+    const bool ok = dash == std::string::npos ? ToInt(part, 1, kMaxLevel, first) && ToInt(part, 1, kMaxLevel, last)
+                                              : ToInt(part.substr(0, dash), 1, kMaxLevel, first) &&
+                                                    ToInt(part.substr(dash + 1), 1, kMaxLevel, last);
     if (!ok || last < first) {
       error = "--levels: expected level numbers like 1-24 or 1,3,5-7, got " + text;
       return false;
@@ -201,8 +200,9 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
         error = a + ": not a number of seconds: " + v;
         return false;
       }
-      (a == "--max-moves-seconds" ? o.maxPlaySeconds : a == "--max-wall-seconds" ? o.maxWallSeconds : o.thinkSeconds) =
-          d;
+      (a == "--max-moves-seconds"  ? o.maxPlaySeconds
+       : a == "--max-wall-seconds" ? o.maxWallSeconds
+                                   : o.thinkSeconds) = d;
     } else if (a == "--noise") {
       if (!value()) return false;
       if (!ToDouble(v, 0.0, 1000.0, d)) {

@@ -9,29 +9,29 @@
 namespace tessel_sim {
 
 struct SimOptions {
-  std::vector<int> levels;           // --levels 1-24 or 1,3,5-7; empty: every shipped level
-  int plays = 20;                    // --plays N per level
-  std::uint64_t seed = 1;            // --seed S
-  int jobs = 0;                      // --jobs N; 0: one per core
-  std::string resources;             // --resources DIR; empty: where the game looks
-  std::string json;                  // --json FILE
-  double maxPlaySeconds = 1800.0;    // --max-moves-seconds: simulated seconds a play may take
-  double maxWallSeconds = 600.0;     // --max-wall-seconds: real seconds before a worker is killed
-  double thinkSeconds = 0.0;         // --think-seconds: simulated pause before each move
-  double noise = 1.0;                // --noise: randomness of the player's choice
-  int crashPlay = -1;                // --crash-play N: that play aborts (checks the crash path)
+  std::vector<int> levels;                // --levels 1-24 or 1,3,5-7; empty: every shipped level
+  int plays = 20;                         // --plays N per level
+  std::uint64_t seed = 1;                 // --seed S
+  int jobs = 0;                           // --jobs N; 0: one per core
+  std::string resources;                  // --resources DIR; empty: where the game looks
+  std::string json;                       // --json FILE
+  double maxPlaySeconds = 1800.0;         // --max-moves-seconds: simulated seconds a play may take
+  double maxWallSeconds = 600.0;          // --max-wall-seconds: real seconds before a worker is killed
+  double thinkSeconds = 0.0;              // --think-seconds: simulated pause before each move
+  double noise = 1.0;                     // --noise: randomness of the player's choice
+  int crashPlay = -1;                     // --crash-play N: that play aborts (checks the crash path)
   std::optional<std::uint64_t> playSeed;  // --play-seed S: replay the one play of that seed (one level)
-  bool spins = false;                // --spins: the player spins the slot machine when it slides in
-  int spinsPerOpening = 3;           // --spins-per-opening K: at most K spins each time it is in
-  bool frameByFrame = false;         // --frame-by-frame: run every frame while waiting, skip none
-  bool tutorial = false;             // --tutorial: level 1 as a first play, following its tutorial
-  int shard = 1;                     // --shard K/N: play only every N-th play of the run, from the K-th
+  bool spins = false;                     // --spins: the player spins the slot machine when it slides in
+  int spinsPerOpening = 3;                // --spins-per-opening K: at most K spins each time it is in
+  bool frameByFrame = false;              // --frame-by-frame: run every frame while waiting, skip none
+  bool tutorial = false;                  // --tutorial: level 1 as a first play, following its tutorial
+  int shard = 1;                          // --shard K/N: play only every N-th play of the run, from the K-th
   int shards = 1;
-  std::string html;                  // --html FILE: the difficulty report as a page
-  std::string targets;               // --targets FILE: the designer's target win rates
-  std::string record;                // --record FILE: write the --play-seed play as a replay
-  std::string replay;                // --replay FILE: play a replay back headless
-  bool verbose = false;              // --verbose: the game's info lines too
+  std::string html;      // --html FILE: the difficulty report as a page
+  std::string targets;   // --targets FILE: the designer's target win rates
+  std::string record;    // --record FILE: write the --play-seed play as a replay
+  std::string replay;    // --replay FILE: play a replay back headless
+  bool verbose = false;  // --verbose: the game's info lines too
   bool help = false;
 };
 

@@ -68,7 +68,6 @@ constexpr double kTutorialStuckSeconds = 60.0;
 // Log lines name the play they came from.
 std::string g_logContext;
 
-
 std::uint64_t Mix(std::uint64_t x) {
   // SplitMix64's finaliser: neighbouring inputs give unrelated outputs.
   x += 0x9E3779B97F4A7C15ull;
@@ -236,8 +235,8 @@ class Play {
       if (movesSeen_ == before && !board.currentlySwapping) {
         if (++refused >= kMaxRefusedDrags) {
           result_.outcome = Outcome::Unfinished;
-          SetNote(result_, "the board did not take the drag from cell " + std::to_string(lastMove->from) +
-                               " to " + std::to_string(lastMove->to));
+          SetNote(result_, "the board did not take the drag from cell " + std::to_string(lastMove->from) + " to " +
+                               std::to_string(lastMove->to));
           return;
         }
       } else {
@@ -259,8 +258,9 @@ class Play {
     if (!settings_.frameByFrame && quiet && mayJump) {
       const engine::Micros next = std::min(world.TimeToNextEvent(), within);
       const std::int64_t frames =
-          next == INT64_MAX ? 1
-                            : std::min<std::int64_t>((next * kFramesPerSecond + 999'999) / 1'000'000, kMaxSkippedFrames);
+          next == INT64_MAX
+              ? 1
+              : std::min<std::int64_t>((next * kFramesPerSecond + 999'999) / 1'000'000, kMaxSkippedFrames);
       if (frames > 1) hw.clock().SkipFrames(frames - 1);
     }
     world.Step();
@@ -617,7 +617,9 @@ void PrepareProcess(bool verbose) {
   engine::PreferenceStore::SetMemoryOnly(true);
   engine::SetLogLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::SetLogSink([](engine::LogLevel level, std::string_view message) {
-    const char* tag = level == engine::LogLevel::Error ? "error" : level == engine::LogLevel::Warning ? "warning" : "info";
+    const char* tag = level == engine::LogLevel::Error     ? "error"
+                      : level == engine::LogLevel::Warning ? "warning"
+                                                           : "info";
     std::fprintf(stderr, "tessel_sim: %s%s: %.*s\n", g_logContext.c_str(), tag, int(message.size()), message.data());
   });
 }

@@ -40,7 +40,7 @@ struct PlayResult {
   std::int32_t stars = 0;  // of a win
   std::int32_t moves = 0;  // accepted swaps
   std::int32_t score = 0;
-  std::int32_t slotOpenings = 0;  // times won spins slid the slot machine in
+  std::int32_t slotOpenings = 0;   // times won spins slid the slot machine in
   std::int32_t spins = 0;          // spins started with the spin button
   std::int32_t spinsPaid = 0;      // wins paid (at once or after a swipe)
   std::int32_t swipes = 0;         // wins completed by dragging a reel tile into the line

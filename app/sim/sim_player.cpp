@@ -41,9 +41,7 @@ int CountOf(const std::map<K, int>& counts, K key) {
   return it != counts.end() ? it->second : 0;
 }
 
-bool IsSyrup(int element) {
-  return element == int(ElementType::Syrup1) || element == int(ElementType::Syrup2);
-}
+bool IsSyrup(int element) { return element == int(ElementType::Syrup1) || element == int(ElementType::Syrup2); }
 
 }  // namespace
 
@@ -131,8 +129,8 @@ double Player::ClearedCellValue(int index) const {
   if (c.color >= 0 && c.color < 6 && needColor_[c.color] > 0) v += kGoalCandy;
   if (c.element != 0) {
     const bool wanted = needElement_[c.element] > 0 ||
-                        (IsSyrup(c.element) && (needElement_[int(ElementType::Syrup1)] > 0 ||
-                                                needElement_[int(ElementType::Syrup2)] > 0));
+                        (IsSyrup(c.element) &&
+                         (needElement_[int(ElementType::Syrup1)] > 0 || needElement_[int(ElementType::Syrup2)] > 0));
     v += wanted ? kGoalLayer : kLayer;
   }
   if (collectableAbove_[static_cast<std::size_t>(index)] != 0) {

@@ -37,8 +37,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 Outcome OutcomeFromName(const std::string& name, bool& ok) {
-  for (Outcome o : {Outcome::Win, Outcome::Loss, Outcome::Unfinished, Outcome::Failed, Outcome::Crashed,
-                    Outcome::TimedOut}) {
+  for (Outcome o :
+       {Outcome::Win, Outcome::Loss, Outcome::Unfinished, Outcome::Failed, Outcome::Crashed, Outcome::TimedOut}) {
     if (name == OutcomeName(o)) {
       ok = true;
       return o;
@@ -195,8 +195,8 @@ void PrintTable(std::FILE* out, const RunSummary& run, const std::vector<Job>& j
     const std::string attempts = s.wins > 0 ? Format("%.2f", s.attemptsPerWin) : "-";
     std::fprintf(out, "%5d %6d %6.1f %8s %7s %6.1f %7s %7s %6.2f %8.0f %6.1f %8.1f %9.1f %6d\n", s.level, s.plays,
                  100.0 * s.winRate, interval.c_str(), attempts.c_str(), s.averageMoves, Left(s, s.leftMean).c_str(),
-                 Left(s, s.leftBest5).c_str(), s.averageStars, s.averageScore, 100.0 * s.slotShare,
-                 s.averageSimSeconds, 1000.0 * s.averageWallSeconds, s.unfinished);
+                 Left(s, s.leftBest5).c_str(), s.averageStars, s.averageScore, 100.0 * s.slotShare, s.averageSimSeconds,
+                 1000.0 * s.averageWallSeconds, s.unfinished);
   }
   if (run.spins) {
     // paid%: of the spins; swipes: wins completed by a drag; refused: such drags
@@ -296,8 +296,8 @@ bool WriteJson(const std::string& path, const RunSummary& run, const RunSettings
   return WriteFileAtomically(path, doc.dump(2) + "\n", error);
 }
 
-bool ReadJson(const std::string& path, RunSettings& settings, double& wallSeconds, int& workers,
-              std::vector<Job>& jobs, std::vector<PlayResult>& results, std::string& error) {
+bool ReadJson(const std::string& path, RunSettings& settings, double& wallSeconds, int& workers, std::vector<Job>& jobs,
+              std::vector<PlayResult>& results, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path + ": " + std::strerror(errno);
@@ -437,8 +437,8 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
        ".legend span{display:inline-block;margin-right:14px}.key{display:inline-block;width:18px;height:3px;"
        "vertical-align:middle;margin-right:5px}\n"
        "</style></head><body>\n";
-  h << "<h1>Level difficulty</h1>\n<p class=\"run\">" << run.plays << " plays over " << run.levels.size()
-    << " levels, " << settings.playsPerLevel << " a level, seed " << run.seed
+  h << "<h1>Level difficulty</h1>\n<p class=\"run\">" << run.plays << " plays over " << run.levels.size() << " levels, "
+    << settings.playsPerLevel << " a level, seed " << run.seed
     << (run.spins ? ", the player spins the slot machine" : ", the slot machine closed unspun")
     << ". Win rate of a greedy simulated player; the band is its 95&nbsp;% interval.</p>\n";
   h << "<div class=\"page\"><div class=\"plot\">\n";
@@ -474,7 +474,8 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
       << "</text>\n";
   }
   h << "<text x=\"" << (L + W - R) / 2 << "\" y=\"" << H - 8 << "\" text-anchor=\"middle\">level</text>\n";
-  h << "<text transform=\"translate(14," << (T + H - B) / 2 << ") rotate(-90)\" text-anchor=\"middle\">win rate</text>\n";
+  h << "<text transform=\"translate(14," << (T + H - B) / 2
+    << ") rotate(-90)\" text-anchor=\"middle\">win rate</text>\n";
   if (!run.levels.empty()) {
     std::string band;
     for (const LevelSummary& s : run.levels) band += Format("%.1f,", X(s.level)) + Format("%.1f ", Y(s.winHigh));
@@ -494,7 +495,8 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
   }
   std::string measured;
   for (const LevelSummary& s : run.levels) measured += Format("%.1f,", X(s.level)) + Format("%.1f ", Y(s.winRate));
-  h << "<polyline id=\"measured\" points=\"" << measured << "\" fill=\"none\" stroke=\"#2b6cb0\" stroke-width=\"2\"/>\n";
+  h << "<polyline id=\"measured\" points=\"" << measured
+    << "\" fill=\"none\" stroke=\"#2b6cb0\" stroke-width=\"2\"/>\n";
   for (const LevelSummary& s : run.levels) {
     h << "<circle class=\"level\" cx=\"" << Format("%.1f", X(s.level)) << "\" cy=\"" << Format("%.1f", Y(s.winRate))
       << "\" r=\"2.6\" fill=\"#2b6cb0\"><title>level " << s.level << ": " << Format("%.1f", 100 * s.winRate)

@@ -21,19 +21,19 @@ struct LevelSummary {
   int plays = 0;
   int wins = 0;
   int losses = 0;
-  int unfinished = 0;  // unfinished, failed, crashed or timed out
-  double winRate = 0.0;        // wins / plays
-  double winLow = 0.0;         // 95 % interval of the win rate (Wilson)
+  int unfinished = 0;    // unfinished, failed, crashed or timed out
+  double winRate = 0.0;  // wins / plays
+  double winLow = 0.0;   // 95 % interval of the win rate (Wilson)
   double winHigh = 0.0;
   double attemptsPerWin = 0.0;  // plays / wins; 0 when nothing was won
   bool timed = false;           // the leftovers are seconds, not moves
   double leftMean = 0.0;        // moves or seconds left over, over the wins
   double leftBest5 = 0.0;       // the same over the best 5 % of the wins (at least one)
-  double averageStars = 0.0;   // over the wins
+  double averageStars = 0.0;    // over the wins
   int stars[4] = {0, 0, 0, 0};  // wins by stars reached
-  double averageMoves = 0.0;   // over the plays that ended in a win or a loss
-  double averageScore = 0.0;   // likewise
-  double slotShare = 0.0;      // plays that spun the slot machine at least once / plays
+  double averageMoves = 0.0;    // over the plays that ended in a win or a loss
+  double averageScore = 0.0;    // likewise
+  double slotShare = 0.0;       // plays that spun the slot machine at least once / plays
   double averageSimSeconds = 0.0;
   double averageWallSeconds = 0.0;
   // The slot machine, summed over the plays.
@@ -91,8 +91,8 @@ bool WriteJson(const std::string& path, const RunSummary& summary, const RunSett
 
 // Reads a file WriteJson wrote: its settings and every play, appended to
 // `jobs` and `results`. False with a message naming the file on anything else.
-bool ReadJson(const std::string& path, RunSettings& settings, double& wallSeconds, int& workers,
-              std::vector<Job>& jobs, std::vector<PlayResult>& results, std::string& error);
+bool ReadJson(const std::string& path, RunSettings& settings, double& wallSeconds, int& workers, std::vector<Job>& jobs,
+              std::vector<PlayResult>& results, std::string& error);
 
 // Joins shards read with ReadJson: every play once, in level and play order,
 // all from one run (same seed and settings). False with a message otherwise.

@@ -75,12 +75,13 @@ struct BoardBench {
   }
 
   void Rebuild() {
-    board->ResetLevelData(
-        std::make_shared<Level>(Tessel::Core::FileUtils::LoadJsonFile<Level>(LevelPath(kLevel))));
+    board->ResetLevelData(std::make_shared<Level>(Tessel::Core::FileUtils::LoadJsonFile<Level>(LevelPath(kLevel))));
     Settle();
   }
 
-  bool Still() const { return !board->currentlySwapping && !board->InputLocked() && board->_applyGravityAsyncCount == 0; }
+  bool Still() const {
+    return !board->currentlySwapping && !board->InputLocked() && board->_applyGravityAsyncCount == 0;
+  }
 
   void Settle() {
     while (!Still()) {

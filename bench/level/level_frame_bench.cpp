@@ -155,7 +155,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   // The worst frames on a shared machine include the times it ran something else.
   std::sort(busyMicros.begin(), busyMicros.end());
   const auto percentile = [&busyMicros](double p) {
-    return busyMicros.empty() ? 0.0 : busyMicros[std::min(busyMicros.size() - 1, std::size_t(p * double(busyMicros.size())))];
+    return busyMicros.empty() ? 0.0
+                              : busyMicros[std::min(busyMicros.size() - 1, std::size_t(p * double(busyMicros.size())))];
   };
   state.counters["busy_p50_us"] = percentile(0.50);
   state.counters["busy_p99_us"] = percentile(0.99);

@@ -112,7 +112,9 @@ void BM_HomeToFirstMapFrameCold(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_HomeToFirstMapFrameCold)->Unit(benchmark::kMillisecond)->Iterations(1);  // the first visit of a run: every picture rasterised
+BENCHMARK(BM_HomeToFirstMapFrameCold)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);  // the first visit of a run: every picture rasterised
 
 }  // namespace
 

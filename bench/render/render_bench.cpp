@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kArt[] = {"art/tiles/candy_red.svg",    "art/tiles/candy_blue.svg",   "art/tiles/candy_green.svg",
-                            "art/tiles/candy_yellow.svg", "art/tiles/candy_purple.svg", "art/tiles/candy_orange.svg",
+const char* const kArt[] = {"art/tiles/candy_red.svg",     "art/tiles/candy_blue.svg",   "art/tiles/candy_green.svg",
+                            "art/tiles/candy_yellow.svg",  "art/tiles/candy_purple.svg", "art/tiles/candy_orange.svg",
                             "art/tiles/striped_h_red.svg", "art/tiles/wrapped_blue.svg", "art/tiles/honey.svg"};
 
 struct Scene {
@@ -42,8 +42,8 @@ struct Scene {
         r->sprite = kArt[i % 9];
         r->size = {0.55f, 0.55f};
         r->sortingOrder = layer;
-        if (i % 10 == 0) o->SetLocalRotation(float(i % 360));       // spinning effects
-        if (i % 5 == 0) r->color = engine::Color(1, 1, 1, 0.7f);    // fading ones
+        if (i % 10 == 0) o->SetLocalRotation(float(i % 360));     // spinning effects
+        if (i % 5 == 0) r->color = engine::Color(1, 1, 1, 0.7f);  // fading ones
       }
       objects.push_back(o);
     }

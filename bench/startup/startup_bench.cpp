@@ -34,8 +34,8 @@ struct Run {
 
 Run StartGame(const std::filesystem::path& dataDir) {
   Run run;
-  std::vector<std::string> args = {TESSEL_APP_PATH, "--startup-report", "--level", "5", "--after", "2",
-                                   "--seed",        "1",                "--data-dir", dataDir.string()};
+  std::vector<std::string> args = {TESSEL_APP_PATH, "--startup-report", "--level", "5", "--after", "2", "--seed", "1",
+                                   "--data-dir",    dataDir.string()};
   if (std::getenv("DISPLAY") == nullptr) {
     args.emplace_back("--headless");
     args.emplace_back("--screenshot");
@@ -80,7 +80,8 @@ Run StartGame(const std::filesystem::path& dataDir) {
 }
 
 void BM_StartUpAndLevelMemory(benchmark::State& state) {
-  const std::filesystem::path dataDir = std::filesystem::temp_directory_path() / ("tessel-startup-" + std::to_string(::getpid()));
+  const std::filesystem::path dataDir =
+      std::filesystem::temp_directory_path() / ("tessel-startup-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dataDir);
   double spawnMs = 0.0;
   double appMs = 0.0;

@@ -119,7 +119,9 @@ AnimationClipRef Pop(float duration, float overshoot) {
 }
 
 AnimationClipRef Shrink(float duration) {
-  return ClipBuilder().Scale({{0.0f, 1.0f}, {duration * 0.3f, 1.15f, Ease::OutQuad}, {duration, 0.0f, Ease::InBack}}).Build();
+  return ClipBuilder()
+      .Scale({{0.0f, 1.0f}, {duration * 0.3f, 1.15f, Ease::OutQuad}, {duration, 0.0f, Ease::InBack}})
+      .Build();
 }
 
 AnimationClipRef Rotate(float degrees, float duration, bool loop) {

@@ -25,7 +25,17 @@
 
 namespace engine {
 
-enum class AnimProperty : std::uint8_t { PositionX, PositionY, ScaleX, ScaleY, Rotation, Alpha, ColorR, ColorG, ColorB };
+enum class AnimProperty : std::uint8_t {
+  PositionX,
+  PositionY,
+  ScaleX,
+  ScaleY,
+  Rotation,
+  Alpha,
+  ColorR,
+  ColorG,
+  ColorB
+};
 inline constexpr int kAnimPropertyCount = 9;
 
 struct Keyframe {

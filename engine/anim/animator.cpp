@@ -363,7 +363,8 @@ bool Animator::TryTransition() {
     if (!Passes(t)) continue;
     // A taken transition uses up the triggers it tested.
     for (const auto& c : t.conditions) {
-      if (bound_->Params()[std::size_t(c.param)].type == AnimatorParamType::Trigger) values_[std::size_t(c.param)] = 0.0f;
+      if (bound_->Params()[std::size_t(c.param)].type == AnimatorParamType::Trigger)
+        values_[std::size_t(c.param)] = 0.0f;
     }
     Enter(t.to, 0.0f);
     return true;
@@ -392,8 +393,10 @@ bool Animator::ColorIo(Color* read, const Color* write) {
     return true;
   }
   Color* target = nullptr;
-  if (auto* s = GetComponent<SpriteRenderer>()) target = &s->color;
-  else if (auto* w = GetComponent<WorldText>()) target = &w->color;
+  if (auto* s = GetComponent<SpriteRenderer>())
+    target = &s->color;
+  else if (auto* w = GetComponent<WorldText>())
+    target = &w->color;
   if (!target) return false;
   if (read) *read = *target;
   if (write) *target = *write;

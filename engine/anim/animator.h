@@ -215,9 +215,9 @@ class Animator : public Component {
   double micros_ = 0.0;  // the same, summed in microseconds
   std::int64_t enteredFrame_ = -1;
   bool finished_ = false;
-  bool applyDone_ = false;  // a finished clip has written its last values
+  bool applyDone_ = false;           // a finished clip has written its last values
   bool transitionsSettled_ = false;  // no transition passed, and nothing it tests changed since
-  std::uint16_t animated_ = 0;  // absolute properties the current state writes
+  std::uint16_t animated_ = 0;       // absolute properties the current state writes
   Vec2 restScale_{1.0f, 1.0f};
   float restAlpha_ = 1.0f;
   Color restColor_;

@@ -110,7 +110,7 @@ void ParticleSystem::EmitBurstsIn(float from, float to, bool includeFrom) {
 
 void ParticleSystem::Simulate(float seconds) {
   if (!(seconds > 0.0f)) seconds = 0.0f;  // NaN and negative steps do nothing
-  seconds = std::min(seconds, 10.0f);      // nor does a frame hours long
+  seconds = std::min(seconds, 10.0f);     // nor does a frame hours long
   EnsureStorage();
   if (seconds > 0.0f) {
     const float keep = std::max(0.0f, 1.0f - drag * seconds);

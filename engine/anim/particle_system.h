@@ -77,18 +77,18 @@ class ParticleSystem : public SortedRenderer {
   FloatRange startRotation{0.0f};    // degrees
   FloatRange angularVelocity{0.0f};  // degrees per second
   Color startColor = Color::White();
-  float direction = 90.0f;  // degrees counter-clockwise from +x, turned with the object
-  float spread = 360.0f;    // width of the emission cone in degrees
-  float shapeRadius = 0.0f;  // particles start within this circle
-  Vec2 gravity{};           // world units per second squared
-  float drag = 0.0f;        // share of the velocity lost per second
+  float direction = 90.0f;    // degrees counter-clockwise from +x, turned with the object
+  float spread = 360.0f;      // width of the emission cone in degrees
+  float shapeRadius = 0.0f;   // particles start within this circle
+  Vec2 gravity{};             // world units per second squared
+  float drag = 0.0f;          // share of the velocity lost per second
   float rateOverTime = 0.0f;  // particles per second while emitting
   std::vector<ParticleBurst> bursts;
   std::vector<GradientKey> colorOverLife;  // multiplies startColor; empty: none
   std::vector<CurveKey> sizeOverLife;      // multiplies the start size; empty: none
-  std::string sprite;  // art path; empty: squares of the colour
-  bool worldSpace = true;  // particles stay where they were emitted when the object moves
-  std::uint64_t seed = 0;  // 0: a seed of its own per system
+  std::string sprite;                      // art path; empty: squares of the colour
+  bool worldSpace = true;                  // particles stay where they were emitted when the object moves
+  std::uint64_t seed = 0;                  // 0: a seed of its own per system
 
   // --- control -------------------------------------------------------------------
   // Starts a new emission cycle (particles already out keep flying).

@@ -18,8 +18,8 @@ namespace {
 constexpr std::int64_t kMaxFrames = std::int64_t(kMixRate) * 600;
 
 // Converts raw audio in any SDL format to the mix format. Empty on failure.
-std::vector<float> Convert(const std::string& name, SDL_AudioFormat format, int channels, int rate,
-                           const void* data, std::size_t bytes) {
+std::vector<float> Convert(const std::string& name, SDL_AudioFormat format, int channels, int rate, const void* data,
+                           std::size_t bytes) {
   std::vector<float> out;
   if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) {
     LogError("Audio clip " + name + ": unsupported format (" + std::to_string(channels) + " channels, " +
@@ -161,7 +161,7 @@ PendingClip AudioClips::LoadInBackground(std::string_view file) {
   }
   if (!Audio::IsOpen() || Audio::Backend() == AudioBackendKind::Headless) return Ready(Load(file));
   auto bytes = Resources::LoadBinary(file);  // the file is read here, on the game's thread
-  if (!bytes) return Ready(Load(file));       // Load logs the missing file and caches an empty clip
+  if (!bytes) return Ready(Load(file));      // Load logs the missing file and caches an empty clip
   std::string name = std::filesystem::path(std::string(file)).stem().string();
   PendingClip pending = std::async(std::launch::async, [name = std::move(name), data = std::move(*bytes)]() {
                           return AudioClip::FromWav(name, data.data(), data.size());

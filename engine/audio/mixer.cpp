@@ -41,9 +41,7 @@ AudioMixer::Voice* AudioMixer::Find(VoiceHandle h) {
   return v.generation == h.generation && v.state != State::Free ? &v : nullptr;
 }
 
-const AudioMixer::Voice* AudioMixer::Find(VoiceHandle h) const {
-  return const_cast<AudioMixer*>(this)->Find(h);
-}
+const AudioMixer::Voice* AudioMixer::Find(VoiceHandle h) const { return const_cast<AudioMixer*>(this)->Find(h); }
 
 int AudioMixer::PickVoice() {
   for (std::size_t i = 0; i < voices_.size(); ++i) {

@@ -58,9 +58,9 @@ struct PlayRecord {
   float pitch = 1.0f;
   bool loop = false;
   AudioBus bus = AudioBus::Effects;
-  Micros worldTime = 0;        // frame time of the current world, 0 without one
-  std::int64_t mixFrame = 0;   // frames mixed before this play
-  bool started = false;        // false: empty clip or no voice free
+  Micros worldTime = 0;       // frame time of the current world, 0 without one
+  std::int64_t mixFrame = 0;  // frames mixed before this play
+  bool started = false;       // false: empty clip or no voice free
 };
 
 class PlayListener {
@@ -94,9 +94,9 @@ class AudioMixer {
 
   [[nodiscard]] bool IsPlaying(VoiceHandle voice) const;  // sounding now (not paused, not ended)
   [[nodiscard]] bool IsPaused(VoiceHandle voice) const;
-  [[nodiscard]] bool IsAlive(VoiceHandle voice) const;    // playing or paused
-  [[nodiscard]] float Volume(VoiceHandle voice) const;    // current, fades included; 0 when gone
-  [[nodiscard]] double Time(VoiceHandle voice) const;     // seconds into the clip; 0 when gone
+  [[nodiscard]] bool IsAlive(VoiceHandle voice) const;  // playing or paused
+  [[nodiscard]] float Volume(VoiceHandle voice) const;  // current, fades included; 0 when gone
+  [[nodiscard]] double Time(VoiceHandle voice) const;   // seconds into the clip; 0 when gone
   [[nodiscard]] const AudioClip* Clip(VoiceHandle voice) const;
 
   // --- mix settings -----------------------------------------------------------------

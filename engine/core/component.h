@@ -121,8 +121,8 @@ T* ComponentCast(Component* c) {
   }
   // The offset of a base inside an object depends on its concrete type alone.
   T* t = dynamic_cast<T*>(c);
-  offsets[id] = t == nullptr ? kNotA
-                             : std::int32_t(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c));
+  offsets[id] =
+      t == nullptr ? kNotA : std::int32_t(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c));
   return t;
 }
 

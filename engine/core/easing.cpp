@@ -56,13 +56,25 @@ double Eval(Ease ease, double t) {
     case Ease::InOutQuad: t *= 2.0; return t < 1.0 ? 0.5 * t * t : -0.5 * ((t - 1.0) * (t - 3.0) - 1.0);
     case Ease::InCubic: return t * t * t;
     case Ease::OutCubic: t -= 1.0; return t * t * t + 1.0;
-    case Ease::InOutCubic: t *= 2.0; if (t < 1.0) return 0.5 * t * t * t; t -= 2.0; return 0.5 * (t * t * t + 2.0);
+    case Ease::InOutCubic:
+      t *= 2.0;
+      if (t < 1.0) return 0.5 * t * t * t;
+      t -= 2.0;
+      return 0.5 * (t * t * t + 2.0);
     case Ease::InQuart: return t * t * t * t;
     case Ease::OutQuart: t -= 1.0; return -(t * t * t * t - 1.0);
-    case Ease::InOutQuart: t *= 2.0; if (t < 1.0) return 0.5 * t * t * t * t; t -= 2.0; return -0.5 * (t * t * t * t - 2.0);
+    case Ease::InOutQuart:
+      t *= 2.0;
+      if (t < 1.0) return 0.5 * t * t * t * t;
+      t -= 2.0;
+      return -0.5 * (t * t * t * t - 2.0);
     case Ease::InQuint: return t * t * t * t * t;
     case Ease::OutQuint: t -= 1.0; return t * t * t * t * t + 1.0;
-    case Ease::InOutQuint: t *= 2.0; if (t < 1.0) return 0.5 * t * t * t * t * t; t -= 2.0; return 0.5 * (t * t * t * t * t + 2.0);
+    case Ease::InOutQuint:
+      t *= 2.0;
+      if (t < 1.0) return 0.5 * t * t * t * t * t;
+      t -= 2.0;
+      return 0.5 * (t * t * t * t * t + 2.0);
     case Ease::InExpo: return std::pow(2.0, 10.0 * (t - 1.0));
     case Ease::OutExpo: return 1.0 - std::pow(2.0, -10.0 * t);
     case Ease::InOutExpo:
@@ -99,17 +111,10 @@ double Eval(Ease ease, double t) {
 }
 
 constexpr std::array<std::string_view, std::size_t(Ease::InOutBounce) + 1> kNames = {
-    "Linear",
-    "InSine", "OutSine", "InOutSine",
-    "InQuad", "OutQuad", "InOutQuad",
-    "InCubic", "OutCubic", "InOutCubic",
-    "InQuart", "OutQuart", "InOutQuart",
-    "InQuint", "OutQuint", "InOutQuint",
-    "InExpo", "OutExpo", "InOutExpo",
-    "InCirc", "OutCirc", "InOutCirc",
-    "InBack", "OutBack", "InOutBack",
-    "InElastic", "OutElastic", "InOutElastic",
-    "InBounce", "OutBounce", "InOutBounce",
+    "Linear",    "InSine",     "OutSine",    "InOutSine",    "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+    "OutCubic",  "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+    "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",    "InOutCirc", "InBack",      "OutBack",
+    "InOutBack", "InElastic",  "OutElastic", "InOutElastic", "InBounce",   "OutBounce", "InOutBounce",
 };
 
 // Lower case without separators, so "OutBack", "outback", "ease-out-back" and

@@ -32,9 +32,7 @@ class Ref {
   Ref() = default;
   Ref(T* component);  // NOLINT: implicit, like assigning a pointer
 
-  [[nodiscard]] T* Get() const {
-    return ptr_ && ResolveComponent(object_, serial_) ? ptr_ : nullptr;
-  }
+  [[nodiscard]] T* Get() const { return ptr_ && ResolveComponent(object_, serial_) ? ptr_ : nullptr; }
   [[nodiscard]] bool Alive() const { return Get() != nullptr; }
   explicit operator bool() const { return Alive(); }
   T* operator->() const { return Get(); }

@@ -26,8 +26,8 @@ template <typename R, typename... Args, std::size_t Capacity>
 class InplaceFunction<R(Args...), Capacity> {
  public:
   template <typename F>
-  static constexpr bool FitsInline = sizeof(F) <= Capacity && alignof(F) <= alignof(std::max_align_t) &&
-                                     std::is_nothrow_move_constructible_v<F>;
+  static constexpr bool FitsInline = sizeof(F) <= Capacity &&
+                                     alignof(F) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<F>;
 
   InplaceFunction() noexcept = default;
   InplaceFunction(std::nullptr_t) noexcept {}  // NOLINT: implicit like std::function
@@ -88,8 +88,10 @@ class InplaceFunction<R(Args...), Capacity> {
   R operator()(Args... args) const {
     assert(ops_ != nullptr && "called an empty InplaceFunction");
     if (ops_ == nullptr) {
-      if constexpr (std::is_void_v<R>) return;
-      else return R{};
+      if constexpr (std::is_void_v<R>)
+        return;
+      else
+        return R{};
     }
     return ops_->invoke(storage_, std::forward<Args>(args)...);
   }
@@ -106,8 +108,10 @@ class InplaceFunction<R(Args...), Capacity> {
   template <typename D>
   static constexpr Ops kInlineOps = {
       [](void* self, Args&&... args) -> R {
-        if constexpr (std::is_void_v<R>) (*static_cast<D*>(self))(std::forward<Args>(args)...);
-        else return (*static_cast<D*>(self))(std::forward<Args>(args)...);
+        if constexpr (std::is_void_v<R>)
+          (*static_cast<D*>(self))(std::forward<Args>(args)...);
+        else
+          return (*static_cast<D*>(self))(std::forward<Args>(args)...);
       },
       [](void* to, const void* from) { ::new (to) D(*static_cast<const D*>(from)); },
       [](void* to, void* from) noexcept {
@@ -122,8 +126,10 @@ class InplaceFunction<R(Args...), Capacity> {
   template <typename D>
   static constexpr Ops kHeapOps = {
       [](void* self, Args&&... args) -> R {
-        if constexpr (std::is_void_v<R>) (**static_cast<D**>(self))(std::forward<Args>(args)...);
-        else return (**static_cast<D**>(self))(std::forward<Args>(args)...);
+        if constexpr (std::is_void_v<R>)
+          (**static_cast<D**>(self))(std::forward<Args>(args)...);
+        else
+          return (**static_cast<D**>(self))(std::forward<Args>(args)...);
       },
       [](void* to, const void* from) { *static_cast<D**>(to) = new D(**static_cast<D* const*>(from)); },
       [](void* to, void* from) noexcept { *static_cast<D**>(to) = *static_cast<D**>(from); },
@@ -134,9 +140,9 @@ class InplaceFunction<R(Args...), Capacity> {
   // Pointers, and classes with an explicit bool (std::function); a captureless
   // lambda converts to bool implicitly and is never empty.
   template <typename D>
-  static constexpr bool kMayBeEmpty =
-      std::is_pointer_v<D> ||
-      (std::is_class_v<D> && std::is_constructible_v<bool, const D&> && !std::is_convertible_v<const D&, bool>);
+  static constexpr bool kMayBeEmpty = std::is_pointer_v<D> ||
+                                      (std::is_class_v<D> && std::is_constructible_v<bool, const D&> &&
+                                       !std::is_convertible_v<const D&, bool>);
 
   void Reset() noexcept {
     if (ops_ != nullptr) std::exchange(ops_, nullptr)->destroy(storage_);

@@ -39,9 +39,7 @@ void SceneObject::DontDestroyOnLoad() {
 
 Vec2 SceneObject::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void SceneObject::SetPosition(Vec2 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void SceneObject::SetPosition(Vec2 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
 float SceneObject::Rotation() const { return parent_ ? parent_->Rotation() + localRotation_ : localRotation_; }
 
@@ -49,9 +47,7 @@ void SceneObject::SetRotation(float worldDegrees) {
   localRotation_ = parent_ ? worldDegrees - parent_->Rotation() : worldDegrees;
 }
 
-Vec2 SceneObject::LossyScale() const {
-  return parent_ ? Vec2::Scale(parent_->LossyScale(), localScale_) : localScale_;
-}
+Vec2 SceneObject::LossyScale() const { return parent_ ? Vec2::Scale(parent_->LossyScale(), localScale_) : localScale_; }
 
 Vec2 SceneObject::TransformPoint(Vec2 local) const {
   const Vec2 p = Rotate(Vec2::Scale(local, localScale_), localRotation_) + localPosition_;

@@ -74,8 +74,8 @@ struct TaskPromiseBase {
 
 // The frame pool behind TaskPromiseBase's operator new (for tests).
 struct FramePoolStats {
-  std::size_t cached = 0;     // blocks on this thread's free lists
-  std::size_t fromHeap = 0;   // blocks this thread took from the heap, ever
+  std::size_t cached = 0;    // blocks on this thread's free lists
+  std::size_t fromHeap = 0;  // blocks this thread took from the heap, ever
 };
 [[nodiscard]] FramePoolStats FramePoolStatsOfThisThread();
 // Gives this thread's cached blocks back to the heap.
@@ -115,7 +115,9 @@ struct TaskPromise : TaskPromiseBase {
   Task<T> get_return_object() noexcept;
   FinalAwaiter final_suspend() noexcept { return {}; }
   template <typename U>
-  void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+  void return_value(U&& v) {
+    value.emplace(std::forward<U>(v));
+  }
 };
 
 template <>

@@ -7,8 +7,7 @@ namespace engine {
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
 
 Micros RealClock::NextFrameTime() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
-      .count();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
 Micros ManualClock::NextFrameTime() {

@@ -11,9 +11,7 @@ namespace engine {
 
 using Micros = std::int64_t;
 
-[[nodiscard]] constexpr Micros SecondsToMicros(double s) {
-  return Micros(s * 1e6 + (s >= 0 ? 0.5 : -0.5));
-}
+[[nodiscard]] constexpr Micros SecondsToMicros(double s) { return Micros(s * 1e6 + (s >= 0 ? 0.5 : -0.5)); }
 
 // Where frame times come from.
 class FrameClock {
@@ -58,10 +56,10 @@ class ManualClock final : public FrameClock {
 // Per-frame time as the game reads it.
 class Time {
  public:
-  [[nodiscard]] static float DeltaTime();           // seconds since the previous frame
+  [[nodiscard]] static float DeltaTime();  // seconds since the previous frame
   [[nodiscard]] static Micros DeltaMicros();
-  [[nodiscard]] static double TimeSinceStart();     // seconds at this frame
-  [[nodiscard]] static Micros Now();                // microseconds at this frame
+  [[nodiscard]] static double TimeSinceStart();  // seconds at this frame
+  [[nodiscard]] static Micros Now();             // microseconds at this frame
   [[nodiscard]] static std::int64_t FrameCount();
   [[nodiscard]] static float RealtimeSinceStartup();  // real seconds, for diagnostics
 };

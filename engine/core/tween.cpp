@@ -33,16 +33,32 @@ constexpr std::int64_t kMaxLoopsPerStep = 64;
 constexpr std::int64_t kSeen = INT64_MIN;  // bornFrame once a pass has stepped it
 
 enum class Kind : std::uint8_t {
-  Empty, Move, LocalMove, MoveX, MoveY, LocalMoveX, LocalMoveY, Scale, Rotate, LocalRotate,
-  Fade, Float, Vector, Colour, Value, Punch, Shake, Sequence,
+  Empty,
+  Move,
+  LocalMove,
+  MoveX,
+  MoveY,
+  LocalMoveX,
+  LocalMoveY,
+  Scale,
+  Rotate,
+  LocalRotate,
+  Fade,
+  Float,
+  Vector,
+  Colour,
+  Value,
+  Punch,
+  Shake,
+  Sequence,
 };
 
 enum class State : std::uint8_t { Free, Active, Completing, Dead };
 
 struct Child {
   Micros at = 0;
-  Micros span = 0;                 // the nested tween's delay and loops, fixed when added
-  std::uint32_t index = kNone;     // kNone: a callback
+  Micros span = 0;              // the nested tween's delay and loops, fixed when added
+  std::uint32_t index = kNone;  // kNone: a callback
   std::uint32_t generation = 0;
   TweenCallback callback;
 };
@@ -72,15 +88,15 @@ struct TweenManager::Impl {
     LoopType loopType = LoopType::Restart;
     bool relative = false;
     bool from = false;
-    bool started = false;        // start values captured
-    bool everSet = false;        // placed on its time line at least once
-    bool doneInParent = false;   // its sequence has run it to the end on this pass
+    bool started = false;       // start values captured
+    bool everSet = false;       // placed on its time line at least once
+    bool doneInParent = false;  // its sequence has run it to the end on this pass
     bool paused = false;
     bool hasTarget = false;
-    bool busy = false;           // being placed right now
+    bool busy = false;  // being placed right now
     bool completeRequested = false;
     bool checkComponent = false;
-    int loops = 1;               // -1: forever
+    int loops = 1;  // -1: forever
     int vibrato = 0;
     std::uint32_t seed = 0;
     std::uint32_t parent = kNone;
@@ -254,28 +270,63 @@ struct TweenManager::Impl {
 
   void Current(const Rec& r, float v[4]) {
     SceneObject* o = r.target.Get();
-    auto put2 = [v](Vec2 p) { v[0] = p.x; v[1] = p.y; };
+    auto put2 = [v](Vec2 p) {
+      v[0] = p.x;
+      v[1] = p.y;
+    };
     switch (r.kind) {
-      case Kind::Move: if (o) put2(o->Position()); break;
-      case Kind::LocalMove: case Kind::Shake: if (o) put2(o->LocalPosition()); break;
-      case Kind::MoveX: if (o) v[0] = o->Position().x; break;
-      case Kind::MoveY: if (o) v[0] = o->Position().y; break;
-      case Kind::LocalMoveX: if (o) v[0] = o->LocalPosition().x; break;
-      case Kind::LocalMoveY: if (o) v[0] = o->LocalPosition().y; break;
-      case Kind::Scale: case Kind::Punch: if (o) put2(o->LocalScale()); break;
-      case Kind::Rotate: if (o) v[0] = o->Rotation(); break;
-      case Kind::LocalRotate: if (o) v[0] = o->LocalRotation(); break;
-      case Kind::Fade: if (r.alpha) v[0] = r.alpha->Alpha(); break;
-      case Kind::Float: if (r.getF) v[0] = r.getF(); break;
-      case Kind::Vector: if (r.getV) put2(r.getV()); break;
+      case Kind::Move:
+        if (o) put2(o->Position());
+        break;
+      case Kind::LocalMove:
+      case Kind::Shake:
+        if (o) put2(o->LocalPosition());
+        break;
+      case Kind::MoveX:
+        if (o) v[0] = o->Position().x;
+        break;
+      case Kind::MoveY:
+        if (o) v[0] = o->Position().y;
+        break;
+      case Kind::LocalMoveX:
+        if (o) v[0] = o->LocalPosition().x;
+        break;
+      case Kind::LocalMoveY:
+        if (o) v[0] = o->LocalPosition().y;
+        break;
+      case Kind::Scale:
+      case Kind::Punch:
+        if (o) put2(o->LocalScale());
+        break;
+      case Kind::Rotate:
+        if (o) v[0] = o->Rotation();
+        break;
+      case Kind::LocalRotate:
+        if (o) v[0] = o->LocalRotation();
+        break;
+      case Kind::Fade:
+        if (r.alpha) v[0] = r.alpha->Alpha();
+        break;
+      case Kind::Float:
+        if (r.getF) v[0] = r.getF();
+        break;
+      case Kind::Vector:
+        if (r.getV) put2(r.getV());
+        break;
       case Kind::Colour:
         if (r.getC) {
           const Color c = r.getC();
-          v[0] = c.r; v[1] = c.g; v[2] = c.b; v[3] = c.a;
+          v[0] = c.r;
+          v[1] = c.g;
+          v[2] = c.b;
+          v[3] = c.a;
         }
         break;
-      case Kind::Value: for (int k = 0; k < 4; ++k) v[k] = r.a[k]; break;
-      case Kind::Empty: case Kind::Sequence: break;
+      case Kind::Value:
+        for (int k = 0; k < 4; ++k) v[k] = r.a[k];
+        break;
+      case Kind::Empty:
+      case Kind::Sequence: break;
     }
   }
 
@@ -298,20 +349,66 @@ struct TweenManager::Impl {
   void Apply(Rec& r, const float v[4]) {
     SceneObject* o = r.target.Get();
     switch (r.kind) {
-      case Kind::Move: if (o) o->SetPosition({v[0], v[1]}); break;
-      case Kind::LocalMove: case Kind::Shake: if (o) o->SetLocalPosition({v[0], v[1]}); break;
-      case Kind::MoveX: if (o) { Vec2 p = o->Position(); p.x = v[0]; o->SetPosition(p); } break;
-      case Kind::MoveY: if (o) { Vec2 p = o->Position(); p.y = v[0]; o->SetPosition(p); } break;
-      case Kind::LocalMoveX: if (o) { Vec2 p = o->LocalPosition(); p.x = v[0]; o->SetLocalPosition(p); } break;
-      case Kind::LocalMoveY: if (o) { Vec2 p = o->LocalPosition(); p.y = v[0]; o->SetLocalPosition(p); } break;
-      case Kind::Scale: case Kind::Punch: if (o) o->SetLocalScale(Vec2{v[0], v[1]}); break;
-      case Kind::Rotate: if (o) o->SetRotation(v[0]); break;
-      case Kind::LocalRotate: if (o) o->SetLocalRotation(v[0]); break;
-      case Kind::Fade: if (r.alpha) r.alpha->SetAlpha(v[0]); break;
-      case Kind::Float: case Kind::Value: if (r.setF) r.setF(v[0]); break;
-      case Kind::Vector: if (r.setV) r.setV({v[0], v[1]}); break;
-      case Kind::Colour: if (r.setC) r.setC({v[0], v[1], v[2], v[3]}); break;
-      case Kind::Empty: case Kind::Sequence: break;
+      case Kind::Move:
+        if (o) o->SetPosition({v[0], v[1]});
+        break;
+      case Kind::LocalMove:
+      case Kind::Shake:
+        if (o) o->SetLocalPosition({v[0], v[1]});
+        break;
+      case Kind::MoveX:
+        if (o) {
+          Vec2 p = o->Position();
+          p.x = v[0];
+          o->SetPosition(p);
+        }
+        break;
+      case Kind::MoveY:
+        if (o) {
+          Vec2 p = o->Position();
+          p.y = v[0];
+          o->SetPosition(p);
+        }
+        break;
+      case Kind::LocalMoveX:
+        if (o) {
+          Vec2 p = o->LocalPosition();
+          p.x = v[0];
+          o->SetLocalPosition(p);
+        }
+        break;
+      case Kind::LocalMoveY:
+        if (o) {
+          Vec2 p = o->LocalPosition();
+          p.y = v[0];
+          o->SetLocalPosition(p);
+        }
+        break;
+      case Kind::Scale:
+      case Kind::Punch:
+        if (o) o->SetLocalScale(Vec2{v[0], v[1]});
+        break;
+      case Kind::Rotate:
+        if (o) o->SetRotation(v[0]);
+        break;
+      case Kind::LocalRotate:
+        if (o) o->SetLocalRotation(v[0]);
+        break;
+      case Kind::Fade:
+        if (r.alpha) r.alpha->SetAlpha(v[0]);
+        break;
+      case Kind::Float:
+      case Kind::Value:
+        if (r.setF) r.setF(v[0]);
+        break;
+      case Kind::Vector:
+        if (r.setV) r.setV({v[0], v[1]});
+        break;
+      case Kind::Colour:
+        if (r.setC) r.setC({v[0], v[1], v[2], v[3]});
+        break;
+      case Kind::Empty:
+      case Kind::Sequence: break;
     }
   }
 
@@ -362,8 +459,10 @@ struct TweenManager::Impl {
 
   void RenderAt(std::uint32_t i, Micros p) {
     Rec& r = At(i);
-    if (r.kind == Kind::Sequence) SeqGoto(i, p);
-    else RenderTween(r, p);
+    if (r.kind == Kind::Sequence)
+      SeqGoto(i, p);
+    else
+      RenderTween(r, p);
   }
 
   // Places a record at position q of its own time line (delay included). Returns
@@ -431,8 +530,10 @@ struct TweenManager::Impl {
     if (!complete) {
       MarkDead(i, true);
     } else if (r.state == State::Active) {
-      if (r.busy) r.completeRequested = true;  // finished by whoever is placing it
-      else CompleteNow(i);
+      if (r.busy)
+        r.completeRequested = true;  // finished by whoever is placing it
+      else
+        CompleteNow(i);
     }
   }
 
@@ -629,9 +730,12 @@ struct TweenManager::Impl {
     Rec* c = Resolve(child.Index(), child.Generation());
     if (!c) return false;
     const char* problem = nullptr;
-    if (child.Index() == si || IsAncestor(child.Index(), si)) problem = "a sequence cannot hold itself";
-    else if (c->parent != kNone) problem = "the tween is already in a sequence";
-    else if (c->everSet || c->started) problem = "the tween has already started";
+    if (child.Index() == si || IsAncestor(child.Index(), si))
+      problem = "a sequence cannot hold itself";
+    else if (c->parent != kNone)
+      problem = "the tween is already in a sequence";
+    else if (c->everSet || c->started)
+      problem = "the tween has already started";
     if (problem) {
       LogWarning(std::string("Tween sequence: ") + problem);
       return false;
@@ -1092,7 +1196,9 @@ TweenHandle Tweens::Scale(SceneObject* target, Vec2 to, float duration) {
   return t.handle;
 }
 
-TweenHandle Tweens::Scale(SceneObject* target, float to, float duration) { return Scale(target, Vec2{to, to}, duration); }
+TweenHandle Tweens::Scale(SceneObject* target, float to, float duration) {
+  return Scale(target, Vec2{to, to}, duration);
+}
 
 TweenHandle Tweens::Rotate(SceneObject* target, float toDegrees, float duration) {
   Made t = MakeOn(Kind::Rotate, target, duration, "Rotate");
@@ -1124,8 +1230,8 @@ TweenHandle Tweens::Fade(AlphaTarget* target, SceneObject* owner, float toAlpha,
   return t.handle;
 }
 
-TweenHandle Tweens::Float(ObjectHandle target, TweenGetter<float> getter, TweenSetter<float> setter,
-                          float to, float duration) {
+TweenHandle Tweens::Float(ObjectHandle target, TweenGetter<float> getter, TweenSetter<float> setter, float to,
+                          float duration) {
   if (!getter || !setter) {
     LogWarning("Tween refused: Float without a getter and a setter");
     return {};
@@ -1140,8 +1246,8 @@ TweenHandle Tweens::Float(ObjectHandle target, TweenGetter<float> getter, TweenS
   return t.handle;
 }
 
-TweenHandle Tweens::Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenSetter<Vec2> setter,
-                           Vec2 to, float duration) {
+TweenHandle Tweens::Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenSetter<Vec2> setter, Vec2 to,
+                           float duration) {
   if (!getter || !setter) {
     LogWarning("Tween refused: Vector without a getter and a setter");
     return {};
@@ -1156,8 +1262,8 @@ TweenHandle Tweens::Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenS
   return t.handle;
 }
 
-TweenHandle Tweens::Colour(ObjectHandle target, TweenGetter<Color> getter, TweenSetter<Color> setter,
-                           Color to, float duration) {
+TweenHandle Tweens::Colour(ObjectHandle target, TweenGetter<Color> getter, TweenSetter<Color> setter, Color to,
+                           float duration) {
   if (!getter || !setter) {
     LogWarning("Tween refused: Colour without a getter and a setter");
     return {};

@@ -34,16 +34,36 @@ class SceneObject;
 
 enum class Ease : std::uint8_t {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InQuint, OutQuint, InOutQuint,
-  InExpo, OutExpo, InOutExpo,
-  InCirc, OutCirc, InOutCirc,
-  InBack, OutBack, InOutBack,
-  InElastic, OutElastic, InOutElastic,
-  InBounce, OutBounce, InOutBounce,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InQuint,
+  OutQuint,
+  InOutQuint,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InCirc,
+  OutCirc,
+  InOutCirc,
+  InBack,
+  OutBack,
+  InOutBack,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  InBounce,
+  OutBounce,
+  InOutBounce,
 };
 
 // Eased progress for t in [0, 1]; 0 → 0 and 1 → 1 for every curve.
@@ -129,12 +149,12 @@ class Tweens {
   // `owner` is the object that carries the alpha target; the tween dies with it.
   static TweenHandle Fade(AlphaTarget* target, SceneObject* owner, float toAlpha, float duration);
   // Plain values: the getter is read when the tween starts (after its delay).
-  static TweenHandle Float(ObjectHandle target, TweenGetter<float> getter, TweenSetter<float> setter,
-                           float to, float duration);
-  static TweenHandle Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenSetter<Vec2> setter,
-                            Vec2 to, float duration);
-  static TweenHandle Colour(ObjectHandle target, TweenGetter<Color> getter, TweenSetter<Color> setter,
-                            Color to, float duration);
+  static TweenHandle Float(ObjectHandle target, TweenGetter<float> getter, TweenSetter<float> setter, float to,
+                           float duration);
+  static TweenHandle Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenSetter<Vec2> setter, Vec2 to,
+                            float duration);
+  static TweenHandle Colour(ObjectHandle target, TweenGetter<Color> getter, TweenSetter<Color> setter, Color to,
+                            float duration);
   // A value from `from` to `to` with no target (lives until it ends or is killed).
   static TweenHandle Value(float from, float to, float duration, TweenSetter<float> setter);
   // Punch / shake helpers for juicy UI: oscillate around the current value and return.

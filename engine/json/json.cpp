@@ -56,7 +56,9 @@ std::string PathOf(const detail::Place& place) {
 }
 
 [[noreturn]] void Fail(const detail::In& in, std::string problem) { Fail(in.place, in.resource, std::move(problem)); }
-[[noreturn]] void Fail(const detail::Out& out, std::string problem) { Fail(out.place, out.resource, std::move(problem)); }
+[[noreturn]] void Fail(const detail::Out& out, std::string problem) {
+  Fail(out.place, out.resource, std::move(problem));
+}
 
 const Node& NodeOf(const detail::In& in) { return *static_cast<const Node*>(in.node); }
 Node& NodeOf(detail::Out& out) { return *static_cast<Node*>(out.node); }

@@ -86,8 +86,10 @@ class JsonError : public std::runtime_error {
 namespace detail {
 struct In;
 struct Out;
-template <class T> void ReadValue(const In& in, T& value);
-template <class T> void WriteValue(Out& out, const T& value);
+template <class T>
+void ReadValue(const In& in, T& value);
+template <class T>
+void WriteValue(Out& out, const T& value);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -144,8 +146,7 @@ class Fields {
 class EnumInfo {
  public:
   // memberList is the comma-separated list of member names, in values' order.
-  EnumInfo(std::string_view typeName, std::string_view memberList, const std::int64_t* values,
-           std::size_t count);
+  EnumInfo(std::string_view typeName, std::string_view memberList, const std::int64_t* values, std::size_t count);
 
   [[nodiscard]] const std::string* NameOf(std::int64_t value) const noexcept;
   [[nodiscard]] bool ValueOf(std::string_view name, std::int64_t& value) const noexcept;
@@ -167,14 +168,14 @@ EnumInfo MakeEnumInfo(std::string_view typeName, std::string_view memberList, co
 
 // The members are named once: `using enum` turns the names into values, and the
 // same tokens, stringised, become the name table.
-#define ENGINE_JSON_ENUM(Type, ...)                                                         \
-  inline const ::engine::json::EnumInfo& JsonEnumInfo(Type*) {                            \
-    using enum Type;                                                                        \
-    static const Type engineJsonValues[] = {__VA_ARGS__};                                   \
-    static const ::engine::json::EnumInfo engineJsonInfo =                                  \
-        ::engine::json::detail::MakeEnumInfo(#Type, #__VA_ARGS__, engineJsonValues);        \
-    return engineJsonInfo;                                                                  \
-  }                                                                                         \
+#define ENGINE_JSON_ENUM(Type, ...)                                                  \
+  inline const ::engine::json::EnumInfo& JsonEnumInfo(Type*) {                       \
+    using enum Type;                                                                 \
+    static const Type engineJsonValues[] = {__VA_ARGS__};                            \
+    static const ::engine::json::EnumInfo engineJsonInfo =                           \
+        ::engine::json::detail::MakeEnumInfo(#Type, #__VA_ARGS__, engineJsonValues); \
+    return engineJsonInfo;                                                           \
+  }                                                                                  \
   static_assert(std::is_enum_v<Type>, "ENGINE_JSON_ENUM names an enumeration")
 
 // ---------------------------------------------------------------------------
@@ -216,7 +217,9 @@ class FamilyBase {
 };
 
 template <class T>
-concept Described = requires(Fields& f, T& value) { Describe(f, value); };
+concept Described = requires(Fields& f, T& value) {
+  Describe(f, value);
+};
 }  // namespace detail
 
 template <class Root>
@@ -257,7 +260,8 @@ class Family : public detail::FamilyBase {
   template <class C, class Base>
   void Add(std::string_view fullName, bool abstract, std::shared_ptr<Root> (*create)()) {
     static_assert(std::is_base_of_v<Root, C>, "a registered class must derive from the family's root");
-    static_assert(std::is_base_of_v<Base, C> && std::is_base_of_v<Root, Base>, "the base must lie between root and class");
+    static_assert(std::is_base_of_v<Base, C> && std::is_base_of_v<Root, Base>,
+                  "the base must lie between root and class");
     AddClass(fullName, typeid(C), std::is_same_v<C, Root> ? nullptr : &typeid(Base), abstract);
     typed_.push_back({create, &DescribeAs<C>});
   }
@@ -373,19 +377,31 @@ void BeginObject(Out& out);
 [[nodiscard]] int BeginClassObject(Out& out, const FamilyBase& family, const std::type_info& dynamic,
                                    const std::type_info& declared);
 
-template <class T> struct IsVector : std::false_type {};
-template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
-template <class T> struct IsOptional : std::false_type {};
-template <class E> struct IsOptional<std::optional<E>> : std::true_type {};
-template <class T> struct IsMap : std::false_type {};
-template <class K, class V, class C, class A> struct IsMap<std::map<K, V, C, A>> : std::true_type {};
-template <class T> struct IsSharedPtr : std::false_type {};
-template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class E>
+struct IsOptional<std::optional<E>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class E>
+struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
 
 template <class T>
-concept RegisteredEnum = std::is_enum_v<T> && requires { JsonEnumInfo(static_cast<T*>(nullptr)); };
+concept RegisteredEnum = std::is_enum_v<T> && requires {
+  JsonEnumInfo(static_cast<T*>(nullptr));
+};
 template <class T>
-concept InFamily = std::is_class_v<T> && requires { JsonFamily(static_cast<T*>(nullptr)); };
+concept InFamily = std::is_class_v<T> && requires {
+  JsonFamily(static_cast<T*>(nullptr));
+};
 template <class T>
 using RootOf = typename decltype(JsonFamily(static_cast<T*>(nullptr)))::RootType;
 

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-HttpRequestId DownloadBytes(HttpClient& client, std::string_view url,
-                            std::function<void(DownloadResult)> onDone, DownloadOptions options) {
+HttpRequestId DownloadBytes(HttpClient& client, std::string_view url, std::function<void(DownloadResult)> onDone,
+                            DownloadOptions options) {
   HttpRequest request;
   request.url = std::string(url);
   request.timeout = options.timeout;

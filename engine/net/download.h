@@ -12,9 +12,9 @@ namespace engine {
 struct DownloadResult {
   bool ok = false;
   long status = 0;
-  std::string bytes;       // the body, only when ok
-  std::string contentType; // as the server named it, may be empty
-  std::string error;       // why not ok
+  std::string bytes;        // the body, only when ok
+  std::string contentType;  // as the server named it, may be empty
+  std::string error;        // why not ok
 };
 
 struct DownloadOptions {
@@ -25,7 +25,7 @@ struct DownloadOptions {
 
 // Sends a GET that follows redirects; ok only for a 2xx reply. The callback runs
 // from client.Poll(); the id cancels it like any other request.
-HttpRequestId DownloadBytes(HttpClient& client, std::string_view url,
-                            std::function<void(DownloadResult)> onDone, DownloadOptions options = {});
+HttpRequestId DownloadBytes(HttpClient& client, std::string_view url, std::function<void(DownloadResult)> onDone,
+                            DownloadOptions options = {});
 
 }  // namespace engine

@@ -81,9 +81,9 @@ int VerifyCallback(int preverified, X509_STORE_CTX* store) {
   problem.depth = X509_STORE_CTX_get_error_depth(store);
   problem.code = X509_STORE_CTX_get_error(store);
   problem.text = X509_verify_cert_error_string(problem.code);
-  problem.revocationUnknown = problem.code == X509_V_ERR_UNABLE_TO_GET_CRL ||
-                              problem.code == X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER ||
-                              problem.code == X509_V_ERR_CRL_NOT_YET_VALID || problem.code == X509_V_ERR_CRL_HAS_EXPIRED;
+  problem.revocationUnknown =
+      problem.code == X509_V_ERR_UNABLE_TO_GET_CRL || problem.code == X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER ||
+      problem.code == X509_V_ERR_CRL_NOT_YET_VALID || problem.code == X509_V_ERR_CRL_HAS_EXPIRED;
   if (X509* cert = X509_STORE_CTX_get_current_cert(store)) {
     char name[256] = {};
     X509_NAME_oneline(X509_get_subject_name(cert), name, sizeof name - 1);
@@ -149,8 +149,8 @@ struct HttpClient::Impl {
   CURLM* multi = nullptr;
   HttpRequestId nextId = 1;
   std::unordered_map<HttpRequestId, TransferPtr> active;  // handed to curl
-  std::deque<TransferPtr> done;        // ended, callback not called yet
-  std::deque<TransferPtr> delivering;  // the batch the running Poll() delivers
+  std::deque<TransferPtr> done;                           // ended, callback not called yet
+  std::deque<TransferPtr> delivering;                     // the batch the running Poll() delivers
   bool polling = false;
   std::string caFile;
   std::string userAgent = "tessel-engine/1";
@@ -266,8 +266,8 @@ struct HttpClient::Impl {
       resp.errorText = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code));
     }
     resp.body.clear();
-    LogDebug("HTTP " + std::string(t.request.method == HttpMethod::Post ? "POST " : "GET ") +
-             RedactUrl(t.request.url) + " failed: " + resp.errorText);
+    LogDebug("HTTP " + std::string(t.request.method == HttpMethod::Post ? "POST " : "GET ") + RedactUrl(t.request.url) +
+             " failed: " + resp.errorText);
   }
 
   // Removes a transfer from wherever it waits; null if unknown.

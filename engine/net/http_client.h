@@ -46,19 +46,19 @@ struct HttpRequest {
 };
 
 enum class HttpError {
-  None,       // a reply arrived; see status
+  None,  // a reply arrived; see status
   Timeout,
-  Connect,    // refused, unreachable, name not resolved
-  Tls,        // handshake or certificate verification failed
+  Connect,  // refused, unreachable, name not resolved
+  Tls,      // handshake or certificate verification failed
   TooLarge,
-  BadRequest, // malformed address or a scheme other than http/https
+  BadRequest,  // malformed address or a scheme other than http/https
   Other,
 };
 
 struct HttpResponse {
   HttpError error = HttpError::None;
-  std::string errorText;  // empty when error is None
-  long status = 0;        // 0 when no reply arrived
+  std::string errorText;            // empty when error is None
+  long status = 0;                  // 0 when no reply arrived
   std::vector<HttpHeader> headers;  // of the final reply, in arrival order
   std::string body;
   // The body was cut at maxResponseBytes (truncateLargeResponse only).
@@ -114,10 +114,10 @@ class HttpClient {
 
   // One problem the TLS stack's chain verification found during a handshake.
   struct CertificateProblem {
-    int depth = 0;        // 0: the server's own certificate
-    int code = 0;         // the TLS stack's verification error code
-    std::string text;     // its description
-    std::string subject;  // of the certificate at `depth`
+    int depth = 0;                   // 0: the server's own certificate
+    int code = 0;                    // the TLS stack's verification error code
+    std::string text;                // its description
+    std::string subject;             // of the certificate at `depth`
     bool revocationUnknown = false;  // only the revocation status could not be determined
   };
   // Process-wide: asked for each chain problem of every handshake; true lets the

@@ -75,7 +75,8 @@ bool IsValidEvent(std::string_view line) {
   auto isText = [](const nlohmann::json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); };
   auto isCount = [](const nlohmann::json& v) { return v.is_number_unsigned(); };
   auto isInt32 = [](const nlohmann::json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max());
+    if (v.is_number_unsigned())
+      return v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max());
     if (!v.is_number_integer()) return false;
     std::int64_t x = v.get<std::int64_t>();
     return x >= std::numeric_limits<std::int32_t>::min() && x <= std::numeric_limits<std::int32_t>::max();
@@ -259,9 +260,9 @@ void AnalyticsService::TrimOldest() {
 
 void AnalyticsService::LogEvent(std::string_view name, std::string_view parameter, std::int32_t value) {
   try {
-    std::int64_t epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
+    std::int64_t epochMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     nlohmann::ordered_json j;
     j["time"] = IsoUtc(epochMs);
     j["epoch_ms"] = std::uint64_t(std::max<std::int64_t>(0, epochMs));
@@ -301,9 +302,8 @@ void AnalyticsService::StartUpload() {
   }
   request.body += ']';
   std::uint64_t lastId = queue_[count - 1].localId;
-  inFlight_ = http_->Send(std::move(request), [this, lastId, count](HttpResponse& response) {
-    OnUploadDone(response, lastId, count);
-  });
+  inFlight_ = http_->Send(std::move(request),
+                          [this, lastId, count](HttpResponse& response) { OnUploadDone(response, lastId, count); });
 }
 
 void AnalyticsService::OnUploadDone(const HttpResponse& response, std::uint64_t lastId, std::size_t count) {

@@ -30,22 +30,22 @@ Camera* Camera::Main() {
   return any;
 }
 
-float Camera::PixelsPerUnit() const {
-  return float(Screen::Height()) / (2.0f * std::max(orthographicSize, 1e-4f));
-}
+float Camera::PixelsPerUnit() const { return float(Screen::Height()) / (2.0f * std::max(orthographicSize, 1e-4f)); }
 
 float Camera::Aspect() const { return float(Screen::Width()) / float(Screen::Height()); }
 
 Vec2 Camera::WorldToScreen(Vec2 world) const {
   const Vec2 c = Object().Position();
   const float ppu = PixelsPerUnit();
-  return {float(Screen::Width()) * 0.5f + (world.x - c.x) * ppu, float(Screen::Height()) * 0.5f - (world.y - c.y) * ppu};
+  return {float(Screen::Width()) * 0.5f + (world.x - c.x) * ppu,
+          float(Screen::Height()) * 0.5f - (world.y - c.y) * ppu};
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 screen) const {
   const Vec2 c = Object().Position();
   const float ppu = PixelsPerUnit();
-  return {c.x + (screen.x - float(Screen::Width()) * 0.5f) / ppu, c.y - (screen.y - float(Screen::Height()) * 0.5f) / ppu};
+  return {c.x + (screen.x - float(Screen::Width()) * 0.5f) / ppu,
+          c.y - (screen.y - float(Screen::Height()) * 0.5f) / ppu};
 }
 
 Rect Camera::WorldRect() const {

@@ -27,8 +27,8 @@ using TextureRef = std::shared_ptr<Texture>;
 
 struct DrawParams {
   Color tint = Color::White();
-  float rotation = 0.0f;      // degrees, counter-clockwise on screen
-  Vec2 pivot{0.5f, 0.5f};     // rotation pivot inside dst, 0..1 from the top left
+  float rotation = 0.0f;   // degrees, counter-clockwise on screen
+  Vec2 pivot{0.5f, 0.5f};  // rotation pivot inside dst, 0..1 from the top left
   bool flipX = false;
   bool flipY = false;
   // Part of the texture to draw, in 0..1 texture coordinates from the top left.

@@ -56,8 +56,10 @@ void RenderSystem::RemoveOverlay(OverlayId id) {
   auto it = overlays_.find(id);
   if (it == overlays_.end()) return;
   // A pass may remove itself while it runs: erase it once the passes are done.
-  if (drawingOverlays_) it->second.removed = true;
-  else overlays_.erase(it);
+  if (drawingOverlays_)
+    it->second.removed = true;
+  else
+    overlays_.erase(it);
 }
 
 void RenderSystem::SyncScreen() {

@@ -35,10 +35,8 @@ Rect Screen::SafeArea() {
   const ScreenState& s = State();
   const float w = float(s.width), h = float(s.height);
   switch (s.mode) {
-    case SafeMode::Whole:
-      return {0.0f, 0.0f, w, h};
-    case SafeMode::Area:
-      return s.area;
+    case SafeMode::Whole: return {0.0f, 0.0f, w, h};
+    case SafeMode::Area: return s.area;
     case SafeMode::Insets: {
       // Insets larger than the screen leave an empty area at the left/top edge.
       const float l = std::clamp(s.insets[0], 0.0f, w), t = std::clamp(s.insets[1], 0.0f, h);

@@ -29,9 +29,10 @@ struct SdlPainter::Cmd {
   int flip = SDL_FLIP_NONE;
 
   bool operator==(const Cmd& o) const {
-    return kind == o.kind && clipped == o.clipped && (!clipped || SDL_RectEquals(&clip, &o.clip)) && dst == o.dst && color == o.color && texture == o.texture &&
-           source.x == o.source.x && source.y == o.source.y && source.w == o.source.w && source.h == o.source.h &&
-           angle == o.angle && center.x == o.center.x && center.y == o.center.y && flip == o.flip;
+    return kind == o.kind && clipped == o.clipped && (!clipped || SDL_RectEquals(&clip, &o.clip)) && dst == o.dst &&
+           color == o.color && texture == o.texture && source.x == o.source.x && source.y == o.source.y &&
+           source.w == o.source.w && source.h == o.source.h && angle == o.angle && center.x == o.center.x &&
+           center.y == o.center.y && flip == o.flip;
   }
 };
 
@@ -360,9 +361,8 @@ std::unique_ptr<WindowPainter> WindowPainter::Create(const WindowOptions& option
   p->Attach(renderer);
   const char* driver = SDL_GetCurrentVideoDriver();
   LogInfo("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + " on " +
-          (driver ? driver : "?") + ", renderer " +
-          p->rendererName_ + (p->vsync_ ? ", vsync" : ", no vsync") + ", " + std::to_string(int(p->OutputSize().x)) +
-          "x" + std::to_string(int(p->OutputSize().y)) + " pixels");
+          (driver ? driver : "?") + ", renderer " + p->rendererName_ + (p->vsync_ ? ", vsync" : ", no vsync") + ", " +
+          std::to_string(int(p->OutputSize().x)) + "x" + std::to_string(int(p->OutputSize().y)) + " pixels");
   return p;
 }
 

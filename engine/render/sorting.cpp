@@ -45,8 +45,10 @@ int SortingLayers::Version() { return TheLayers().version; }
 
 void SortingLayers::SetDrawnWithInterface(std::string_view name, bool withInterface) {
   Layers& l = TheLayers();
-  if (withInterface) l.withInterface.emplace(name);
-  else if (auto it = l.withInterface.find(name); it != l.withInterface.end()) l.withInterface.erase(it);
+  if (withInterface)
+    l.withInterface.emplace(name);
+  else if (auto it = l.withInterface.find(name); it != l.withInterface.end())
+    l.withInterface.erase(it);
   ++l.version;
 }
 

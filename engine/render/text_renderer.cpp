@@ -130,7 +130,8 @@ void Over(SDL_Surface* dst, const SDL_Surface* src, int ox, int oy, Color tint) 
   for (int y = 0; y < src->h; ++y) {
     const int dy = y + oy;
     if (dy < 0 || dy >= dst->h) continue;
-    const auto* srow = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) + y * src->pitch);
+    const auto* srow =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) + y * src->pitch);
     auto* drow = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) + dy * dst->pitch);
     for (int x = 0; x < src->w; ++x) {
       const int dx = x + ox;
@@ -190,7 +191,8 @@ SDL_Surface* Compose(std::string_view utf8, const TextStyle& style) {
     return nullptr;
   }
   const int o = std::clamp(style.outlinePx, 0, 32);
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * o, glyphs->h + 2 * o, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* out =
+      SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * o, glyphs->h + 2 * o, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!out) {
     SDL_FreeSurface(glyphs);
     return nullptr;
@@ -214,14 +216,16 @@ SDL_Surface* Compose(std::string_view utf8, const TextStyle& style) {
 
 std::string KeyOf(std::string_view text, const TextStyle& s) {
   auto pack = [](Color c) {
-    return std::to_string((unsigned(std::lround(Clamp01(c.r) * 255)) << 24) | (unsigned(std::lround(Clamp01(c.g) * 255)) << 16) |
+    return std::to_string((unsigned(std::lround(Clamp01(c.r) * 255)) << 24) |
+                          (unsigned(std::lround(Clamp01(c.g) * 255)) << 16) |
                           (unsigned(std::lround(Clamp01(c.b) * 255)) << 8) | unsigned(std::lround(Clamp01(c.a) * 255)));
   };
   std::string k(text.substr(0, kMaxTextLength));
   k += '\x1f';
   k += s.font;
   k += '|' + std::to_string(SizeOf(s)) + '|' + (s.bold ? "b" : "n") + '|' + std::to_string(s.wrapWidthPx) + '|' +
-       std::to_string(int(s.align)) + '|' + std::to_string(s.outlinePx) + '|' + pack(s.color) + '|' + pack(s.outlineColor);
+       std::to_string(int(s.align)) + '|' + std::to_string(s.outlinePx) + '|' + pack(s.color) + '|' +
+       pack(s.outlineColor);
   return k;
 }
 

@@ -93,9 +93,12 @@ Vec2 SvgSize(const std::string& text) {
     }
     if (v[2] > 0.0f && v[3] > 0.0f) {
       // One given side keeps the box's aspect.
-      if (size.x > 0.0f) size.y = size.x * v[3] / v[2];
-      else if (size.y > 0.0f) size.x = size.y * v[2] / v[3];
-      else size = {v[2], v[3]};
+      if (size.x > 0.0f)
+        size.y = size.x * v[3] / v[2];
+      else if (size.y > 0.0f)
+        size.x = size.y * v[2] / v[3];
+      else
+        size = {v[2], v[3]};
     }
   }
   return size;

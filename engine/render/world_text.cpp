@@ -31,8 +31,9 @@ void WorldText::Draw(Painter& painter, const Camera& camera) {
   // Compared field by field against the last texture's style, so a still text
   // builds no style and copies no string.
   const TextStyle& last = textureStyle_;
-  const bool same = texture_ && texturePainter_ == &painter && last.sizePx == std::max(1, int(std::lround(fontSize * ppu))) &&
-                    last.bold == bold && last.align == alignment && last.color == color.WithAlpha(1.0f) &&
+  const bool same = texture_ && texturePainter_ == &painter &&
+                    last.sizePx == std::max(1, int(std::lround(fontSize * ppu))) && last.bold == bold &&
+                    last.align == alignment && last.color == color.WithAlpha(1.0f) &&
                     last.outlineColor == outlineColor &&
                     last.wrapWidthPx == (wrapWidth > 0.0f ? std::max(1, int(std::lround(wrapWidth * ppu))) : 0) &&
                     last.outlinePx == (outlineWidth > 0.0f ? std::max(1, int(std::lround(outlineWidth * ppu))) : 0) &&

@@ -15,8 +15,8 @@ namespace engine {
 class WorldText : public SortedRenderer, public AlphaTarget {
  public:
   std::string text;
-  std::string font;        // resource path; empty: the default font
-  float fontSize = 0.3f;   // world units (the font's pixel size at the camera's scale)
+  std::string font;       // resource path; empty: the default font
+  float fontSize = 0.3f;  // world units (the font's pixel size at the camera's scale)
   bool bold = false;
   Color color = Color::White();
   TextAlign alignment = TextAlign::Center;

@@ -44,8 +44,7 @@ const std::filesystem::path& DefaultFolder() {
     }
     // No usable home folder: keep the data next to where the game runs.
     std::filesystem::path p = Clean(std::filesystem::path("quillmoor-data"));
-    LogWarning(std::string("data folder: no per-user folder (") + SDL_GetError() + "); using " +
-               p.string());
+    LogWarning(std::string("data folder: no per-user folder (") + SDL_GetError() + "); using " + p.string());
     return p;
   }();
   return folder;

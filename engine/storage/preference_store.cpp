@@ -43,8 +43,7 @@ constexpr int kBusyTimeoutMs = 50;
 // A store without a file retries opening it at most this often from Flush().
 constexpr auto kReopenInterval = std::chrono::seconds(1);
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+constexpr const char* kCreateTable = "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
 enum class OpenResult { Ok, Corrupt, Failed };
 
@@ -81,8 +80,8 @@ std::optional<std::string> BadHeader(const std::filesystem::path& file) {
   // makes SQLite open the file read-only for good.
   if (h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
     return "unsupported file format version " + std::to_string(h[18]) + "/" + std::to_string(h[19]);
-  const std::uint32_t schemaFormat = std::uint32_t(h[44]) << 24 | std::uint32_t(h[45]) << 16 |
-                                     std::uint32_t(h[46]) << 8 | std::uint32_t(h[47]);
+  const std::uint32_t schemaFormat =
+      std::uint32_t(h[44]) << 24 | std::uint32_t(h[45]) << 16 | std::uint32_t(h[46]) << 8 | std::uint32_t(h[47]);
   if (schemaFormat > 4) return "unsupported schema format number " + std::to_string(schemaFormat);
   return std::nullopt;
 }
@@ -160,8 +159,8 @@ struct PreferenceStore::Impl {
   }
 
   void Close() {
-    for (sqlite3_stmt** s : {&begin, &commit, &rollback, &upsert, &remove, &clear, &syncFull,
-                             &syncNormal, &checkpoint}) {
+    for (sqlite3_stmt** s :
+         {&begin, &commit, &rollback, &upsert, &remove, &clear, &syncFull, &syncNormal, &checkpoint}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
@@ -213,7 +212,8 @@ struct PreferenceStore::Impl {
   OpenResult CheckSchema(std::string& why, bool& missing) {
     sqlite3_stmt* s = nullptr;
     // Names compare as SQLite compares identifiers: "prefS" is the same table.
-    int rc = sqlite3_prepare_v2(db, "SELECT type, (SELECT count(*) FROM sqlite_master WHERE name = ?1 COLLATE NOCASE)"
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT type, (SELECT count(*) FROM sqlite_master WHERE name = ?1 COLLATE NOCASE)"
                                 " FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
                                 -1, &s, nullptr);
     if (rc != SQLITE_OK) {
@@ -248,8 +248,7 @@ struct PreferenceStore::Impl {
     }
     // Exactly our two columns: anything else is some other program's table, or
     // one our inserts would fail on.
-    rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", -1, &s,
-                            nullptr);
+    rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", -1, &s, nullptr);
     if (rc != SQLITE_OK) {
       why = Error(rc);
       return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
@@ -339,16 +338,13 @@ struct PreferenceStore::Impl {
     if (!Prepare("BEGIN IMMEDIATE", &begin, rc) || !Prepare("COMMIT", &commit, rc) ||
         !Prepare("ROLLBACK", &rollback, rc) ||
         !Prepare("INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", &upsert, rc) ||
-        !Prepare("DELETE FROM prefs WHERE key = ?1", &remove, rc) ||
-        !Prepare("DELETE FROM prefs", &clear, rc) ||
-        !Prepare("PRAGMA synchronous=FULL", &syncFull, rc) ||
-        !Prepare("PRAGMA synchronous=NORMAL", &syncNormal, rc) ||
+        !Prepare("DELETE FROM prefs WHERE key = ?1", &remove, rc) || !Prepare("DELETE FROM prefs", &clear, rc) ||
+        !Prepare("PRAGMA synchronous=FULL", &syncFull, rc) || !Prepare("PRAGMA synchronous=NORMAL", &syncNormal, rc) ||
         !Prepare("PRAGMA wal_checkpoint(PASSIVE)", &checkpoint, rc))
       return fail(rc);
 
     sqlite3_stmt* s = nullptr;
-    if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr)) != SQLITE_OK)
-      return fail(rc);
+    if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr)) != SQLITE_OK) return fail(rc);
     int ignored = 0;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       const void* k = sqlite3_column_blob(s, 0);
@@ -373,9 +369,8 @@ struct PreferenceStore::Impl {
         case SQLITE_TEXT: {
           const unsigned char* t = sqlite3_column_text(s, 1);
           const int n = sqlite3_column_bytes(s, 1);
-          loaded.insert_or_assign(std::move(key),
-                                  Value(t ? std::string(reinterpret_cast<const char*>(t), std::size_t(n))
-                                          : std::string()));
+          loaded.insert_or_assign(
+              std::move(key), Value(t ? std::string(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string()));
           break;
         }
         default: ++ignored;
@@ -643,8 +638,7 @@ PreferenceStore& PreferenceStore::Instance() {
   static std::uint64_t lastSetCount = 0;
   const char* env = std::getenv("TESSEL_DATA_DIR");
   const bool envSet = env && *env;
-  const bool sameInputs = envSet == lastEnvSet && (!envSet || lastEnv == env) &&
-                          DataFolder::SetCount() == lastSetCount;
+  const bool sameInputs = envSet == lastEnvSet && (!envSet || lastEnv == env) && DataFolder::SetCount() == lastSetCount;
   if (global && sameInputs) return *global;
   lastEnvSet = envSet;
   lastEnv = envSet ? env : "";

@@ -28,8 +28,10 @@ std::optional<std::vector<unsigned char>> Unbase64(std::string_view text) {
   if (n < 0) return std::nullopt;
   std::size_t size = std::size_t(n);
   // DecodeBlock counts the padding as zero bytes.
-  if (text.ends_with("==")) size -= 2;
-  else if (text.ends_with("=")) size -= 1;
+  if (text.ends_with("=="))
+    size -= 2;
+  else if (text.ends_with("="))
+    size -= 1;
   out.resize(size);
   return out;
 }
@@ -43,7 +45,8 @@ std::optional<std::string> Seal(const SecretKey& key, std::string_view associate
   if (RAND_bytes(out.data(), kNonceBytes) != 1) return std::nullopt;
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int len = 0;
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), out.data()) != 1) return std::nullopt;
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), out.data()) != 1)
+    return std::nullopt;
   if (EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(associated.data()),
                         int(associated.size())) != 1)
     return std::nullopt;

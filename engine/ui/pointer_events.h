@@ -19,9 +19,9 @@ class SceneObject;
 enum class PointerButton { Left, Right, Middle };
 
 struct PointerEventData {
-  Vec2 position;       // screen pixels, y down
-  Vec2 pressPosition;  // where the gesture began
-  Vec2 delta;          // since the previous event of this gesture
+  Vec2 position;             // screen pixels, y down
+  Vec2 pressPosition;        // where the gesture began
+  Vec2 delta;                // since the previous event of this gesture
   float scrollDelta = 0.0f;  // wheel notches; positive away from the user
   PointerButton button = PointerButton::Left;
   bool dragging = false;

@@ -44,7 +44,8 @@ void RawImage::Draw(Painter& painter, const ui_detail::DrawState& state) {
   Rect dst;
   Vec2 pivot;
   if (!state.LocalToDst(state.rect, dst, pivot)) return;
-  if (!texture_ || !texture_->BelongsTo(painter)) texture_ = Textures::FromSurface(painter, surface_.get(), "raw:" + name_);
+  if (!texture_ || !texture_->BelongsTo(painter))
+    texture_ = Textures::FromSurface(painter, surface_.get(), "raw:" + name_);
   if (!texture_) return;
   DrawParams params;
   params.tint = c;

@@ -38,9 +38,7 @@ void RectTransform::Stretch() {
 
 Vec2 RectTransform::OffsetMin() const { return anchoredPosition - Vec2::Scale(sizeDelta, pivot); }
 
-Vec2 RectTransform::OffsetMax() const {
-  return anchoredPosition + Vec2::Scale(sizeDelta, Vec2{1.0f, 1.0f} - pivot);
-}
+Vec2 RectTransform::OffsetMax() const { return anchoredPosition + Vec2::Scale(sizeDelta, Vec2{1.0f, 1.0f} - pivot); }
 
 void RectTransform::SetOffsetMin(Vec2 v) {
   const Vec2 offset = v - OffsetMin();

@@ -36,7 +36,7 @@ class RectTransform final : public Component {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition{};  // pivot relative to the anchors' reference point
+  Vec2 anchoredPosition{};         // pivot relative to the anchors' reference point
   Vec2 sizeDelta{100.0f, 100.0f};  // size minus the anchors' span
 
   // --- helpers that set several fields at once --------------------------------------

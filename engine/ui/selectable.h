@@ -16,7 +16,10 @@ namespace engine {
 
 class Graphic;
 
-class Selectable : public Component, public PointerDownHandler, public PointerUpHandler, public PointerEnterExitHandler {
+class Selectable : public Component,
+                   public PointerDownHandler,
+                   public PointerUpHandler,
+                   public PointerEnterExitHandler {
  public:
   enum class Transition { None, ColorTint, Scale };
 

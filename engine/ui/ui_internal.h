@@ -18,13 +18,13 @@ namespace engine::ui_detail {
 
 // Where a graphic lies on screen this frame.
 struct DrawState {
-  Affine world;              // graphic space (pivot origin, canvas units, y up) → world pixels (y up)
-  Rect rect;                 // the graphic's rectangle in its own space
-  float alpha = 1.0f;        // canvas groups above, multiplied
+  Affine world;        // graphic space (pivot origin, canvas units, y up) → world pixels (y up)
+  Rect rect;           // the graphic's rectangle in its own space
+  float alpha = 1.0f;  // canvas groups above, multiplied
   float screenHeight = 0.0f;
-  float scaleX = 1.0f;       // pixels per unit along the graphic's axes
+  float scaleX = 1.0f;  // pixels per unit along the graphic's axes
   float scaleY = 1.0f;
-  float rotation = 0.0f;     // degrees, counter-clockwise on screen
+  float rotation = 0.0f;  // degrees, counter-clockwise on screen
   bool flipX = false;
   bool flipY = false;
 

@@ -446,7 +446,8 @@ void UiSystem::UpdateHover(const PointerEventData& e, SceneObject* hit) {
   hoverScratch_.clear();
   for (SceneObject* o = hit; o; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (c->IsActiveAndEnabled() && ComponentCast<PointerEnterExitHandler>(c.get())) hoverScratch_.emplace_back(c.get());
+      if (c->IsActiveAndEnabled() && ComponentCast<PointerEnterExitHandler>(c.get()))
+        hoverScratch_.emplace_back(c.get());
     }
     if (o->GetComponent<Canvas>()) break;
   }

@@ -50,7 +50,7 @@ namespace ui_detail {
 struct CanvasList;
 struct CanvasSeen;
 struct Watched;
-}
+}  // namespace ui_detail
 
 class UiSystem final : public WorldSystem {
  public:

@@ -178,8 +178,8 @@ void WrappedWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<engine:
   const Tile* centre = As<Tile>(tileB);
   if (centre == nullptr) return;
   LineSweep sweep(board, fxPool);
-  sweep.Lines(Rules::ComboKind::WrappedWithStriped, StripeDirection::Horizontal, StripeDirection::Horizontal,
-              centre->x, centre->y);
+  sweep.Lines(Rules::ComboKind::WrappedWithStriped, StripeDirection::Horizontal, StripeDirection::Horizontal, centre->x,
+              centre->y);
   sweep.RemoveAll();
   PlayBoardSound("LineVerticalHorizontal");
   board.ApplyGravity();

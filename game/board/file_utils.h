@@ -11,7 +11,9 @@ namespace Tessel::Core {
 
 namespace detail {
 template <class T>
-concept CheckedRecord = requires(const T& value, std::string_view text) { CheckLoaded(value, text, text); };
+concept CheckedRecord = requires(const T& value, std::string_view text) {
+  CheckLoaded(value, text, text);
+};
 }  // namespace detail
 
 class FileUtils {

@@ -91,8 +91,9 @@ bool GameBoard::IsNormalCandy(const engine::SceneObject* tile) {
 }
 
 bool GameBoard::IsSpecialCandy(const engine::SceneObject* tile) {
-  return tile != nullptr && (tile->GetComponent<StripedCandy>() != nullptr ||
-                             tile->GetComponent<WrappedCandy>() != nullptr || tile->GetComponent<ColorBomb>() != nullptr);
+  return tile != nullptr &&
+         (tile->GetComponent<StripedCandy>() != nullptr || tile->GetComponent<WrappedCandy>() != nullptr ||
+          tile->GetComponent<ColorBomb>() != nullptr);
 }
 
 CandyColor GameBoard::GetRandomCandyColor() const {

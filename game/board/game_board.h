@@ -130,7 +130,7 @@ class GameBoard : public engine::Component {
 
   std::shared_ptr<Level> level;  // freshly read from its file for every start
   GameState gameState;
-  int currentLimit = 0;  // moves or seconds left
+  int currentLimit = 0;                     // moves or seconds left
   std::vector<engine::ObjectHandle> tiles;  // the tile on each cell, or null
   // The element object of that kind lying on each cell, or null.
   std::vector<engine::ObjectHandle> honeys;
@@ -143,7 +143,7 @@ class GameBoard : public engine::Component {
   bool drag = false;
   engine::ObjectHandle selectedTile;
   std::vector<Swap> possibleSwaps;  // the swaps that currently make a match
-  float tileW = 0.0f;  // one cell in world units
+  float tileW = 0.0f;               // one cell in world units
   float tileH = 0.0f;
   engine::ObjectHandle lastSelectedTile;
   int lastSelectedTileX = 0;
@@ -154,9 +154,9 @@ class GameBoard : public engine::Component {
   int lastOtherSelectedTileY = 0;
   CandyColor lastOtherSelectedCandyColor = CandyColor::Blue;
   std::shared_ptr<const GameConfiguration> gameConfig;  // taken by LoadLevel
-  ComboDetector comboDetector;  // recognises swaps of two special candies
+  ComboDetector comboDetector;                          // recognises swaps of two special candies
   std::vector<engine::ObjectHandle> suggestedMatch;     // tiles shown as a hint
-  std::vector<CollectableType> eligibleCollectables;  // what refills may still produce
+  std::vector<CollectableType> eligibleCollectables;    // what refills may still produce
   bool explodedChocolate = false;
   SwapDirection swapDirection = SwapDirection::Horizontal;
   bool currentlySwapping = false;

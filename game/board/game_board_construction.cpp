@@ -120,7 +120,8 @@ int GameBoard::AdjustSpinBoosterAmount(Level& level) {
   int needed = 0;
   for (const auto& goal : level.goals) {
     const auto* collect = dynamic_cast<const CollectCollectableGoal*>(goal.get());
-    if (collect != nullptr && collect->collectableType == CollectableType::Cherry) needed += std::max(collect->amount, 0);
+    if (collect != nullptr && collect->collectableType == CollectableType::Cherry)
+      needed += std::max(collect->amount, 0);
   }
   // Spins are paid once per level, but a goal's cherries must stay on the board.
   const int replace = std::min(earned, std::max(0, cherries - needed));
@@ -174,9 +175,9 @@ void GameBoard::LayOutCells() {
   tilePositions.reserve(tiles.size());
   for (int y = 0; y < level->height; ++y) {
     for (int x = 0; x < level->width; ++x) {
-      const engine::Vec2 position{tileW * static_cast<float>(x) - totalWidth / 2.0f,
-                                  -tileH * static_cast<float>(y) + tileH * static_cast<float>(level->height - 1) / 2.0f +
-                                      centerY};
+      const engine::Vec2 position{
+          tileW * static_cast<float>(x) - totalWidth / 2.0f,
+          -tileH * static_cast<float>(y) + tileH * static_cast<float>(level->height - 1) / 2.0f + centerY};
       if (engine::SceneObject* tile = GetTile(x, y)) tile->SetPosition(position);
       tilePositions.push_back(Object().InverseTransformPoint(position));
       if (level->IsHole(x, y) || pools == nullptr) continue;
@@ -211,7 +212,8 @@ void GameBoard::ClipTilesToBoard() {
   mask->size = {(right - left) / scale.x, (top - bottom) / scale.y};
   std::vector<engine::SpriteRenderer*> sprites;
   root.GetComponentsInChildren<engine::SpriteRenderer>(sprites, true);
-  for (engine::SpriteRenderer* sprite : sprites) sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
+  for (engine::SpriteRenderer* sprite : sprites)
+    sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
 }
 
 void GameBoard::LayElements() {
@@ -224,10 +226,23 @@ void GameBoard::LayElements() {
       std::vector<engine::ObjectHandle>* list = nullptr;
       int order = -1;  // under the tile, except ice
       switch (ElementAt(x, y)) {
-        case ElementType::Honey: pool = pools->honeyPool.Get(); list = &honeys; break;
-        case ElementType::Ice: pool = pools->icePool.Get(); list = &ices; order = 1; break;
-        case ElementType::Syrup1: pool = pools->syrup1Pool.Get(); list = &syrups1; break;
-        case ElementType::Syrup2: pool = pools->syrup2Pool.Get(); list = &syrups2; break;
+        case ElementType::Honey:
+          pool = pools->honeyPool.Get();
+          list = &honeys;
+          break;
+        case ElementType::Ice:
+          pool = pools->icePool.Get();
+          list = &ices;
+          order = 1;
+          break;
+        case ElementType::Syrup1:
+          pool = pools->syrup1Pool.Get();
+          list = &syrups1;
+          break;
+        case ElementType::Syrup2:
+          pool = pools->syrup2Pool.Get();
+          list = &syrups2;
+          break;
         case ElementType::None: break;
       }
       if (pool == nullptr) continue;
@@ -244,7 +259,8 @@ void GameBoard::SizeCamera() const {
   engine::Camera* camera = engine::Camera::Main();
   if (camera == nullptr || !gameConfig) return;
   const float totalWidth = tileW * static_cast<float>(level->width - 1);
-  const float aspect = static_cast<float>(engine::Screen::Height()) / static_cast<float>(std::max(engine::Screen::Width(), 1));
+  const float aspect =
+      static_cast<float>(engine::Screen::Height()) / static_cast<float>(std::max(engine::Screen::Width(), 1));
   const float size = totalWidth * gameConfig->GetZoomLevel() * aspect * 0.5f;
   // A one-column board or a zero zoom would collapse the view.
   if (size > 0.0f) camera->orthographicSize = size;

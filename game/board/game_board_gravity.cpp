@@ -107,12 +107,10 @@ void GameBoard::ApplyGravityInternal() {
       created->SetPosition({top.x, top.y + static_cast<float>(n) * tileH});
       SetTile(created, x, y);
       const engine::ObjectHandle handle = created->Handle();
-      MoveTile(created, CellPosition(CellIndex(x, y)), kFallTime)
-          .SetEase(engine::Ease::InQuad)
-          .OnComplete([handle] {
-            engine::SceneObject* object = handle.Get();
-            if (Tile* t = object != nullptr ? object->GetComponent<Tile>() : nullptr) t->FireTrigger("Falling");
-          });
+      MoveTile(created, CellPosition(CellIndex(x, y)), kFallTime).SetEase(engine::Ease::InQuad).OnComplete([handle] {
+        engine::SceneObject* object = handle.Get();
+        if (Tile* t = object != nullptr ? object->GetComponent<Tile>() : nullptr) t->FireTrigger("Falling");
+      });
       --n;
     }
   }

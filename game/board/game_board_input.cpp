@@ -171,22 +171,21 @@ void GameBoard::StartRefusedSwap(engine::SceneObject* selected, engine::SceneObj
     const engine::ObjectHandle hitHandle = hit->Handle();
     engine::Ref<GameBoard> self(this);
     MoveTile(selected, hitHome, kRefusedSwapTime);
-    MoveTile(hit, selectedHome, kRefusedSwapTime)
-        .OnComplete([self, selectedHandle, hitHandle, selectedBack, hitBack] {
-          engine::SceneObject* back = selectedHandle.Get();
-          engine::SceneObject* otherBack = hitHandle.Get();
-          if (otherBack != nullptr) engine::Tweens::LocalMove(otherBack, hitBack, kRefusedSwapTime);
-          if (back == nullptr) return;
-          engine::Tweens::LocalMove(back, selectedBack, kRefusedSwapTime).OnComplete([self, selectedHandle, hitHandle] {
-            GameBoard* board = self.Get();
-            if (board != nullptr) board->currentlySwapping = false;
-            if (engine::SceneObject* s = selectedHandle.Get()) {
-              AddSortingOrder(s, -1);
-              s->SetLocalRotation(0.0f);
-            }
-            if (engine::SceneObject* h = hitHandle.Get()) h->SetLocalRotation(0.0f);
-          });
-        });
+    MoveTile(hit, selectedHome, kRefusedSwapTime).OnComplete([self, selectedHandle, hitHandle, selectedBack, hitBack] {
+      engine::SceneObject* back = selectedHandle.Get();
+      engine::SceneObject* otherBack = hitHandle.Get();
+      if (otherBack != nullptr) engine::Tweens::LocalMove(otherBack, hitBack, kRefusedSwapTime);
+      if (back == nullptr) return;
+      engine::Tweens::LocalMove(back, selectedBack, kRefusedSwapTime).OnComplete([self, selectedHandle, hitHandle] {
+        GameBoard* board = self.Get();
+        if (board != nullptr) board->currentlySwapping = false;
+        if (engine::SceneObject* s = selectedHandle.Get()) {
+          AddSortingOrder(s, -1);
+          s->SetLocalRotation(0.0f);
+        }
+        if (engine::SceneObject* h = hitHandle.Get()) h->SetLocalRotation(0.0f);
+      });
+    });
   }
   selectedTile = {};
   PlayBoardSound("Error");

@@ -105,8 +105,8 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
   return true;
 }
 
-void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engine::SceneObject* picked,
-                                   int pickedIndex, CandyColor pickedColor) {
+void GameBoard::CreateSpecialCandy(const Match& match, bool isPlayerMatch, engine::SceneObject* picked, int pickedIndex,
+                                   CandyColor pickedColor) {
   Rules::SpecialCandyPlace place;
   place.isPlayerMatch = isPlayerMatch;
   place.holdsDragged = isPlayerMatch && Contains(match, lastSelectedTile);

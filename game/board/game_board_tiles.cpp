@@ -79,10 +79,9 @@ engine::SceneObject* GameBoard::CreateTile(int x, int y, bool runtime) {
   if (!level || pools == nullptr) return nullptr;
 
   // The rules draw what comes; only the colours of the pairs beside it are the board's.
-  const Rules::NewTile drawn =
-      Rules::DrawNewTile(level->availableColors, PairColor(*this, x - 1, y, x - 2, y),
-                         PairColor(*this, x, y - 1, x, y - 2), runtime, level->collectableChance,
-                         eligibleCollectables, candidateColors_, engine::Random::Global());
+  const Rules::NewTile drawn = Rules::DrawNewTile(
+      level->availableColors, PairColor(*this, x - 1, y, x - 2, y), PairColor(*this, x, y - 1, x, y - 2), runtime,
+      level->collectableChance, eligibleCollectables, candidateColors_, engine::Random::Global());
   if (drawn.collectable) return TakeTile(pools->GetCollectablePool(drawn.collectableType), x, y);
   return TakeTile(pools->GetCandyPool(drawn.color), x, y);
 }

@@ -102,14 +102,15 @@ engine::json::Family<LevelTile> JsonFamily(LevelTile*) {
 
 std::optional<LevelProblem> FindShapeProblem(const Level& level) {
   const std::string range = "must be 1 to " + std::to_string(kMaxBoardSide) + ", is ";
-  if (level.width < 1 || level.width > kMaxBoardSide) return LevelProblem{"/width", range + std::to_string(level.width)};
+  if (level.width < 1 || level.width > kMaxBoardSide)
+    return LevelProblem{"/width", range + std::to_string(level.width)};
   if (level.height < 1 || level.height > kMaxBoardSide) {
     return LevelProblem{"/height", range + std::to_string(level.height)};
   }
   const std::size_t cells = static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height);
   if (level.tiles.size() != cells) {
-    return LevelProblem{"/tiles", "has " + std::to_string(level.tiles.size()) + " entries, width x height is " +
-                                      std::to_string(cells)};
+    return LevelProblem{
+        "/tiles", "has " + std::to_string(level.tiles.size()) + " entries, width x height is " + std::to_string(cells)};
   }
   if (level.availableColors.empty()) return LevelProblem{"/availableColors", "lists no colour for new candies"};
   if (level.limit < 1) return LevelProblem{"/limit", "must be at least 1, is " + std::to_string(level.limit)};
@@ -137,7 +138,8 @@ void CheckLoaded(const Level& level, std::string_view text, std::string_view res
         if (!present) Fail(resource, GoalPath(i), std::string(required->className) + " needs \"" + key + "\"");
       }
       if (TargetOf(*goal) < 1) {
-        Fail(resource, GoalPath(i) + "/" + required->keys.back(), "must be at least 1, is " + std::to_string(TargetOf(*goal)));
+        Fail(resource, GoalPath(i) + "/" + required->keys.back(),
+             "must be at least 1, is " + std::to_string(TargetOf(*goal)));
       }
     }
   }

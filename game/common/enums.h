@@ -88,18 +88,30 @@ ENGINE_JSON_ENUM(AwardedSpecialCandyType, Striped, Wrapped);
 // Number of members; members run 0 .. count - 1.
 template <class E>
 inline constexpr int kEnumCount = 0;
-template <> inline constexpr int kEnumCount<CandyColor> = 6;
-template <> inline constexpr int kEnumCount<CandyType> = 7;
-template <> inline constexpr int kEnumCount<SpecialCandyType> = 19;
-template <> inline constexpr int kEnumCount<SpecialBlockType> = 3;
-template <> inline constexpr int kEnumCount<CollectableType> = 2;
-template <> inline constexpr int kEnumCount<ElementType> = 5;
-template <> inline constexpr int kEnumCount<BoosterType> = 4;
-template <> inline constexpr int kEnumCount<LimitType> = 2;
-template <> inline constexpr int kEnumCount<MatchType> = 4;
-template <> inline constexpr int kEnumCount<StripeDirection> = 2;
-template <> inline constexpr int kEnumCount<TileScoreType> = 4;
-template <> inline constexpr int kEnumCount<AwardedSpecialCandyType> = 2;
+template <>
+inline constexpr int kEnumCount<CandyColor> = 6;
+template <>
+inline constexpr int kEnumCount<CandyType> = 7;
+template <>
+inline constexpr int kEnumCount<SpecialCandyType> = 19;
+template <>
+inline constexpr int kEnumCount<SpecialBlockType> = 3;
+template <>
+inline constexpr int kEnumCount<CollectableType> = 2;
+template <>
+inline constexpr int kEnumCount<ElementType> = 5;
+template <>
+inline constexpr int kEnumCount<BoosterType> = 4;
+template <>
+inline constexpr int kEnumCount<LimitType> = 2;
+template <>
+inline constexpr int kEnumCount<MatchType> = 4;
+template <>
+inline constexpr int kEnumCount<StripeDirection> = 2;
+template <>
+inline constexpr int kEnumCount<TileScoreType> = 4;
+template <>
+inline constexpr int kEnumCount<AwardedSpecialCandyType> = 2;
 
 // The member name ("Red"), or the value in decimal when it names no member.
 template <class E>

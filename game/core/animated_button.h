@@ -22,8 +22,8 @@ class AnimatedButton : public engine::Component, public engine::PointerClickHand
  public:
   using ButtonClickedEvent = engine::Event<>;
 
-  static constexpr double kClickDelay = 0.1;   // from the touch to onClick
-  static constexpr double kBlockTime = 0.5;    // clicks ignored after one
+  static constexpr double kClickDelay = 0.1;  // from the touch to onClick
+  static constexpr double kBlockTime = 0.5;   // clicks ignored after one
 
   bool interactable = true;
   float disabledAlpha = 0.45f;

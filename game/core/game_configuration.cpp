@@ -15,15 +15,19 @@ std::optional<TileScoreType> ClassifyTileForScore(bool isSpecialCandy, bool isSp
 }
 
 GameConfiguration::GameConfiguration()
-    : ingameBoosterAmount{{BoosterType::Lollipop, 1}, {BoosterType::Bomb, 1}, {BoosterType::Switch, 1},
+    : ingameBoosterAmount{{BoosterType::Lollipop, 1},
+                          {BoosterType::Bomb, 1},
+                          {BoosterType::Switch, 1},
                           {BoosterType::ColorBomb, 1}},
-      ingameBoosterCost{{BoosterType::Lollipop, 100}, {BoosterType::Bomb, 100}, {BoosterType::Switch, 100},
+      ingameBoosterCost{{BoosterType::Lollipop, 100},
+                        {BoosterType::Bomb, 100},
+                        {BoosterType::Switch, 100},
                         {BoosterType::ColorBomb, 100}},
       dailyBonus{{DailyBonusType::Coins1, 10}, {DailyBonusType::Coins2, 20}, {DailyBonusType::Coins3, 30},
                  {DailyBonusType::Coins3, 40}, {DailyBonusType::Coins4, 50}, {DailyBonusType::Coins5, 100},
                  {DailyBonusType::Coins6, 300}},
-      spinWheelItems{{DailyBonusType::Coins1, 10}, {DailyBonusType::Coins2, 20}, {DailyBonusType::Coins3, 30},
-                     {DailyBonusType::Coins3, 40}, {DailyBonusType::Coins4, 50}, {DailyBonusType::Coins5, 100},
+      spinWheelItems{{DailyBonusType::Coins1, 10},  {DailyBonusType::Coins2, 20}, {DailyBonusType::Coins3, 30},
+                     {DailyBonusType::Coins3, 40},  {DailyBonusType::Coins4, 50}, {DailyBonusType::Coins5, 100},
                      {DailyBonusType::Coins6, 300}, {DailyBonusType::Coins6, 500}} {}
 
 int GameConfiguration::GetTileScoreOfKind(std::optional<TileScoreType> kind) const {
@@ -66,12 +70,9 @@ float GameConfiguration::GetCanvasScalingMatch(int screenWidth, int screenHeight
 
 const std::vector<IapItem>& GameConfiguration::GetIapItems(IapType type) const {
   switch (type) {
-    case IapType::Spin:
-      return iapItemsSpins;
-    case IapType::CoinAndSpin:
-      return iapItemsSpinsAndCoins;
-    case IapType::Coin:
-      break;
+    case IapType::Spin: return iapItemsSpins;
+    case IapType::CoinAndSpin: return iapItemsSpinsAndCoins;
+    case IapType::Coin: break;
   }
   return iapItemsCoins;
 }

@@ -29,7 +29,14 @@ namespace Tessel::Game::Common {
 // 1. Enumerations of the record
 // ---------------------------------------------------------------------------
 
-enum class IapIcon : std::int32_t { VerySmall = 0, Small = 1, MediumSmall = 2, MediumLarge = 3, Large = 4, VeryLarge = 5 };
+enum class IapIcon : std::int32_t {
+  VerySmall = 0,
+  Small = 1,
+  MediumSmall = 2,
+  MediumLarge = 3,
+  Large = 4,
+  VeryLarge = 5
+};
 ENGINE_JSON_ENUM(IapIcon, VerySmall, Small, MediumSmall, MediumLarge, Large, VeryLarge);
 
 // Names the three pack lists.
@@ -54,9 +61,12 @@ enum class DailyBonusType : std::int32_t {
 };
 ENGINE_JSON_ENUM(DailyBonusType, Coins1, Coins2, Coins3, Coins4, Coins5, Coins6, Lives, Lollipop, Bomb, Switch,
                  ColorBomb, Spins);
-template <> inline constexpr int kEnumCount<IapIcon> = 6;
-template <> inline constexpr int kEnumCount<IapType> = 3;
-template <> inline constexpr int kEnumCount<DailyBonusType> = 12;
+template <>
+inline constexpr int kEnumCount<IapIcon> = 6;
+template <>
+inline constexpr int kEnumCount<IapType> = 3;
+template <>
+inline constexpr int kEnumCount<DailyBonusType> = 12;
 
 // ---------------------------------------------------------------------------
 // 2. Parts

@@ -26,8 +26,8 @@ class PooledObject : public engine::Component {
 class ObjectPool : public engine::Component {
  public:
   // Configured.
-  std::string prefab;    // template path the instances are made from
-  int initialSize = 0;   // instances made by Initialize
+  std::string prefab;   // template path the instances are made from
+  int initialSize = 0;  // instances made by Initialize
 
   // Run-time state: the inactive instances, last returned on top.
   std::vector<engine::ObjectHandle> instances;

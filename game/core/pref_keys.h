@@ -50,9 +50,7 @@ inline constexpr std::string_view kUserIsLoggedIn = "USER_IS_LOGGED_IN_FLAG";
 
 // "num_boosters_" + booster number (0 to 3): boosters owned.
 [[nodiscard]] inline std::string NumBoosters(int booster) { return "num_boosters_" + std::to_string(booster); }
-[[nodiscard]] inline std::string NumBoosters(BoosterType booster) {
-  return NumBoosters(static_cast<int>(booster));
-}
+[[nodiscard]] inline std::string NumBoosters(BoosterType booster) { return NumBoosters(static_cast<int>(booster)); }
 // "level_stars_" + level: best stars (1 to 3).
 [[nodiscard]] inline std::string LevelStars(int level) { return "level_stars_" + std::to_string(level); }
 // "level_score_" + level: best score of a win.

@@ -59,16 +59,15 @@ void PuzzleMatchManager::OnDestroy() {
 }
 
 void RegisterCoreTemplates() {
-  engine::Templates::Register(std::string(PuzzleMatchManager::kRootTemplate),
-                              [](engine::World& world, engine::SceneObject* parent) {
-                                engine::SceneObject* root =
-                                    world.CreateObject(std::string(PuzzleMatchManager::kRootTemplate), parent);
-                                root->AddComponent<LivesSystem>();
-                                root->AddComponent<CoinsSystem>();
-                                root->AddComponent<SlotMachine::Spins::SpinsSystem>();
-                                root->AddComponent<PuzzleMatchManager>();
-                                return root;
-                              });
+  engine::Templates::Register(
+      std::string(PuzzleMatchManager::kRootTemplate), [](engine::World& world, engine::SceneObject* parent) {
+        engine::SceneObject* root = world.CreateObject(std::string(PuzzleMatchManager::kRootTemplate), parent);
+        root->AddComponent<LivesSystem>();
+        root->AddComponent<CoinsSystem>();
+        root->AddComponent<SlotMachine::Spins::SpinsSystem>();
+        root->AddComponent<PuzzleMatchManager>();
+        return root;
+      });
 }
 
 }  // namespace Tessel::Game::Common

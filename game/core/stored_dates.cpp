@@ -78,8 +78,8 @@ std::optional<TimePoint> FromDayText(std::string_view text) {
   if (text.size() > 40) return std::nullopt;
   const std::string s(text);
   int month = 0, dayOfMonth = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
-  if (std::sscanf(s.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &month, &dayOfMonth, &year, &hour, &minute, &second,
-                  &used) != 6 ||
+  if (std::sscanf(s.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &month, &dayOfMonth, &year, &hour, &minute, &second, &used) !=
+          6 ||
       used != static_cast<int>(s.size())) {
     return std::nullopt;
   }

@@ -63,8 +63,8 @@ engine::Text* AddLabel(engine::SceneObject* parent, std::string name, std::strin
 
 engine::Text* AddPlateLabel(engine::SceneObject* parent, std::string name, std::string text, engine::Vec2 centre,
                             engine::Vec2 size, float fontSize, engine::Color outline) {
-  engine::Text* label = AddLabel(parent, std::move(name), std::move(text), centre, size, fontSize,
-                                 engine::Color::White(), true);
+  engine::Text* label =
+      AddLabel(parent, std::move(name), std::move(text), centre, size, fontSize, engine::Color::White(), true);
   label->outlineWidth = fontSize > 40.0f ? 4.0f : 3.0f;
   label->outlineColor = outline;
   return label;
@@ -113,10 +113,9 @@ engine::SceneObject* MakePopupPanel(engine::SceneObject* parent, std::string nam
 }
 
 engine::Text* AddRibbonTitle(engine::SceneObject* panel, engine::Vec2 panelSize, std::string title) {
-  engine::Image* ribbon = AddImage(panel, "Ribbon", "art/ui/ribbon.svg", {0.0f, panelSize.y * 0.5f - 10.0f},
-                                   {740.0f, 185.0f});
-  return AddPlateLabel(&ribbon->Object(), "Title", std::move(title), {0.0f, 18.0f}, {560.0f, 110.0f}, 72.0f,
-                       kRedEdge);
+  engine::Image* ribbon =
+      AddImage(panel, "Ribbon", "art/ui/ribbon.svg", {0.0f, panelSize.y * 0.5f - 10.0f}, {740.0f, 185.0f});
+  return AddPlateLabel(&ribbon->Object(), "Title", std::move(title), {0.0f, 18.0f}, {560.0f, 110.0f}, 72.0f, kRedEdge);
 }
 
 AnimatedButton* AddCloseButton(engine::SceneObject* panel, engine::Vec2 panelSize) {

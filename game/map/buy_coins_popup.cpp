@@ -221,8 +221,10 @@ engine::SceneObject* BuildShop(engine::SceneObject* parent) {
 
   // Tabs.
   const float tabsY = top - 315;
-  engine::SceneObject* coinsTab = BuildTab(root, "CoinsTab", {-170, tabsY}, "art/ui/coin.svg", "Coins", shop->coinsActive);
-  engine::SceneObject* spinsTab = BuildTab(root, "SpinsTab", {170, tabsY}, "art/ui/spin.svg", "Spins", shop->spinsActive);
+  engine::SceneObject* coinsTab =
+      BuildTab(root, "CoinsTab", {-170, tabsY}, "art/ui/coin.svg", "Coins", shop->coinsActive);
+  engine::SceneObject* spinsTab =
+      BuildTab(root, "SpinsTab", {170, tabsY}, "art/ui/spin.svg", "Spins", shop->spinsActive);
   coinsTab->GetComponent<Tessel::Core::AnimatedButton>()->onClick.Subscribe([self] {
     if (BuyCoinsPopup* p = self.Get()) p->ShowCoinsShop();
   });

@@ -67,8 +67,8 @@ class BuyCoinsPopup : public Tessel::Core::Popup {
   void OnDestroy() override;
 
  private:
-  void MakeRows(const std::vector<Common::IapItem>& items, const std::string& rowTemplate,
-                engine::ObjectHandle parent, Common::IapType type);
+  void MakeRows(const std::vector<Common::IapItem>& items, const std::string& rowTemplate, engine::ObjectHandle parent,
+                Common::IapType type);
   void PlaySoundNamed(std::string_view name);
 
   engine::Ref<Common::CoinsSystem> coinsSystem_;

@@ -134,9 +134,8 @@ engine::SceneObject* BuildLivesPopup(engine::SceneObject* parent) {
   // Five hearts in a row; the ones beyond the lives owned stay empty.
   engine::SceneObject* hearts = &Place(root, "Hearts", {0, 250}, {800, 160})->Object();
   for (int i = 0; i < BuyLivesPopup::kMaxHearts; ++i) {
-    engine::Image* heart =
-        AddImage(hearts, "Heart" + std::to_string(i + 1), "art/ui/heart_empty.svg", {-300.0f + 150.0f * float(i), 0},
-                 {130, 130});
+    engine::Image* heart = AddImage(hearts, "Heart" + std::to_string(i + 1), "art/ui/heart_empty.svg",
+                                    {-300.0f + 150.0f * float(i), 0}, {130, 130});
     heart->preserveAspect = true;
     popup->lifeImages.push_back(heart);
   }

@@ -69,8 +69,8 @@ UI::DailyBonusWidget* BuildDay(engine::SceneObject* parent, int day, Vec2 at, Ve
   widget->itemImage = item;
   widget->amountText = AddPlateLabel(&bg->Object(), "Amount", "0", {0.0f, -size.y * 0.5f + 40.0f},
                                      {size.x - 20.0f, 60.0f}, 44.0f, kPurpleEdge);
-  engine::Image* tick =
-      AddImage(&bg->Object(), "Tick", "art/ui/tick.svg", {size.x * 0.5f - 30.0f, size.y * 0.5f - 30.0f}, {70.0f, 70.0f});
+  engine::Image* tick = AddImage(&bg->Object(), "Tick", "art/ui/tick.svg",
+                                 {size.x * 0.5f - 30.0f, size.y * 0.5f - 30.0f}, {70.0f, 70.0f});
   tick->Object().SetActive(false);
   widget->tickImage = tick;
   return widget;
@@ -93,8 +93,7 @@ engine::SceneObject* BuildDailyBonus(engine::SceneObject* parent) {
   (void)kDays;
 
   engine::Ref<DailyBonusPopup> self = popup;
-  AddPlateButton(root, "ClaimButton", "art/ui/button_green.svg", "Claim", {0.0f, -540.0f}, {460.0f, 160.0f},
-                 kGreenEdge)
+  AddPlateButton(root, "ClaimButton", "art/ui/button_green.svg", "Claim", {0.0f, -540.0f}, {460.0f, 160.0f}, kGreenEdge)
       ->onClick.Subscribe([self] {
         if (DailyBonusPopup* p = self.Get()) p->OnButtonPressed();
       });

@@ -58,7 +58,8 @@ Tessel::Core::SpriteSwapper* SwapperOf(Tessel::Core::AnimatedButton* button) {
 
 }  // namespace
 
-int HomeScene::CalendarDaysBetween(std::chrono::system_clock::time_point from, std::chrono::system_clock::time_point to) {
+int HomeScene::CalendarDaysBetween(std::chrono::system_clock::time_point from,
+                                   std::chrono::system_clock::time_point to) {
   return int(LocalDayNumber(to) - LocalDayNumber(from));
 }
 
@@ -167,8 +168,11 @@ using namespace MapUi;
 engine::AnimatorControllerRef BobAnimator(float degrees, float seconds) {
   engine::AnimatorBuilder b;
   b.State("Bob", engine::ClipBuilder()
-                     .OffsetY({{0.0f, 0.0f}, {seconds * 0.5f, 14.0f, engine::Ease::InOutSine}, {seconds, 0.0f, engine::Ease::InOutSine}})
-                     .Rotation({{0.0f, -degrees}, {seconds * 0.5f, degrees, engine::Ease::InOutSine},
+                     .OffsetY({{0.0f, 0.0f},
+                               {seconds * 0.5f, 14.0f, engine::Ease::InOutSine},
+                               {seconds, 0.0f, engine::Ease::InOutSine}})
+                     .Rotation({{0.0f, -degrees},
+                                {seconds * 0.5f, degrees, engine::Ease::InOutSine},
                                 {seconds, -degrees, engine::Ease::InOutSine}})
                      .Loop()
                      .Build());
@@ -177,7 +181,8 @@ engine::AnimatorControllerRef BobAnimator(float degrees, float seconds) {
 
 Tessel::Core::AnimatedButton* SwitchButton(SceneObject* parent, std::string name, Vec2 at, std::string on,
                                            std::string off) {
-  Tessel::Core::AnimatedButton* button = AddButton(parent, std::move(name), "art/ui/button_round.svg", at, {150.0f, 150.0f});
+  Tessel::Core::AnimatedButton* button =
+      AddButton(parent, std::move(name), "art/ui/button_round.svg", at, {150.0f, 150.0f});
   engine::Image* glyph = AddImage(&button->Object(), "Glyph", on, {0.0f, 5.0f}, {88.0f, 88.0f});
   auto* swapper = glyph->Object().AddComponent<Tessel::Core::SpriteSwapper>();
   swapper->enabledSprite = std::move(on);
@@ -219,11 +224,11 @@ void BuildHomeSceneObjects(engine::World& world) {
   AddImage(title, "Glow", "art/map/shine.svg", {0.0f, 0.0f}, {900.0f, 900.0f})->color.a = 0.7f;
   engine::Image* ribbon = AddImage(title, "Ribbon", "art/ui/ribbon.svg", {0.0f, -215.0f}, {820.0f, 205.0f});
   AddPlateLabel(&ribbon->Object(), "Subtitle", "Sugarvale", {0.0f, 20.0f}, {560.0f, 110.0f}, 74.0f, kRedEdge);
-  engine::Text* candy =
-      AddPlateLabel(title, "TitleCandy", "Candy", {0.0f, 150.0f}, {1000.0f, 220.0f}, 210.0f, engine::Color::FromHex(0xc2185b));
+  engine::Text* candy = AddPlateLabel(title, "TitleCandy", "Candy", {0.0f, 150.0f}, {1000.0f, 220.0f}, 210.0f,
+                                      engine::Color::FromHex(0xc2185b));
   candy->outlineWidth = 14.0f;
-  engine::Text* reels =
-      AddPlateLabel(title, "TitleReels", "Reels", {0.0f, -20.0f}, {1000.0f, 220.0f}, 210.0f, engine::Color::FromHex(0x5b2aa8));
+  engine::Text* reels = AddPlateLabel(title, "TitleReels", "Reels", {0.0f, -20.0f}, {1000.0f, 220.0f}, 210.0f,
+                                      engine::Color::FromHex(0x5b2aa8));
   reels->outlineWidth = 14.0f;
   const struct {
     const char* sprite;
@@ -253,8 +258,8 @@ void BuildHomeSceneObjects(engine::World& world) {
       SwitchButton(s, "SoundButton", {-220.0f, -620.0f}, "art/ui/sound_on.svg", "art/ui/sound_off.svg");
   Tessel::Core::AnimatedButton* music =
       SwitchButton(s, "MusicButton", {0.0f, -620.0f}, "art/ui/music_on.svg", "art/ui/music_off.svg");
-  Tessel::Core::AnimatedButton* settings = AddButton(s, "SettingsButton", "art/ui/button_round.svg", {220.0f, -620.0f},
-                                                     {150.0f, 150.0f});
+  Tessel::Core::AnimatedButton* settings =
+      AddButton(s, "SettingsButton", "art/ui/button_round.svg", {220.0f, -620.0f}, {150.0f, 150.0f});
   AddImage(&settings->Object(), "Glyph", "art/ui/gear.svg", {0.0f, 5.0f}, {88.0f, 88.0f});
   scene->soundButton = sound;
   scene->musicButton = music;

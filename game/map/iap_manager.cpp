@@ -183,8 +183,9 @@ void IapManager::OnPurchaseFailed(const engine::Product& product, engine::Purcha
   // A product the store does not sell comes without a title: name it by its id.
   const std::string& title =
       product.metadata.localizedTitle.empty() ? product.definition.id : product.metadata.localizedTitle;
-  Alert(*shop, "Error",
-        "There was an error when purchasing " + title + ": " + GetPurchaseFailureReasonString(static_cast<int>(reason)));
+  Alert(
+      *shop, "Error",
+      "There was an error when purchasing " + title + ": " + GetPurchaseFailureReasonString(static_cast<int>(reason)));
 }
 
 std::string IapManager::GetPurchaseFailureReasonString(int reason) {

@@ -102,9 +102,8 @@ void LevelButton::OnButtonPressed() {
       scene->OpenPopup<Popups::StartGamePopup>(std::string(Popups::StartGamePopup::kTemplate),
                                                [level](Popups::StartGamePopup* p) { p->LoadLevelData(level); });
     } else {
-      scene->OpenPopup<Popups::AlertPopup>(std::string(Popups::AlertPopup::kTemplate), [](Popups::AlertPopup* p) {
-        p->SetText(std::string(kMissingLevelText));
-      });
+      scene->OpenPopup<Popups::AlertPopup>(std::string(Popups::AlertPopup::kTemplate),
+                                           [](Popups::AlertPopup* p) { p->SetText(std::string(kMissingLevelText)); });
     }
   }
 }

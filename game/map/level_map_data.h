@@ -21,7 +21,7 @@ struct MapRegion {
   std::string name;
   std::string background = "art/map/background_1.svg";
   std::vector<float> tint{1.0f, 1.0f, 1.0f};  // multiplies the background art
-  std::string info;                         // what the region's label explains
+  std::string info;                           // what the region's label explains
 };
 
 struct MapButton {

@@ -195,10 +195,9 @@ void LevelScene::Start() {
 }
 
 void LevelScene::OpenWelcomeOffer() {
-  OpenPopup<Popups::WelcomeOfferPopup>(std::string(Popups::WelcomeOfferPopup::kTemplate),
-                                       [](Popups::WelcomeOfferPopup* offer) {
-                                         offer->Initialize(std::string(PrefKeys::kWelcomePackStoreId));
-                                       });
+  OpenPopup<Popups::WelcomeOfferPopup>(
+      std::string(Popups::WelcomeOfferPopup::kTemplate),
+      [](Popups::WelcomeOfferPopup* offer) { offer->Initialize(std::string(PrefKeys::kWelcomePackStoreId)); });
 }
 
 void LevelScene::OpenWelcomeStory() {
@@ -292,7 +291,9 @@ void LevelScene::StoryMoveMapUp() {
           s->SetScrolling(true);
           s->OpenPopup<Popups::StoryWelcomeCharacterPopup>(
               std::string(Popups::StoryWelcomeCharacterPopup::kTemplate),
-              [](Popups::StoryWelcomeCharacterPopup* p) { p->SetText(std::string(Popups::kStoryWelcomeCharacterText)); },
+              [](Popups::StoryWelcomeCharacterPopup* p) {
+                p->SetText(std::string(Popups::kStoryWelcomeCharacterText));
+              },
               false);
         }
       });

@@ -75,10 +75,15 @@ engine::AnimatorControllerRef ShineAnimator() {
     engine::AnimatorBuilder b;
     b.State("Shine", engine::ClipBuilder()
                          .Rotation({{0.0f, 0.0f}, {8.0f, -360.0f}})
-                         .Scale({{0.0f, 1.0f}, {1.0f, 1.12f, engine::Ease::InOutSine}, {2.0f, 1.0f, engine::Ease::InOutSine},
-                                 {3.0f, 1.12f, engine::Ease::InOutSine}, {4.0f, 1.0f, engine::Ease::InOutSine},
-                                 {5.0f, 1.12f, engine::Ease::InOutSine}, {6.0f, 1.0f, engine::Ease::InOutSine},
-                                 {7.0f, 1.12f, engine::Ease::InOutSine}, {8.0f, 1.0f, engine::Ease::InOutSine}})
+                         .Scale({{0.0f, 1.0f},
+                                 {1.0f, 1.12f, engine::Ease::InOutSine},
+                                 {2.0f, 1.0f, engine::Ease::InOutSine},
+                                 {3.0f, 1.12f, engine::Ease::InOutSine},
+                                 {4.0f, 1.0f, engine::Ease::InOutSine},
+                                 {5.0f, 1.12f, engine::Ease::InOutSine},
+                                 {6.0f, 1.0f, engine::Ease::InOutSine},
+                                 {7.0f, 1.12f, engine::Ease::InOutSine},
+                                 {8.0f, 1.0f, engine::Ease::InOutSine}})
                          .Loop()
                          .Build());
     return b.Build();
@@ -97,13 +102,14 @@ void BuildLevelButton(SceneObject* content, const Common::MapButton& entry) {
   shine->Object().AddComponent<engine::Animator>()->controller = ShineAnimator();
   button->shineAnimation = shine->Object().Handle();
 
-  Tessel::Core::AnimatedButton* press = AddButton(root, "Button", "art/map/level_locked.svg", {0.0f, 0.0f}, {150.0f, 150.0f});
+  Tessel::Core::AnimatedButton* press =
+      AddButton(root, "Button", "art/map/level_locked.svg", {0.0f, 0.0f}, {150.0f, 150.0f});
   button->buttonImage = press->GetComponent<engine::Image>();
   Bind(press, button, &UI::LevelButton::OnButtonPressed);
   button->numLevelTextBlue =
       AddPlateLabel(&press->Object(), "NumberBlue", "", {0.0f, 2.0f}, {140.0f, 80.0f}, 58.0f, kBlueEdge);
-  button->numLevelTextPink =
-      AddPlateLabel(&press->Object(), "NumberPink", "", {0.0f, 2.0f}, {140.0f, 80.0f}, 54.0f, engine::Color::FromHex(0xb0306a));
+  button->numLevelTextPink = AddPlateLabel(&press->Object(), "NumberPink", "", {0.0f, 2.0f}, {140.0f, 80.0f}, 54.0f,
+                                           engine::Color::FromHex(0xb0306a));
 
   const Vec2 starAt[] = {{-46.0f, -70.0f}, {0.0f, -82.0f}, {46.0f, -70.0f}};
   engine::ObjectHandle* stars[] = {&button->star1, &button->star2, &button->star3};
@@ -197,7 +203,8 @@ void BuildLevelSceneObjects(engine::World& world) {
     const std::size_t region = std::size_t(i + 1);
     if (region >= map.regions.size()) break;
     const float y = map.regionHeight * float(region) + 330.0f;
-    engine::Image* glow = AddImage(c, "LabelShine" + std::to_string(i + 1), "art/map/label_glow.svg", {}, {700.0f, 300.0f});
+    engine::Image* glow =
+        AddImage(c, "LabelShine" + std::to_string(i + 1), "art/map/label_glow.svg", {}, {700.0f, 300.0f});
     OnMap(glow->GetRectTransform(), map.width * 0.5f, y);
     glow->Object().AddComponent<engine::Animator>()->controller = ShineAnimator();
     glow->Object().SetActive(false);
@@ -206,7 +213,8 @@ void BuildLevelSceneObjects(engine::World& world) {
     Tessel::Core::AnimatedButton* label =
         AddButton(c, "SugarvaleLabel" + std::to_string(i + 1), "art/map/label_banner.svg", {}, {620.0f, 160.0f});
     OnMap(label->GetComponent<RectTransform>(), map.width * 0.5f, y);
-    AddPlateLabel(&label->Object(), "Name", map.regions[region].name, {0.0f, 10.0f}, {520.0f, 90.0f}, 52.0f, kPurpleEdge);
+    AddPlateLabel(&label->Object(), "Name", map.regions[region].name, {0.0f, 10.0f}, {520.0f, 90.0f}, 52.0f,
+                  kPurpleEdge);
     AddImage(&label->Object(), "Lock", "art/ui/lock.svg", {-300.0f, 0.0f}, {110.0f, 110.0f});
     scene->_sugarvaleLabels[std::size_t(i)] = label->Object().Handle();
     labels->_sugarvaleLabelTransforms[std::size_t(i)] = label->GetComponent<RectTransform>();
@@ -223,8 +231,9 @@ void BuildLevelSceneObjects(engine::World& world) {
   safe->Object().AddComponent<::Game::SafeArea>();
   SceneObject* bar = &AddTopBar(&safe->Object(), kTopBarHeight)->Object();
 
-  Tessel::Core::AnimatedButton* home = AddButton(bar, "HomeButton", "art/ui/button_round.svg", {}, {}); 
-  Anchor(home->GetComponent<RectTransform>(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {92.0f, 8.0f}, {130.0f, 130.0f});
+  Tessel::Core::AnimatedButton* home = AddButton(bar, "HomeButton", "art/ui/button_round.svg", {}, {});
+  Anchor(home->GetComponent<RectTransform>(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {92.0f, 8.0f},
+         {130.0f, 130.0f});
   AddImage(&home->Object(), "Glyph", "art/ui/home.svg", {0.0f, 4.0f}, {74.0f, 74.0f});
   Bind(home, scene, &LevelScene::OnHomeButtonPressed);
 
@@ -232,11 +241,13 @@ void BuildLevelSceneObjects(engine::World& world) {
   engine::Image* livesPlate = AddImage(bar, "BuyLivesBar", "art/map/bar_plate.svg", {-95.0f, 8.0f}, {330.0f, 104.0f});
   auto* livesBar = livesPlate->Object().AddComponent<UI::BuyLivesBar>();
   livesBar->levelScene = scene;
-  engine::Image* heart = AddImage(&livesPlate->Object(), "Heart", "art/ui/heart.svg", {-150.0f, 2.0f}, {120.0f, 120.0f});
+  engine::Image* heart =
+      AddImage(&livesPlate->Object(), "Heart", "art/ui/heart.svg", {-150.0f, 2.0f}, {120.0f, 120.0f});
   livesBar->lifeImage = heart;
-  livesBar->numLivesText = AddPlateLabel(&heart->Object(), "NumLives", "5", {0.0f, 4.0f}, {90.0f, 70.0f}, 50.0f, kRedEdge);
-  livesBar->timeToNextLifeText =
-      AddPlateLabel(&livesPlate->Object(), "TimeToNextLife", "Full", {10.0f, 2.0f}, {190.0f, 70.0f}, 46.0f, kPurpleEdge);
+  livesBar->numLivesText =
+      AddPlateLabel(&heart->Object(), "NumLives", "5", {0.0f, 4.0f}, {90.0f, 70.0f}, 50.0f, kRedEdge);
+  livesBar->timeToNextLifeText = AddPlateLabel(&livesPlate->Object(), "TimeToNextLife", "Full", {10.0f, 2.0f},
+                                               {190.0f, 70.0f}, 46.0f, kPurpleEdge);
   Tessel::Core::AnimatedButton* livesPlus =
       AddButton(&livesPlate->Object(), "BuyButton", "art/map/bar_plus.svg", {150.0f, 0.0f}, {88.0f, 88.0f});
   livesBar->buttonImage = livesPlus->GetComponent<engine::Image>();
@@ -254,7 +265,8 @@ void BuildLevelSceneObjects(engine::World& world) {
   Bind(coinsPlus, coinsBar, &UI::BuyCoinsBar::OnBuyButtonPressed);
 
   // The prize wheel, bottom right; a rewarded video would sit bottom left.
-  Tessel::Core::AnimatedButton* wheel = AddButton(&safe->Object(), "SpinWheelButton", "art/map/prize_wheel.svg", {}, {});
+  Tessel::Core::AnimatedButton* wheel =
+      AddButton(&safe->Object(), "SpinWheelButton", "art/map/prize_wheel.svg", {}, {});
   Anchor(wheel->GetComponent<RectTransform>(), {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f}, {-140.0f, 170.0f},
          {210.0f, 210.0f});
   AddImage(&wheel->Object(), "Pointer", "art/map/wheel_pointer.svg", {0.0f, 100.0f}, {50.0f, 66.0f});
@@ -263,7 +275,8 @@ void BuildLevelSceneObjects(engine::World& world) {
   AddPlateLabel(&wheelPlate->Object(), "Label", "Spin!", {0.0f, 4.0f}, {190.0f, 60.0f}, 42.0f, kOrangeEdge);
   Bind(wheel, scene, &LevelScene::OnSpinWheelButtonPressed);
   Tessel::Core::AnimatedButton* ad = AddButton(&safe->Object(), "RewardedAdButton", "art/map/gift.svg", {}, {});
-  Anchor(ad->GetComponent<RectTransform>(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {140.0f, 170.0f}, {170.0f, 170.0f});
+  Anchor(ad->GetComponent<RectTransform>(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {140.0f, 170.0f},
+         {170.0f, 170.0f});
   scene->rewardedAdButton = ad->Object().Handle();
 }
 

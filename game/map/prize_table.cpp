@@ -34,18 +34,10 @@ void ApplyPrize(DailyBonusType type, int amount) {
     case DailyBonusType::Lives:
       if (root->livesSystem != nullptr) root->livesSystem->RefillLives();
       break;
-    case DailyBonusType::Lollipop:
-      IncreaseBoosters(0, amount);
-      break;
-    case DailyBonusType::Bomb:
-      IncreaseBoosters(1, amount);
-      break;
-    case DailyBonusType::Switch:
-      IncreaseBoosters(2, amount);
-      break;
-    case DailyBonusType::ColorBomb:
-      IncreaseBoosters(3, amount);
-      break;
+    case DailyBonusType::Lollipop: IncreaseBoosters(0, amount); break;
+    case DailyBonusType::Bomb: IncreaseBoosters(1, amount); break;
+    case DailyBonusType::Switch: IncreaseBoosters(2, amount); break;
+    case DailyBonusType::ColorBomb: IncreaseBoosters(3, amount); break;
     case DailyBonusType::Spins:
       if (root->spinsSystem != nullptr) root->spinsSystem->BuySpins(amount);
       break;
@@ -54,9 +46,10 @@ void ApplyPrize(DailyBonusType type, int amount) {
 
 const std::array<std::string, 12>& PrizeSprites() {
   static const std::array<std::string, 12> sprites = {
-      "art/map/coins_1.svg",  "art/map/coins_2.svg",      "art/map/coins_3.svg",    "art/map/coins_4.svg",
-      "art/map/coins_5.svg",  "art/map/coins_6.svg",      "art/ui/heart.svg",       "art/boosters/lollipop.svg",
-      "art/boosters/bomb.svg", "art/boosters/switch.svg", "art/boosters/color_bomb.svg", "art/ui/spin.svg"};
+      "art/map/coins_1.svg",     "art/map/coins_2.svg",         "art/map/coins_3.svg",
+      "art/map/coins_4.svg",     "art/map/coins_5.svg",         "art/map/coins_6.svg",
+      "art/ui/heart.svg",        "art/boosters/lollipop.svg",   "art/boosters/bomb.svg",
+      "art/boosters/switch.svg", "art/boosters/color_bomb.svg", "art/ui/spin.svg"};
   return sprites;
 }
 

@@ -152,7 +152,8 @@ engine::SceneObject* BuildSettings(engine::SceneObject* parent) {
     float x;
   } faces[] = {{"Girl", "art/ui/avatar_girl.svg", -160.0f}, {"Boy", "art/ui/avatar_boy.svg", 160.0f}};
   for (const auto& face : faces) {
-    engine::Image* frame = AddImage(&avatars->Object(), face.name, "art/ui/button_round.svg", {face.x, 0.0f}, {240.0f, 240.0f});
+    engine::Image* frame =
+        AddImage(&avatars->Object(), face.name, "art/ui/button_round.svg", {face.x, 0.0f}, {240.0f, 240.0f});
     frame->raycastTarget = true;
     AddImage(&frame->Object(), "Avatar", face.sprite, {0.0f, 6.0f}, {200.0f, 200.0f});
     engine::Image* tick = AddImage(&frame->Object(), "Tick", "art/ui/tick.svg", {80.0f, -80.0f}, {90.0f, 90.0f});
@@ -180,8 +181,8 @@ engine::SceneObject* BuildSettings(engine::SceneObject* parent) {
     bool sound;
   } switches[] = {{"Sound", "art/ui/sound_on.svg", 110.0f, true}, {"Music", "art/ui/music_on.svg", -40.0f, false}};
   for (const auto& sw : switches) {
-    engine::Image* icon = AddImage(root, std::string(sw.name) + "Icon", "art/ui/button_round.svg", {-300.0f, sw.y},
-                                   {110.0f, 110.0f});
+    engine::Image* icon =
+        AddImage(root, std::string(sw.name) + "Icon", "art/ui/button_round.svg", {-300.0f, sw.y}, {110.0f, 110.0f});
     AddImage(&icon->Object(), "Glyph", sw.icon, {0.0f, 4.0f}, {64.0f, 64.0f});
     AddLabel(root, std::string(sw.name) + "Label", sw.name, {-110.0f, sw.y}, {240.0f, 70.0f}, 50.0f, kInk)->alignment =
         engine::TextAlign::Left;

@@ -24,8 +24,8 @@ void OpenCoinShop(Tessel::Core::BaseScene& scene, std::function<void(Tessel::Cor
 }
 
 void OpenSpinsShop(Tessel::Core::BaseScene& scene) {
-  scene.OpenPopup<BuyCoinsPopup>(std::string(BuyCoinsPopup::kTemplate),
-                                 [](BuyCoinsPopup* shop) { shop->ShowSpinsShop(); }, true);
+  scene.OpenPopup<BuyCoinsPopup>(
+      std::string(BuyCoinsPopup::kTemplate), [](BuyCoinsPopup* shop) { shop->ShowSpinsShop(); }, true);
 }
 
 void OpenLivesPopup(Tessel::Core::BaseScene& scene) {

@@ -62,8 +62,8 @@ constexpr std::string_view kPrizeNames[] = {"Coins1", "Coins2",   "Coins3", "Coi
 }  // namespace
 
 std::array<UI::SpinWheelWidget*, SpinWheelPopup::kSegments> SpinWheelPopup::Widgets() const {
-  return {blueDarkItem.Get(), greenItem.Get(),  yellowItem.Get(), orangeItem.Get(),
-          pinkItem.Get(),     redItem.Get(),    purpleItem.Get(), blueLightItem.Get()};
+  return {blueDarkItem.Get(), greenItem.Get(), yellowItem.Get(), orangeItem.Get(),
+          pinkItem.Get(),     redItem.Get(),   purpleItem.Get(), blueLightItem.Get()};
 }
 
 void SpinWheelPopup::SetInfo(const std::vector<Common::SpinWheelItem>& items, int cost) {
@@ -134,7 +134,8 @@ void SpinWheelPopup::OnSpinButtonPressed() {
   if (animator != nullptr) animator->SetTrigger(name);
   PlaySpinSound(t);
   engine::Prefs::SetInt(numSpinsKey, engine::Prefs::GetInt(numSpinsKey) + 1);
-  engine::Prefs::SetString(dateLastSpinKey, StoredDates::ToDayText(StoredDates::LocalMidnight(engine::WallClock::Now())));
+  engine::Prefs::SetString(dateLastSpinKey,
+                           StoredDates::ToDayText(StoredDates::LocalMidnight(engine::WallClock::Now())));
   engine::Prefs::Save();
 }
 
@@ -164,12 +165,14 @@ void SpinWheelPopup::PlaySpinSound(float spinTime) {
   auto setPitch = [src](float p) {
     if (engine::AudioSource* s = src.Get()) s->SetPitch(p);
   };
-  pitchTween_ = engine::Tweens::Float(owner, [low] { return low; }, setPitch, high, d * rotateSoundFirstHalfLengthFactor)
+  pitchTween_ = engine::Tweens::Float(
+                    owner, [low] { return low; }, setPitch, high, d * rotateSoundFirstHalfLengthFactor)
                     .SetEase(rotateSoundFirstHalf)
                     .OnComplete([self, owner, src, setPitch, high, low, lastHalf, fall] {
                       SpinWheelPopup* p = self.Get();
                       if (p == nullptr) return;
-                      p->pitchTween_ = engine::Tweens::Float(owner, [high] { return high; }, setPitch, low, lastHalf)
+                      p->pitchTween_ = engine::Tweens::Float(
+                                           owner, [high] { return high; }, setPitch, low, lastHalf)
                                            .SetEase(fall)
                                            .OnComplete([src] {
                                              if (engine::AudioSource* s = src.Get()) s->Stop();
@@ -236,7 +239,9 @@ engine::AnimatorControllerRef WheelAnimator() {
       const float end = 45.0f * float(k) - 360.0f * float(kTurns);
       b.Trigger(name);
       b.State(name, engine::ClipBuilder()
-                        .Rotation({{0.0f, 0.0f}, {0.35f, -25.0f, engine::Ease::InQuad}, {kSpinSeconds, end, engine::Ease::OutQuart}})
+                        .Rotation({{0.0f, 0.0f},
+                                   {0.35f, -25.0f, engine::Ease::InQuad},
+                                   {kSpinSeconds, end, engine::Ease::OutQuart}})
                         .Build());
       b.Transition("Idle", name).OnTrigger(name);
     }
@@ -257,8 +262,8 @@ engine::SceneObject* BuildSpinWheel(engine::SceneObject* parent) {
   animator->controller = WheelAnimator();
   popup->wheelAnimator = animator;
   wheel->Object().AddComponent<UI::SpinWheel>()->popup = popup;
-  engine::Ref<UI::SpinWheelWidget>* slots[] = {&popup->blueDarkItem, &popup->greenItem,  &popup->yellowItem,
-                                               &popup->orangeItem,   &popup->pinkItem,   &popup->redItem,
+  engine::Ref<UI::SpinWheelWidget>* slots[] = {&popup->blueDarkItem, &popup->greenItem,    &popup->yellowItem,
+                                               &popup->orangeItem,   &popup->pinkItem,     &popup->redItem,
                                                &popup->purpleItem,   &popup->blueLightItem};
   const auto& sprites = Common::PrizeSprites();
   for (int k = 0; k < SpinWheelPopup::kSegments; ++k) {
@@ -273,7 +278,8 @@ engine::SceneObject* BuildSpinWheel(engine::SceneObject* parent) {
     engine::Image* icon = AddImage(&slot->Object(), "Item", sprites[0], {0.0f, 30.0f}, {110.0f, 110.0f});
     icon->preserveAspect = true;
     widget->itemImage = icon;
-    widget->amountText = AddPlateLabel(&slot->Object(), "Amount", "0", {0.0f, -55.0f}, {150.0f, 60.0f}, 46.0f, kPurpleEdge);
+    widget->amountText =
+        AddPlateLabel(&slot->Object(), "Amount", "0", {0.0f, -55.0f}, {150.0f, 60.0f}, 46.0f, kPurpleEdge);
     *slots[k] = widget;
   }
   AddImage(root, "Hub", "art/ui/button_round.svg", {0.0f, kWheelY}, {150.0f, 150.0f});
@@ -282,7 +288,8 @@ engine::SceneObject* BuildSpinWheel(engine::SceneObject* parent) {
 
   Tessel::Core::AnimatedButton* spin =
       AddButton(root, "SpinButton", "art/ui/button_orange.svg", {0.0f, -520.0f}, {520.0f, 180.0f});
-  engine::Text* label = AddPlateLabel(&spin->Object(), "Label", "Spin", {0.0f, 8.0f}, {220.0f, 110.0f}, 76.0f, kOrangeEdge);
+  engine::Text* label =
+      AddPlateLabel(&spin->Object(), "Label", "Spin", {0.0f, 8.0f}, {220.0f, 110.0f}, 76.0f, kOrangeEdge);
   label->alignment = engine::TextAlign::Center;
   popup->coinImage = AddImage(&spin->Object(), "Coin", "art/ui/coin.svg", {120.0f, 8.0f}, {76.0f, 76.0f});
   engine::Text* cost = AddPlateLabel(&spin->Object(), "Cost", "0", {205.0f, 8.0f}, {120.0f, 90.0f}, 60.0f, kOrangeEdge);

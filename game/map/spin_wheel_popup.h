@@ -64,8 +64,8 @@ class SpinWheelPopup : public Tessel::Core::Popup {
   static constexpr std::string_view kTemplate = "Popups/SpinWheelPopup";
   static constexpr int kSegments = 8;
   // The animator's trigger and clip names of segments 0 to 7.
-  static constexpr std::array<std::string_view, kSegments> kSegmentNames = {
-      "BlueDark", "Green", "Yellow", "Orange", "Pink", "Red", "Purple", "BlueLight"};
+  static constexpr std::array<std::string_view, kSegments> kSegmentNames = {"BlueDark", "Green", "Yellow", "Orange",
+                                                                            "Pink",     "Red",   "Purple", "BlueLight"};
 
   engine::Ref<engine::Animator> wheelAnimator;
   engine::Ref<engine::Image> coinImage;

@@ -68,8 +68,7 @@ void StoryWelcomePopup::OnButtonPressed() { Close(); }
 void StoryWelcomeCharacterPopup::Start() {
   Popup::Start();
   if (engine::Image* image = avatarImage.Get()) {
-    image->sprite =
-        engine::Prefs::GetInt(Common::PrefKeys::kAvatarSelected) == 0 ? girlAvatarSprite : boyAvatarSprite;
+    image->sprite = engine::Prefs::GetInt(Common::PrefKeys::kAvatarSelected) == 0 ? girlAvatarSprite : boyAvatarSprite;
   }
 }
 
@@ -151,8 +150,9 @@ engine::SceneObject* BuildStoryWelcome(engine::SceneObject* parent) {
   popup->_speechBubbleRectTransform = bubble.rect;
   popup->bodyText = bubble.body;
   // The bubble points down at the avatar.
-  popup->pin = AddImage(&bubble.rect->Object(), "Pin", "art/map/bubble_pin.svg", {0.0f, -size.y * 0.5f - 30.0f},
-                        {90.0f, 80.0f})->GetRectTransform();
+  popup->pin =
+      AddImage(&bubble.rect->Object(), "Pin", "art/map/bubble_pin.svg", {0.0f, -size.y * 0.5f - 30.0f}, {90.0f, 80.0f})
+          ->GetRectTransform();
   // "Next" goes on with the story (the close button); "Skip" ends it.
   Bind(AddPlateButton(&bubble.rect->Object(), "CloseButton", "art/ui/button_green.svg", "Next", {150.0f, -135.0f},
                       {300.0f, 120.0f}, kGreenEdge),
@@ -192,8 +192,8 @@ engine::SceneObject* BuildStoryInfo(engine::SceneObject* parent) {
   Bubble bubble = AddBubble(root, size, "");
   popup->_speechBubbleRectTransform = bubble.rect;
   popup->bodyText = bubble.body;
-  engine::Image* pin = AddImage(&bubble.rect->Object(), "Pin", "art/map/bubble_pin.svg",
-                                {0.0f, -size.y * 0.5f - 30.0f}, {90.0f, 80.0f});
+  engine::Image* pin =
+      AddImage(&bubble.rect->Object(), "Pin", "art/map/bubble_pin.svg", {0.0f, -size.y * 0.5f - 30.0f}, {90.0f, 80.0f});
   popup->_pinRectTransform = pin->GetRectTransform();
   Bind(AddPlateButton(&bubble.rect->Object(), "OkButton", "art/ui/button_green.svg", "OK", {0.0f, -120.0f},
                       {260.0f, 110.0f}, kGreenEdge),

@@ -111,8 +111,8 @@ engine::SceneObject* BuildWelcomeOffer(engine::SceneObject* parent) {
     float y;
   } rows[] = {{"Coins", "art/map/coins_6.svg", "coins", 170.0f}, {"Spins", "art/ui/spin.svg", "spins", -20.0f}};
   for (const auto& row : rows) {
-    engine::Image* plate = AddImage(root, std::string(row.name) + "Plate", "art/ui/panel_header.svg", {-40.0f, row.y},
-                                    {660.0f, 170.0f});
+    engine::Image* plate =
+        AddImage(root, std::string(row.name) + "Plate", "art/ui/panel_header.svg", {-40.0f, row.y}, {660.0f, 170.0f});
     AddImage(&plate->Object(), "Icon", row.icon, {-230.0f, 4.0f}, {140.0f, 140.0f})->preserveAspect = true;
     engine::Text* amount =
         AddPlateLabel(&plate->Object(), "Amount", "0", {20.0f, 4.0f}, {300.0f, 110.0f}, 80.0f, kPurpleEdge);
@@ -130,7 +130,8 @@ engine::SceneObject* BuildWelcomeOffer(engine::SceneObject* parent) {
 
   Tessel::Core::AnimatedButton* buy =
       AddButton(root, "PurchaseButton", "art/ui/button_green.svg", {0.0f, -330.0f}, {520.0f, 180.0f});
-  popup->_newPrice = AddPlateLabel(&buy->Object(), "Price", "2,99 €", {0.0f, 8.0f}, {460.0f, 120.0f}, 72.0f, kGreenEdge);
+  popup->_newPrice =
+      AddPlateLabel(&buy->Object(), "Price", "2,99 €", {0.0f, 8.0f}, {460.0f, 120.0f}, 72.0f, kGreenEdge);
   Bind(buy, popup, &WelcomeOfferPopup::OnPurchaseButtonPressed);
 
   Tessel::Core::AnimatedButton* noThanks =

@@ -44,9 +44,8 @@ const char* SpriteOf(BoosterType type) {
 }
 
 BuyBoosterButton* BuildButton(engine::SceneObject* parent, BoosterType type, engine::Vec2 centre, GameBoard* board) {
-  Tessel::Core::AnimatedButton* pressable =
-      AddButton(parent, "Booster" + std::to_string(static_cast<int>(type)), "art/ui/button_round.svg", centre,
-                {170, 170});
+  Tessel::Core::AnimatedButton* pressable = AddButton(parent, "Booster" + std::to_string(static_cast<int>(type)),
+                                                      "art/ui/button_round.svg", centre, {170, 170});
   engine::SceneObject* root = &pressable->Object();
   AddImage(root, "Icon", SpriteOf(type), {0, 6}, {120, 120})->preserveAspect = true;
   auto* button = root->AddComponent<BuyBoosterButton>();

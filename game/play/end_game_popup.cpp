@@ -95,7 +95,8 @@ T* BuildEndGameBody(engine::SceneObject* root, const char* subtitle, const char*
   popup->levelText = AddRibbonTitle(root, kPanelSize, "Level");
   AddLabel(root, "Subtitle", subtitle, {0.0f, contentTop}, {760.0f, 90.0f}, 64.0f, kInk);
 
-  engine::Image* girl = AddImage(root, "Girl", "art/ui/avatar_girl.svg", {-260.0f, contentTop - 200.0f}, {220.0f, 220.0f});
+  engine::Image* girl =
+      AddImage(root, "Girl", "art/ui/avatar_girl.svg", {-260.0f, contentTop - 200.0f}, {220.0f, 220.0f});
   engine::Image* boy = AddImage(root, "Boy", "art/ui/avatar_boy.svg", {-260.0f, contentTop - 200.0f}, {220.0f, 220.0f});
   popup->girl = girl->Object().Handle();
   popup->boy = boy->Object().Handle();
@@ -136,8 +137,8 @@ engine::SceneObject* BuildWinPopup(engine::SceneObject* parent) {
   std::array<engine::ObjectHandle, 6> sparkles;
   for (int i = 0; i < 3; ++i) {
     for (int k = 0; k < 2; ++k) {
-      engine::RectTransform* fx = Place(root, "Star" + std::to_string(i + 1) + "Particles" + std::to_string(k + 1),
-                                        starAt[i], {10.0f, 10.0f});
+      engine::RectTransform* fx =
+          Place(root, "Star" + std::to_string(i + 1) + "Particles" + std::to_string(k + 1), starAt[i], {10.0f, 10.0f});
       auto* sparkle = fx->Object().AddComponent<UI::UiSparkles>();
       sparkle->radius = starSize[i] * (k == 0 ? 0.62f : 0.45f);
       sparkle->count = k == 0 ? 6 : 4;
@@ -147,12 +148,13 @@ engine::SceneObject* BuildWinPopup(engine::SceneObject* parent) {
       sparkle->Build();
       sparkles[std::size_t(2 * i + k)] = fx->Object().Handle();
     }
-    engine::Image* star = AddImage(root, "Star" + std::to_string(i + 1), "art/ui/star_on.svg", starAt[i],
-                                   {starSize[i], starSize[i]});
+    engine::Image* star =
+        AddImage(root, "Star" + std::to_string(i + 1), "art/ui/star_on.svg", starAt[i], {starSize[i], starSize[i]});
     AddPulseAnimator(star->Object(), "Pop", 1.2f, 0.3f);
     stars[std::size_t(i)] = star;
   }
-  auto* popup = BuildEndGameBody<WinPopup>(root, "Level complete!", "Next", "art/ui/button_green.svg", kGreenEdge, 170.0f);
+  auto* popup =
+      BuildEndGameBody<WinPopup>(root, "Level complete!", "Next", "art/ui/button_green.svg", kGreenEdge, 170.0f);
   popup->starImages = stars;
   popup->starParticles = sparkles;
   popup->onOpen.Subscribe([] { PlaySound("Win"); });
@@ -161,9 +163,11 @@ engine::SceneObject* BuildWinPopup(engine::SceneObject* parent) {
 
 engine::SceneObject* BuildLosePopup(engine::SceneObject* parent) {
   engine::SceneObject* root = MakePopupPanel(parent, "LosePopup", kPanelSize);
-  auto* popup = BuildEndGameBody<LosePopup>(root, "Level failed", "Map", "art/ui/button_orange.svg", kOrangeEdge, 330.0f);
+  auto* popup =
+      BuildEndGameBody<LosePopup>(root, "Level failed", "Map", "art/ui/button_orange.svg", kOrangeEdge, 330.0f);
   AddImage(root, "Heart", "art/ui/heart_empty.svg", {-250.0f, 440.0f}, {80.0f, 80.0f});
-  engine::Text* lost = AddLabel(root, "LifeLost", "You lost a life", {100.0f, 440.0f}, {600.0f, 70.0f}, 42.0f, kInkSoft);
+  engine::Text* lost =
+      AddLabel(root, "LifeLost", "You lost a life", {100.0f, 440.0f}, {600.0f, 70.0f}, 42.0f, kInkSoft);
   lost->alignment = engine::TextAlign::Left;
   popup->lifeLostText = lost;
   auto* sound = root->AddComponent<Tessel::Core::PlaySound>();

@@ -82,8 +82,8 @@ class GameScene : public Tessel::Core::BaseScene {
   // 2. State
   // ------------------------------------------------------------------------
   std::shared_ptr<Common::Level> level;  // taken from the board after it loads
-  bool gameStarted = false;   // the goals popup has gone and play runs
-  bool gameFinished = false;  // the limit ran out or the level is won
+  bool gameStarted = false;              // the goals popup has gone and play runs
+  bool gameFinished = false;             // the limit ran out or the level is won
   bool boosterMode = false;
   engine::Ref<engine::Component> currentBoosterButton;
   Common::BoosterType currentBoosterType = Common::BoosterType::Lollipop;

@@ -163,9 +163,9 @@ engine::SceneObject* BuildInGameSettingsPopup(engine::SceneObject* parent) {
 }  // namespace
 
 void RegisterInGameSettingsPopupTemplate() {
-  engine::Templates::Register(std::string(InGameSettingsPopup::kTemplate), [](engine::World&, engine::SceneObject* parent) {
-    return BuildInGameSettingsPopup(parent);
-  });
+  engine::Templates::Register(
+      std::string(InGameSettingsPopup::kTemplate),
+      [](engine::World&, engine::SceneObject* parent) { return BuildInGameSettingsPopup(parent); });
 }
 
 }  // namespace Tessel::Game::Popups

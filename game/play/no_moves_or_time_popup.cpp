@@ -137,8 +137,7 @@ engine::SceneObject* BuildNoMovesOrTimePopup(engine::SceneObject* parent) {
   popup->numCoinsText = AddLabel(&coins->Object(), "NumCoins", "0", {40.0f, 0.0f}, {200.0f, 70.0f}, 48.0f, kInk);
   popup->numCoinsText.Get()->alignment = engine::TextAlign::Left;
 
-  engine::Text* title2 =
-      AddLabel(root, "Title2", "", {0.0f, top - 300.0f}, {760.0f, 130.0f}, 48.0f, kInkSoft);
+  engine::Text* title2 = AddLabel(root, "Title2", "", {0.0f, top - 300.0f}, {760.0f, 130.0f}, 48.0f, kInkSoft);
   title2->wrap = true;
   popup->title2Text = title2;
 
@@ -163,7 +162,8 @@ engine::SceneObject* BuildNoMovesOrTimePopup(engine::SceneObject* parent) {
   popup->timeGroup = time->Object().Handle();
 
   // Buy: "Continue" with the price; below it the way out.
-  Tessel::Core::AnimatedButton* play = AddButton(root, "PlayButton", "art/ui/button_green.svg", {0.0f, -300.0f}, {560.0f, 190.0f});
+  Tessel::Core::AnimatedButton* play =
+      AddButton(root, "PlayButton", "art/ui/button_green.svg", {0.0f, -300.0f}, {560.0f, 190.0f});
   engine::SceneObject* plate = &play->Object();
   AddPlateLabel(plate, "Label", "Continue", {-70.0f, 8.0f}, {320.0f, 110.0f}, 62.0f, kGreenEdge);
   AddImage(plate, "Coin", "art/ui/coin.svg", {125.0f, 8.0f}, {76.0f, 76.0f});
@@ -176,8 +176,8 @@ engine::SceneObject* BuildNoMovesOrTimePopup(engine::SceneObject* parent) {
   auto* burst = Place(plate, "CoinParticles", {0.0f, 0.0f}, {10.0f, 10.0f})->Object().AddComponent<UI::UiCoinBurst>();
   popup->coinParticles = burst;
 
-  Tessel::Core::AnimatedButton* exit =
-      AddPlateButton(root, "ExitButton", "art/ui/button_red.svg", "Give up", {0.0f, -470.0f}, {400.0f, 140.0f}, kRedEdge);
+  Tessel::Core::AnimatedButton* exit = AddPlateButton(root, "ExitButton", "art/ui/button_red.svg", "Give up",
+                                                      {0.0f, -470.0f}, {400.0f, 140.0f}, kRedEdge);
   exit->onClick.Subscribe([self] {
     if (NoMovesOrTimePopup* p = self.Get()) p->OnExitButtonPressed();
   });
@@ -187,9 +187,9 @@ engine::SceneObject* BuildNoMovesOrTimePopup(engine::SceneObject* parent) {
 }  // namespace
 
 void RegisterNoMovesOrTimePopupTemplate() {
-  engine::Templates::Register(std::string(NoMovesOrTimePopup::kTemplate), [](engine::World&, engine::SceneObject* parent) {
-    return BuildNoMovesOrTimePopup(parent);
-  });
+  engine::Templates::Register(
+      std::string(NoMovesOrTimePopup::kTemplate),
+      [](engine::World&, engine::SceneObject* parent) { return BuildNoMovesOrTimePopup(parent); });
 }
 
 }  // namespace Tessel::Game::Popups

@@ -51,7 +51,6 @@ constexpr float kTopBarHeight = 230.0f;
 constexpr float kScoreRowHeight = 150.0f;
 constexpr float kBottomBarHeight = 210.0f;
 
-
 // The bars' backgrounds, full width: the top one reaches up over whatever the
 // safe area leaves above it, the bottom one is the top one's art upside down.
 void BuildBarBackgrounds(SceneObject* safe, UI::GameUi* ui) {
@@ -75,8 +74,7 @@ void BuildTopBar(SceneObject* content, UI::GameUi* ui, GameScene* scene) {
 
   // The limit.
   engine::Image* limitPlate = AddImage(top, "LimitPanel", "art/ui/goal_bg.svg", {}, {});
-  Anchor(limitPlate->GetRectTransform(), {0.0f, 1.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {135.0f, -108.0f},
-         {210.0f, 190.0f});
+  Anchor(limitPlate->GetRectTransform(), {0.0f, 1.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {135.0f, -108.0f}, {210.0f, 190.0f});
   ui->limitTitleText =
       AddLabel(&limitPlate->Object(), "LimitTitle", "Moves", {0.0f, 55.0f}, {200.0f, 56.0f}, 40.0f, kInk);
   // Drawn at 36 %, so the time's 200 fits the plate as "mm:ss".
@@ -88,8 +86,8 @@ void BuildTopBar(SceneObject* content, UI::GameUi* ui, GameScene* scene) {
 
   // The goals, between the limit and the pause button.
   engine::Image* goalsPlate = AddImage(top, "GoalsPanel", "art/ui/goal_bg.svg", {}, {});
-  RectTransform* goalsRect = Anchor(goalsPlate->GetRectTransform(), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 0.5f},
-                                    {0.0f, -108.0f}, {0.0f, 190.0f});
+  RectTransform* goalsRect =
+      Anchor(goalsPlate->GetRectTransform(), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, -108.0f}, {0.0f, 190.0f});
   goalsRect->SetOffsetMin({255.0f, goalsRect->OffsetMin().y});
   goalsRect->SetOffsetMax({-175.0f, goalsRect->OffsetMax().y});
   SceneObject* goals = &goalsPlate->Object();
@@ -127,8 +125,8 @@ engine::CanvasGroup* BuildScoreRow(SceneObject* content, UI::GameUi* ui) {
   auto* bar = r->AddComponent<UI::ProgressBar>();
 
   for (const bool girl : {true, false}) {
-    engine::Image* avatar = AddImage(r, girl ? "Girl" : "Boy",
-                                     girl ? "art/ui/avatar_girl.svg" : "art/ui/avatar_boy.svg", {}, {});
+    engine::Image* avatar =
+        AddImage(r, girl ? "Girl" : "Boy", girl ? "art/ui/avatar_girl.svg" : "art/ui/avatar_boy.svg", {}, {});
     Anchor(avatar->GetRectTransform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {95.0f, -10.0f}, {150.0f, 150.0f});
     AddPulseAnimator(avatar->Object(), "Happy", 1.2f, 0.5f);
     auto* animator = avatar->GetComponent<engine::Animator>();
@@ -189,18 +187,21 @@ void BuildBoosterOverlay(SceneObject* safe, GameScene* scene) {
   group->blocksRaycasts = false;
   scene->ingameBoosterPanel = group;
   const engine::Color dark{0.0f, 0.0f, 0.0f, 0.62f};
-  RectTransform* top = Place(&overlay->Object(), "Top", {0.0f, 600.0f}, {0.0f, kTopBarHeight + kScoreRowHeight + 600.0f});
+  RectTransform* top =
+      Place(&overlay->Object(), "Top", {0.0f, 600.0f}, {0.0f, kTopBarHeight + kScoreRowHeight + 600.0f});
   top->anchorMin = {0.0f, 1.0f};
   top->anchorMax = {1.0f, 1.0f};
   top->pivot = {0.5f, 1.0f};
   top->Object().AddComponent<engine::Image>()->color = dark;
-  RectTransform* bottom = Place(&overlay->Object(), "Bottom", {0.0f, kBottomBarHeight}, {0.0f, kBottomBarHeight + 600.0f});
+  RectTransform* bottom =
+      Place(&overlay->Object(), "Bottom", {0.0f, kBottomBarHeight}, {0.0f, kBottomBarHeight + 600.0f});
   bottom->anchorMin = {0.0f, 0.0f};
   bottom->anchorMax = {1.0f, 0.0f};
   bottom->pivot = {0.5f, 1.0f};
   bottom->Object().AddComponent<engine::Image>()->color = dark;
 
-  engine::Text* prompt = AddPlateLabel(safe, "IngameBoosterText", "", {0.0f, 0.0f}, {1000.0f, 120.0f}, 56.0f, kPurpleEdge);
+  engine::Text* prompt =
+      AddPlateLabel(safe, "IngameBoosterText", "", {0.0f, 0.0f}, {1000.0f, 120.0f}, 56.0f, kPurpleEdge);
   RectTransform* promptRect = prompt->GetRectTransform();
   promptRect->anchorMin = promptRect->anchorMax = {0.5f, 1.0f};
   promptRect->anchoredPosition = {0.0f, -(kTopBarHeight + kScoreRowHeight * 0.5f)};
@@ -301,16 +302,17 @@ void BuildGameScene(engine::World& world) {
 
   // Level 1's first play: over the machine, under the settings menu's popup.
   Common::BuyBoosterButton* lollipop = boosterBar->Button(Common::BoosterType::Lollipop);
-  Tutorial::TutorialManager* tutorial = Tutorial::BuildTutorial({.canvas = popups,
-                           .board = board,
-                           .machine = machine,
-                           .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
-                           .boosterButton = lollipop != nullptr ? &lollipop->Object() : nullptr,
-                           .bottomBarHeight = kBottomBarHeight,
-                           .levelOver = [ref = engine::Ref<GameScene>(scene)] {
-                             const GameScene* s = ref.Get();
-                             return s != nullptr && s->gameFinished;
-                           }});
+  Tutorial::TutorialManager* tutorial =
+      Tutorial::BuildTutorial({.canvas = popups,
+                               .board = board,
+                               .machine = machine,
+                               .topBar = safe->Object().Find("TopBar")->GetComponent<RectTransform>(),
+                               .boosterButton = lollipop != nullptr ? &lollipop->Object() : nullptr,
+                               .bottomBarHeight = kBottomBarHeight,
+                               .levelOver = [ref = engine::Ref<GameScene>(scene)] {
+                                 const GameScene* s = ref.Get();
+                                 return s != nullptr && s->gameFinished;
+                               }});
   scene->backKeyHeld = [ref = engine::Ref<Tutorial::TutorialManager>(tutorial)] {
     const Tutorial::TutorialManager* t = ref.Get();
     return t != nullptr && t->Running();

@@ -178,9 +178,10 @@ engine::AnimatorControllerRef PanelAnimator() {
     engine::AnimatorBuilder b;
     b.Bool(std::string(SettingsButton::kOpenParameter));
     b.State("Closed", engine::ClipBuilder().Scale({{0.0f, 0.0f}}).Build());
-    b.State("Open", engine::ClipBuilder()
-                        .Scale({{0.0f, 0.0f}, {0.18f, 1.08f, engine::Ease::OutQuad}, {0.26f, 1.0f, engine::Ease::InOutQuad}})
-                        .Build());
+    b.State("Open",
+            engine::ClipBuilder()
+                .Scale({{0.0f, 0.0f}, {0.18f, 1.08f, engine::Ease::OutQuad}, {0.26f, 1.0f, engine::Ease::InOutQuad}})
+                .Build());
     b.State("Closing", engine::ClipBuilder().Scale({{0.0f, 1.0f}, {0.15f, 0.0f, engine::Ease::InQuad}}).Build());
     for (const char* from : {"Closed", "Closing"}) {
       b.Transition(from, "Open").WhenBool(SettingsButton::kOpenParameter, true);
@@ -261,9 +262,9 @@ SettingsButton* BuildSettingsButton(engine::SceneObject* canvas, engine::RectTra
   panel->pivot = {0.5f, 1.0f};
   panel->Object().SetLocalScale(0.0f);
   // A rail from the gear down to the last switch.
-  engine::Image* rail = AddImage(&panel->Object(), "Rail", "art/ui/slider_bg.svg",
-                                 {0.0f, (kPanelHeight - kFirstSwitchDrop - kSwitchStep) * 0.5f},
-                                 {kFirstSwitchDrop + kSwitchStep, 34.0f});
+  engine::Image* rail =
+      AddImage(&panel->Object(), "Rail", "art/ui/slider_bg.svg",
+               {0.0f, (kPanelHeight - kFirstSwitchDrop - kSwitchStep) * 0.5f}, {kFirstSwitchDrop + kSwitchStep, 34.0f});
   rail->Object().SetLocalRotation(90.0f);
   AddSwitches(&panel->Object(), menu);
   auto* panelAnimator = panel->Object().AddComponent<engine::Animator>();

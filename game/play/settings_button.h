@@ -55,7 +55,7 @@ class SettingsButton : public engine::Component {
   static constexpr float kFadeTime = 0.2f;
 
   // Configured.
-  engine::Ref<engine::Animator> animator;          // bool "open"
+  engine::Ref<engine::Animator> animator;            // bool "open"
   engine::Ref<engine::CanvasGroup> backgroundImage;  // the backdrop
   // Each carries a SpriteSwapper (on it or below it) showing on or off.
   engine::Ref<Tessel::Core::AnimatedButton> soundButton;

@@ -72,15 +72,19 @@ engine::SceneObject* BuildStartGamePopup(engine::SceneObject* parent) {
   const Vec2 starAt[] = {{-210.0f, 220.0f}, {0.0f, 260.0f}, {210.0f, 220.0f}};
   const float starSize[] = {170.0f, 210.0f, 170.0f};
   for (int i = 0; i < 3; ++i) {
-    popup->stars[std::size_t(i)] = AddImage(root, "Star" + std::to_string(i + 1), "art/ui/star_off.svg", starAt[i],
-                                            {starSize[i], starSize[i]});
+    popup->stars[std::size_t(i)] =
+        AddImage(root, "Star" + std::to_string(i + 1), "art/ui/star_off.svg", starAt[i], {starSize[i], starSize[i]});
   }
 
   AddLabel(root, "GoalsTitle", "Goals", {0.0f, 60.0f}, {700.0f, 80.0f}, 56.0f, kInk);
   AddImage(root, "GoalsPlate", "art/ui/panel_header.svg", {0.0f, -110.0f}, {760.0f, 220.0f});
   UI::BuildGoalList(root, popup->goals,
-                    {.y = -110.0f, .scoreY = -265.0f, .onlyStarSize = 130.0f, .scoreStarSize = 60.0f,
-                     .scoreTextHeight = 70.0f, .scoreFontSize = 52.0f});
+                    {.y = -110.0f,
+                     .scoreY = -265.0f,
+                     .onlyStarSize = 130.0f,
+                     .scoreStarSize = 60.0f,
+                     .scoreTextHeight = 70.0f,
+                     .scoreFontSize = 52.0f});
   engine::Text* error =
       AddLabel(root, "Error", "This level cannot be played.", {0.0f, -110.0f}, {700.0f, 120.0f}, 48.0f, kRedEdge);
   error->wrap = true;

@@ -20,7 +20,7 @@ class UiSparkles : public engine::Component {
   int count = 5;
   float radius = 90.0f;  // canvas units
   float size = 44.0f;
-  float period = 1.2f;   // seconds of one twinkle
+  float period = 1.2f;  // seconds of one twinkle
   engine::Color color = engine::Color::White();
 
   void Build();

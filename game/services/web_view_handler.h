@@ -29,7 +29,7 @@ class WebViewHandler : public engine::Component {
   engine::Ref<engine::WebView> _webView;  // none while closed
 
   // --- events (raised during the frame, from the web view's notifications) ------------
-  engine::Event<engine::WebView*, const std::string&> OnPageLoad;                 // webView, url
+  engine::Event<engine::WebView*, const std::string&> OnPageLoad;                // webView, url
   engine::Event<engine::WebView*, int, const std::string&> OnPageErrorReceived;  // webView, errorCode, errorMessage
 
   [[nodiscard]] const std::string& Url() const { return _url; }

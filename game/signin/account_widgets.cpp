@@ -35,7 +35,8 @@ void SignInWidget::OnDestroy() {
 void SignInButton::Awake() {
   SignInBehavior* signIn = SignInBehavior::Instance();
   if (!signIn) return;
-  Follow(signIn, signIn->OnLoginButtonVisibilityChanged, [this](bool visible) { LoginButtonVisibilityChanged(visible); });
+  Follow(signIn, signIn->OnLoginButtonVisibilityChanged,
+         [this](bool visible) { LoginButtonVisibilityChanged(visible); });
   Follow(signIn, signIn->OnInitialized, [this](const LoginData& d) { ShowAction(d); });
   Follow(signIn, signIn->OnLoginChanged, [this](const LoginData& d) { ShowAction(d); });
 }
@@ -107,8 +108,8 @@ engine::Task<> LoginImage::DownloadPicture(std::string url) {
   engine::DownloadOptions options;
   options.timeout = std::chrono::milliseconds(15000);
   options.maxBytes = std::size_t{4} << 20;
-  const engine::HttpRequestId id =
-      engine::DownloadBytes(*http_, url, [slot](engine::DownloadResult r) { slot->result = std::move(r); }, options);
+  const engine::HttpRequestId id = engine::DownloadBytes(
+      *http_, url, [slot](engine::DownloadResult r) { slot->result = std::move(r); }, options);
   (void)id;
   engine::WaitUntil done([pending] { return pending->result.has_value(); });
   co_await done;
@@ -215,8 +216,8 @@ SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransf
   frame->anchorMin = frame->anchorMax = {0.5f, 0.5f};
   engine::Image* ring = frame->Object().AddComponent<engine::Image>();
   ring->sprite = "art/ui/button_round.svg";
-  engine::Image* signedOut = AddImage(&frame->Object(), "SignedOut", "art/ui/account_signed_out.svg", {0.0f, 0.0f},
-                                      {130.0f, 130.0f});
+  engine::Image* signedOut =
+      AddImage(&frame->Object(), "SignedOut", "art/ui/account_signed_out.svg", {0.0f, 0.0f}, {130.0f, 130.0f});
   engine::RectTransform* pictureRect = Place(&frame->Object(), "Picture", {0.0f, 0.0f}, {130.0f, 130.0f});
   auto* picture = pictureRect->Object().AddComponent<engine::RawImage>();
   pictureRect->Object().SetActive(false);
@@ -225,18 +226,17 @@ SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransf
   loginImage->PictureComponent = picture;
   frame->Object().AddComponent<PopupFloating>();
 
-  engine::Text* name = AddPlateLabel(panel, "LoginNameText", "Guten Tag", {-30.0f, 34.0f}, {380.0f, 70.0f}, 33.0f,
-                                     kPurpleEdge);
+  engine::Text* name =
+      AddPlateLabel(panel, "LoginNameText", "Guten Tag", {-30.0f, 34.0f}, {380.0f, 70.0f}, 33.0f, kPurpleEdge);
   name->alignment = engine::TextAlign::Left;
   name->Object().AddComponent<LoginNameText>();
-  engine::Text* status = AddLabel(panel, "LoginStatusText", "New Status: None", {-20.0f, -22.0f}, {400.0f, 44.0f}, 30.0f,
-                                  kInk, false);
+  engine::Text* status =
+      AddLabel(panel, "LoginStatusText", "New Status: None", {-20.0f, -22.0f}, {400.0f, 44.0f}, 30.0f, kInk, false);
   status->alignment = engine::TextAlign::Left;
   status->Object().AddComponent<LoginStatusText>();
 
-  Tessel::Core::AnimatedButton* button =
-      AddPlateButton(panel, "SignInButton", "art/ui/button_green.svg", "Sign in", {370.0f, 0.0f}, {230.0f, 104.0f},
-                     kGreenEdge);
+  Tessel::Core::AnimatedButton* button = AddPlateButton(panel, "SignInButton", "art/ui/button_green.svg", "Sign in",
+                                                        {370.0f, 0.0f}, {230.0f, 104.0f}, kGreenEdge);
   auto* signInButton = button->Object().AddComponent<SignInButton>();
   signInButton->_buttonLogin = button;
   if (engine::SceneObject* labelObject = button->Object().Find("Label"))
@@ -247,7 +247,8 @@ SignInBehavior* BuildAccountPanel(engine::SceneObject* panel, engine::RectTransf
   });
 
 #ifndef NDEBUG
-  engine::Text* debug = AddLabel(panel, "LoginDebugText", "", {-20.0f, -62.0f}, {400.0f, 32.0f}, 22.0f, kInkSoft, false);
+  engine::Text* debug =
+      AddLabel(panel, "LoginDebugText", "", {-20.0f, -62.0f}, {400.0f, 32.0f}, 22.0f, kInkSoft, false);
   debug->alignment = engine::TextAlign::Left;
   debug->Object().AddComponent<LoginDebugText>();
 #endif

@@ -80,8 +80,8 @@ engine::Task<LoginResultDto> AuthClient::LoginAsync() {
         engine::Task<BrowserResult> browse =
             browser_->InvokeAsync(BrowserOptions{request.value->url, _client->Options().redirectUri});
         BrowserResult reply = co_await browse;
-        OidcResult<std::string> code = engine::auth::OidcClient::CodeFromReply(*metadata.value, *request.value,
-                                                                               reply.Response.value_or(""));
+        OidcResult<std::string> code =
+            engine::auth::OidcClient::CodeFromReply(*metadata.value, *request.value, reply.Response.value_or(""));
         if (!code.Ok()) {
           error = code.error;
         } else {
@@ -89,8 +89,10 @@ engine::Task<LoginResultDto> AuthClient::LoginAsync() {
               _client->CompleteSignIn(*metadata.value, *request.value, std::move(*code.value));
           OidcResult<engine::auth::SignInResult> result = co_await complete;
           obtained = engine::WallClock::Now();
-          if (result.Ok()) signedIn = std::move(result.value);
-          else error = result.error;
+          if (result.Ok())
+            signedIn = std::move(result.value);
+          else
+            error = result.error;
         }
       }
     }
@@ -152,9 +154,12 @@ engine::Task<LogoutResultDto> AuthClient::LogoutAsync() {
             if (name == "error") gotError = value;
             if (name == "error_description") description = value;
           }
-          if (!gotError.empty()) error = gotError + (description.empty() ? "" : ": " + description);
-          else if (!stateSeen || gotState != state) error = "sign-out: the reply's state does not match the request";
-          else dto.Successful = true;
+          if (!gotError.empty())
+            error = gotError + (description.empty() ? "" : ": " + description);
+          else if (!stateSeen || gotState != state)
+            error = "sign-out: the reply's state does not match the request";
+          else
+            dto.Successful = true;
         }
       }
     }
@@ -162,8 +167,10 @@ engine::Task<LogoutResultDto> AuthClient::LogoutAsync() {
   } catch (const std::exception& e) {
     dto = LogoutResultDto{false, e.what()};
   }
-  if (dto.Successful) engine::LogInfo("AuthClient::Signed out successfully.");
-  else engine::LogWarning("AuthClient::Failed to sign out: " + dto.ErrorMessage);
+  if (dto.Successful)
+    engine::LogInfo("AuthClient::Signed out successfully.");
+  else
+    engine::LogWarning("AuthClient::Failed to sign out: " + dto.ErrorMessage);
   engine::LogInfo("AuthClient::Dismissing sign-out browser.");
   if (browser_) browser_->Dismiss();
   co_return dto;

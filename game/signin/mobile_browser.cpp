@@ -75,8 +75,8 @@ void WebViewBrowser::Launch(const std::string& url) {
   if (pageLoadToken_ == 0) {
     pageLoadToken_ = handler->OnPageLoad.Subscribe(
         [this](engine::WebView* view, const std::string& page) { _webViewHandler_OnPageLoad(view, page); });
-    pageErrorToken_ = handler->OnPageErrorReceived.Subscribe(
-        [this](engine::WebView* view, int code, const std::string& message) {
+    pageErrorToken_ =
+        handler->OnPageErrorReceived.Subscribe([this](engine::WebView* view, int code, const std::string& message) {
           _webViewHandler_OnPageErrorReceived(view, code, message);
         });
   }
@@ -94,7 +94,8 @@ void WebViewBrowser::_webViewHandler_OnPageLoad(engine::WebView* webView, const 
   }
 }
 
-void WebViewBrowser::_webViewHandler_OnPageErrorReceived(engine::WebView*, int errorCode, const std::string& errorMessage) {
+void WebViewBrowser::_webViewHandler_OnPageErrorReceived(engine::WebView*, int errorCode,
+                                                         const std::string& errorMessage) {
   engine::LogError("WebViewBrowser: page error " + std::to_string(errorCode) + ": " + errorMessage);
 }
 

@@ -83,7 +83,8 @@ void OAuthData::OnAccessDataChanged(const std::optional<CustomOAuthData>& data) 
     store.SetString(kRefreshTokenKey, data->RefreshToken);
     if (data->AccessTokenExpiration)
       store.SetString(kAccessTokenExpirationKey, StoredTicks::ToText(*data->AccessTokenExpiration));
-    if (data->AuthenticationTime) store.SetString(kAuthenticationTimeKey, StoredTicks::ToText(*data->AuthenticationTime));
+    if (data->AuthenticationTime)
+      store.SetString(kAuthenticationTimeKey, StoredTicks::ToText(*data->AuthenticationTime));
     store.SetInt(kUserIsLoggedInKey, 1);
   } else {
     for (const char* key : {kAccessTokenKey, kIdentityTokenKey, kRefreshTokenKey, kAccessTokenExpirationKey,

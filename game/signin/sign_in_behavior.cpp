@@ -62,7 +62,8 @@ void SignInBehavior::InitializeSignInBehaviour() {
 
 bool SignInBehavior::IsAccessTokenExpired(SignInTime now) const {
   if (!_signInState.ExpirationTime) return false;
-  return SecondsBetween(now, *_signInState.ExpirationTime) < double(const_cast<SignInBehavior*>(this)->Settings().RefreshSecondsBeforeTokenExpiry);
+  return SecondsBetween(now, *_signInState.ExpirationTime) <
+         double(const_cast<SignInBehavior*>(this)->Settings().RefreshSecondsBeforeTokenExpiry);
 }
 
 bool SignInBehavior::IsRefreshTokenExpired(SignInTime now) const {
@@ -132,8 +133,14 @@ engine::Task<> SignInBehavior::SignIn() {
       _signInState.AuthenticationTime = r.AuthenticationTime;
       engine::LogInfo("SignInBehavior: signed in, access token expires " + SignInTimeText(r.AccessTokenExpiration) +
                       ", obtained " + SignInTimeText(r.AuthenticationTime));
-      CustomOAuthData data{r.AccessToken, r.IdentityToken, r.RefreshToken, r.AccessTokenExpiration,
-                           r.AuthenticationTime, 1, _authClient->GetUserName(), _authClient->GetPicturePath()};
+      CustomOAuthData data{r.AccessToken,
+                           r.IdentityToken,
+                           r.RefreshToken,
+                           r.AccessTokenExpiration,
+                           r.AuthenticationTime,
+                           1,
+                           _authClient->GetUserName(),
+                           _authClient->GetPicturePath()};
       OnAccessDataChanged.Raise(data);
       OnLoginChanged.Raise(LoginData{r.AccessToken, data.UserName, data.UserImage, LoginStatus::LoggedIn});
       OnLoginStatusUpdate.Raise(OAuthStatus::SignInSuccessful);
@@ -251,9 +258,9 @@ engine::Task<> SignInBehavior::FrameRun() {
         engine::LogInfo("SignInBehavior: tokens refreshed, access token expires " +
                         SignInTimeText(_signInState.ExpirationTime) + ", obtained " +
                         SignInTimeText(_signInState.AuthenticationTime));
-        CustomOAuthData data{refresh->AccessToken, refresh->IdentityToken, refresh->RefreshToken,
+        CustomOAuthData data{refresh->AccessToken,        refresh->IdentityToken,          refresh->RefreshToken,
                              _signInState.ExpirationTime, _signInState.AuthenticationTime, 1,
-                             _authClient->GetUserName(), _authClient->GetPicturePath()};
+                             _authClient->GetUserName(),  _authClient->GetPicturePath()};
         OnAccessDataChanged.Raise(data);
         OnLoginChanged.Raise(LoginData{refresh->AccessToken, data.UserName, data.UserImage, LoginStatus::LoggedIn});
         OnLoginStatusUpdate.Raise(OAuthStatus::UpdateAccessTokenSuccessful);

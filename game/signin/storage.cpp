@@ -16,8 +16,7 @@ void PrefsStorage::Delete(const std::string& key) {
 void PrefsStorage::Save() { engine::Prefs::Save(); }
 
 bool ProtectedPrefsStorage::IsProtectedKey(std::string_view key) {
-  return key == OAuthData::kAccessTokenKey || key == OAuthData::kIdentityTokenKey ||
-         key == OAuthData::kRefreshTokenKey;
+  return key == OAuthData::kAccessTokenKey || key == OAuthData::kIdentityTokenKey || key == OAuthData::kRefreshTokenKey;
 }
 
 void ProtectedPrefsStorage::SetString(const std::string& key, const std::string& value) {

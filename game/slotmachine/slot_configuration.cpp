@@ -59,9 +59,9 @@ void CheckEntries(std::string_view resource, const char* field,
 void CheckSlotMachineLevelConfiguration(const SlotMachineLevelConfiguration& c, std::string_view resource) {
   // A negative payout would take coins from every win.
   if (c.CoinsToWin != -1 && c.CoinsToWin < 0) {
-    throw engine::json::JsonError(std::string(resource), "/CoinsToWin",
-                                  "must be at least 0, or -1 for the game configuration's; is " +
-                                      std::to_string(c.CoinsToWin));
+    throw engine::json::JsonError(
+        std::string(resource), "/CoinsToWin",
+        "must be at least 0, or -1 for the game configuration's; is " + std::to_string(c.CoinsToWin));
   }
   CheckChance(resource, "/OverallChance", c.OverallChance);
   CheckChance(resource, "/GoalChance", c.GoalChance);

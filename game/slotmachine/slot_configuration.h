@@ -74,8 +74,7 @@ void Describe(engine::json::Fields& f, SlotMachineLevelConfiguration& c);
 // Throws engine::json::JsonError naming `resource` and the JSON path of the first
 // value out of range: a negative CoinsToWin, a chance outside 0 to 1 (-1 means
 // "the game configuration's" for all of them).
-void CheckSlotMachineLevelConfiguration(const SlotMachineLevelConfiguration& configuration,
-                                        std::string_view resource);
+void CheckSlotMachineLevelConfiguration(const SlotMachineLevelConfiguration& configuration, std::string_view resource);
 
 // ---------------------------------------------------------------------------
 // 3. Possible tiles

@@ -118,7 +118,7 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   engine::Ref<engine::ParticleSystem> coinsParticles;
   float showAnimationTime = 0.5f;
   engine::Ease showAnimationEaseType = engine::Ease::InOutCubic;
-  engine::Ref<engine::RectTransform> background;        // the panel, slid in anchored y
+  engine::Ref<engine::RectTransform> background;  // the panel, slid in anchored y
   // The panel's parent, a rect mask over the manager's rectangle: its top is
   // fitted to the top of the shown panel, so while sliding the panel shows only
   // where it will rest. Unset: no clipping.
@@ -127,9 +127,9 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   // Canvas units from the safe area's top edge to the open button's top, so it
   // keeps below the level's bars under a notch; 0 leaves it where it was built.
   float openButtonTop = 0.0f;
-  engine::ObjectHandle playfield;                       // the board's playfield; unset: not moved
-  engine::Vec2 playfieldYPositions{1.0f, 1.0f};         // local y: x hidden, y shown
-  float winSlotDelay = 1.0f;                            // between two reels' win animations
+  engine::ObjectHandle playfield;                // the board's playfield; unset: not moved
+  engine::Vec2 playfieldYPositions{1.0f, 1.0f};  // local y: x hidden, y shown
+  float winSlotDelay = 1.0f;                     // between two reels' win animations
   engine::Ref<engine::Text> coinsTextField;
   // The scene around it (slot_machine_links.h).
   Tessel::Game::Common::Link<SlotMachineSceneLink> gameScene;

@@ -278,7 +278,8 @@ SceneObject* BuildSlotMachine(World& w, SceneObject* parent) {
   RectTransform* badge =
       Box(&openHolder->Object(), "SpinsBadge", {1.0f, 0.5f}, {0.5f, 0.5f}, {-4.0f, 4.0f}, {96.0f, 96.0f});
   Picture(badge, "art/ui/spin.svg");
-  RectTransform* badgeText = Box(&badge->Object(), "Amount", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -2.0f}, {120.0f, 48.0f});
+  RectTransform* badgeText =
+      Box(&badge->Object(), "Amount", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -2.0f}, {120.0f, 48.0f});
   spins->spinsTextFieldInMainGame = Label(badgeText, "", 40.0f, Color::White());
 
   manager->spinsManager = spins;

@@ -21,10 +21,12 @@ void BoardSwipeStep::ShowTutorialParts() {
   GameBoard* board = gameBoard.Get();
   for (std::size_t i = 0; i < shownTiles.size(); ++i) {
     engine::SceneObject* tile =
-        board != nullptr ? board->GetTile(static_cast<int>(shownTiles[i].x), static_cast<int>(shownTiles[i].y)) : nullptr;
+        board != nullptr ? board->GetTile(static_cast<int>(shownTiles[i].x), static_cast<int>(shownTiles[i].y))
+                         : nullptr;
     if (tile == nullptr) continue;
     auto data = std::make_shared<TutorialTileData>(tile);
-    if (const auto* candy = tile->GetComponent<Tessel::Game::Common::Candy>(); candy != nullptr && candy->color == color_) {
+    if (const auto* candy = tile->GetComponent<Tessel::Game::Common::Candy>();
+        candy != nullptr && candy->color == color_) {
       tilesToHighlight.push_back(tile);
     }
     if (static_cast<int>(i) == fingerTile_) animatedFingerPosition = FrontSpaceOfWorld(tile->Position());
@@ -138,7 +140,8 @@ void FinishedTutorialStep::ActionDone() {
 }
 
 void FinishedTutorialStep::Unsubscribe() {
-  if (engine::Button* open = openButton.Get(); open != nullptr && clickToken_ != 0) open->onClick.Unsubscribe(clickToken_);
+  if (engine::Button* open = openButton.Get(); open != nullptr && clickToken_ != 0)
+    open->onClick.Unsubscribe(clickToken_);
   if (GameBoard* board = gameBoard.Get()) {
     if (successToken_ != 0) board->SuccessMovePerformed.Unsubscribe(successToken_);
     if (errorToken_ != 0) board->ErrorMovePerformed.Unsubscribe(errorToken_);

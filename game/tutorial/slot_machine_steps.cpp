@@ -210,7 +210,8 @@ void SwipeSlotMachineItemsTutorialStep::ShowTutorialParts() {
     });
     // The last reel's last slot entry: where the off-line tile is dragged from.
     if (!machine->Slots().empty()) {
-      if (const SlotMachineSlot* last = machine->Slots().back().Get(); last != nullptr && !last->SlotTileDatas().empty()) {
+      if (const SlotMachineSlot* last = machine->Slots().back().Get();
+          last != nullptr && !last->SlotTileDatas().empty()) {
         if (const auto* tile = last->SlotTileDatas().back()->CurrentTile.Get()) {
           animatedFingerPosition = FrontSpaceOfWorld(tile->Object().Position());
         }
@@ -241,7 +242,8 @@ void SwipeSlotMachineItemsTutorialStep::OnExplosion(engine::SceneObject* effect)
     if (std::find(renderers.begin(), renderers.end(), p) == renderers.end()) renderers.push_back(p);
   }
   for (engine::ParticleSystem* p : renderers) {
-    explosionParticleSystemDatas.push_back({engine::Ref<engine::SortedRenderer>(p), p->sortingLayerName, p->sortingOrder});
+    explosionParticleSystemDatas.push_back(
+        {engine::Ref<engine::SortedRenderer>(p), p->sortingLayerName, p->sortingOrder});
     // One above the lifted tiles, so the burst shows over them and the grey-out.
     p->sortingLayerName = kLiftedSortingLayer;
     p->sortingOrder = kLiftedExplosionOrder;

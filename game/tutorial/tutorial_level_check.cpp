@@ -99,8 +99,8 @@ void CheckLesson(const Level& level, const SwipeLesson& lesson, std::vector<std:
   const int fx = static_cast<int>(f.x);
   const int fy = static_cast<int>(f.y);
   if (ColourAt(level, fx, fy) != lesson.color) {
-    faults.push_back(name + ": the finger points at " + Cell(fx, fy) + ", which holds no " +
-                     ColourName(lesson.color) + " candy");
+    faults.push_back(name + ": the finger points at " + Cell(fx, fy) + ", which holds no " + ColourName(lesson.color) +
+                     " candy");
   } else if (fy < 1 || !LinesUpThrough(level, fx, fy - 1, lesson.color, fx, fy)) {
     faults.push_back(name + ": dragging the " + ColourName(lesson.color) + " candy at " + Cell(fx, fy) +
                      " up one cell makes no line of three");

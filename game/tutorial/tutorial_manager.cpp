@@ -267,13 +267,12 @@ void TutorialManager::ShowGreyOut(bool show, std::function<void()> callback, boo
     return;
   }
   const engine::ObjectHandle handle = object->Handle();
-  engine::Tweens::Fade(image, object, 0.0f, kFadeTime)
-      .OnComplete([handle, deactivate, callback = std::move(callback)] {
-        if (deactivate) {
-          if (engine::SceneObject* o = handle.Get()) o->SetActive(false);
-        }
-        if (callback) callback();
-      });
+  engine::Tweens::Fade(image, object, 0.0f, kFadeTime).OnComplete([handle, deactivate, callback = std::move(callback)] {
+    if (deactivate) {
+      if (engine::SceneObject* o = handle.Get()) o->SetActive(false);
+    }
+    if (callback) callback();
+  });
 }
 
 void TutorialManager::SetAnimatedFingerPosition(engine::Vec2 position) {

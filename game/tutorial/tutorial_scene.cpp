@@ -63,18 +63,19 @@ const engine::AnimatorControllerRef& FingerController() {
     using engine::Ease;
     engine::AnimatorBuilder b;
     b.Bool(std::string(TutorialStepBase::SwipeUpAnimatorBool));
-    b.State("Tap", ClipBuilder()
-                       .Scale({{0.0f, 1.0f}, {0.35f, 0.82f, Ease::OutQuad}, {0.7f, 1.0f, Ease::InOutQuad}, {1.0f, 1.0f}})
-                       .OffsetY({{0.0f, 0.0f}, {0.35f, 12.0f, Ease::OutQuad}, {0.7f, 0.0f}, {1.0f, 0.0f}})
-                       .Loop()
-                       .Build());
-    b.State("SwipeUp", ClipBuilder()
-                           .Scale({{0.0f, 1.0f}, {0.2f, 0.85f, Ease::OutQuad}, {1.1f, 0.85f}, {1.4f, 1.0f}})
-                           .OffsetY({{0.0f, 0.0f}, {0.2f, 0.0f}, {0.9f, kSwipeDistance, Ease::InOutQuad},
-                                     {1.4f, kSwipeDistance}})
-                           .Alpha({{0.0f, 1.0f}, {0.9f, 1.0f}, {1.3f, 0.0f}, {1.4f, 0.0f}})
-                           .Loop()
-                           .Build());
+    b.State("Tap",
+            ClipBuilder()
+                .Scale({{0.0f, 1.0f}, {0.35f, 0.82f, Ease::OutQuad}, {0.7f, 1.0f, Ease::InOutQuad}, {1.0f, 1.0f}})
+                .OffsetY({{0.0f, 0.0f}, {0.35f, 12.0f, Ease::OutQuad}, {0.7f, 0.0f}, {1.0f, 0.0f}})
+                .Loop()
+                .Build());
+    b.State("SwipeUp",
+            ClipBuilder()
+                .Scale({{0.0f, 1.0f}, {0.2f, 0.85f, Ease::OutQuad}, {1.1f, 0.85f}, {1.4f, 1.0f}})
+                .OffsetY({{0.0f, 0.0f}, {0.2f, 0.0f}, {0.9f, kSwipeDistance, Ease::InOutQuad}, {1.4f, kSwipeDistance}})
+                .Alpha({{0.0f, 1.0f}, {0.9f, 1.0f}, {1.3f, 0.0f}, {1.4f, 0.0f}})
+                .Loop()
+                .Build());
     b.Transition("Tap", "SwipeUp").WhenBool(TutorialStepBase::SwipeUpAnimatorBool, true);
     b.Transition("SwipeUp", "Tap").WhenBool(TutorialStepBase::SwipeUpAnimatorBool, false);
     return b.Build();
@@ -108,7 +109,8 @@ Overlay BuildOverlay(const TutorialSceneParts& parts) {
   greyOut->Object().SetActive(false);
   manager->greyOut = greyOut;
 
-  engine::Canvas* front = engine::CreateNestedCanvas("Front", content, parts.canvas->sortOrder + kFrontOrderAboveOverlay);
+  engine::Canvas* front =
+      engine::CreateNestedCanvas("Front", content, parts.canvas->sortOrder + kFrontOrderAboveOverlay);
   SceneObject* frontParts = &Stretched(&front->Object(), "FrontParts")->Object();
   o.frontParent = frontParts;
   RectTransform* safe = Stretched(frontParts, "SafeArea");
@@ -129,8 +131,8 @@ Overlay BuildOverlay(const TutorialSceneParts& parts) {
   box->raycastTarget = false;
   manager->messageBox = box->GetRectTransform();
   // Inside the bubble, above its tail.
-  engine::Text* text = AddLabel(&box->Object(), "Text", "", {0.0f, 24.0f}, {kMessageBoxSize.x - 110.0f, 200.0f},
-                                52.0f, kBlueEdge);
+  engine::Text* text =
+      AddLabel(&box->Object(), "Text", "", {0.0f, 24.0f}, {kMessageBoxSize.x - 110.0f, 200.0f}, 52.0f, kBlueEdge);
   text->wrap = true;
   manager->messageBoxTextField = text;
 
@@ -195,7 +197,8 @@ TutorialManager* BuildTutorial(const TutorialSceneParts& parts) {
   }
   const MachineParts machine = FindMachineParts(*parts.machine);
   if (machine.open == nullptr || machine.spin == nullptr || machine.close == nullptr) {
-    engine::LogError("Tutorial: the slot machine has no open, spin or close button; level 1 plays without its tutorial");
+    engine::LogError(
+        "Tutorial: the slot machine has no open, spin or close button; level 1 plays without its tutorial");
     return nullptr;
   }
   const Overlay o = BuildOverlay(parts);
@@ -204,7 +207,8 @@ TutorialManager* BuildTutorial(const TutorialSceneParts& parts) {
   const std::vector<SwipeLesson>& lessons = SwipeLessons();
   for (std::size_t i = 0; i < lessons.size(); ++i) {
     Steps::BoardSwipeStep* step =
-        i == 0 ? static_cast<Steps::BoardSwipeStep*>(AddStep<Steps::SwipeTutorialStep>(steps, lessons[i].stepName, o, kSwipeMessage))
+        i == 0 ? static_cast<Steps::BoardSwipeStep*>(
+                     AddStep<Steps::SwipeTutorialStep>(steps, lessons[i].stepName, o, kSwipeMessage))
                : AddStep<Steps::SwipeSpinTutorialStep>(steps, lessons[i].stepName, o, kSwipeSpinMessage);
     step->gameBoard = parts.board;
     step->shownTiles = lessons[i].shownTiles;
@@ -226,8 +230,8 @@ TutorialManager* BuildTutorial(const TutorialSceneParts& parts) {
   spin->boosterButtonTransform = parts.boosterButton->Handle();
   spin->safeAreaTransform = o.safeArea->Handle();
 
-  auto* swipe =
-      AddStep<Steps::SwipeSlotMachineItemsTutorialStep>(steps, "SwipeSlotMachineItemsTutorialStep", o, kSwipeItemsMessage);
+  auto* swipe = AddStep<Steps::SwipeSlotMachineItemsTutorialStep>(steps, "SwipeSlotMachineItemsTutorialStep", o,
+                                                                  kSwipeItemsMessage);
   swipe->slotMachineManager = parts.machine;
   swipe->coinsParticleSystem = parts.machine->coinsParticles;
   swipe->animatedFingerAnimator = o.fingerAnimator;
@@ -256,7 +260,8 @@ TutorialManager* BuildTutorial(const TutorialSceneParts& parts) {
   finished->openButton = machine.open;
 
   o.manager->levelOver = parts.levelOver;
-  for (engine::Component* button : std::initializer_list<engine::Component*>{machine.open, machine.spin, machine.close, machine.shop}) {
+  for (engine::Component* button :
+       std::initializer_list<engine::Component*>{machine.open, machine.spin, machine.close, machine.shop}) {
     if (button != nullptr) o.manager->lessonButtons.push_back(button->Object().Handle());
   }
   o.manager->lessonButtons.push_back(parts.boosterButton->Handle());

@@ -33,10 +33,10 @@ struct TutorialSceneParts {
   engine::Canvas* canvas = nullptr;  // the canvas the slot machine is on; the overlay sorts with it
   Tessel::Game::Common::GameBoard* board = nullptr;
   SlotMachine::SlotMachineManager* machine = nullptr;
-  engine::RectTransform* topBar = nullptr;        // the message box rests under it
-  engine::SceneObject* boosterButton = nullptr;   // the lollipop's button on the bottom bar
-  float bottomBarHeight = 210.0f;                 // canvas units above the safe area's bottom
-  std::function<bool()> levelOver;                // the level has ended; the tutorial then stops
+  engine::RectTransform* topBar = nullptr;       // the message box rests under it
+  engine::SceneObject* boosterButton = nullptr;  // the lollipop's button on the bottom bar
+  float bottomBarHeight = 210.0f;                // canvas units above the safe area's bottom
+  std::function<bool()> levelOver;               // the level has ended; the tutorial then stops
 };
 
 // Null (with a log line) when a part is missing: the level then plays without it.

@@ -106,7 +106,8 @@ void TutorialStepBase::HideTutorialParts(std::optional<FrontParts>& frontPartsTo
   }
 }
 
-TutorialStepBase::FrontPartDataRef TutorialStepBase::BringToFront(engine::SceneObject* t, engine::SceneObject* newParent) {
+TutorialStepBase::FrontPartDataRef TutorialStepBase::BringToFront(engine::SceneObject* t,
+                                                                  engine::SceneObject* newParent) {
   auto data = std::make_shared<FrontPartData>();
   if (t == nullptr) return data;
   engine::RectTransform* rect = t->GetComponent<engine::RectTransform>();

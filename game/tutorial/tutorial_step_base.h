@@ -41,10 +41,10 @@ class TutorialStepBase : public engine::Component {
     engine::ObjectHandle Transform;
     engine::ObjectHandle ParentTransform;
     int SilblingIndex = 0;
-    engine::Vec2 OriginalPosition{};  // world
+    engine::Vec2 OriginalPosition{};                   // world
     engine::Ref<engine::RectTransform> RectTransform;  // unset for a node without one
-    engine::Vec2 OriginalRectTransformPosition{};     // anchored, with RectTransform only
-    engine::Vec2 Scale{1.0f, 1.0f};                   // local
+    engine::Vec2 OriginalRectTransformPosition{};      // anchored, with RectTransform only
+    engine::Vec2 Scale{1.0f, 1.0f};                    // local
   };
   // Records are handed between steps by identity, as the lists name them.
   using FrontPartDataRef = std::shared_ptr<FrontPartData>;

@@ -35,8 +35,8 @@ json Cell(const std::string& token) {
     const char e = token[colon + 1];
     element = e == 'h' ? "Honey" : e == 'i' ? "Ice" : e == 's' ? "Syrup1" : "Syrup2";
   }
-  const std::map<char, std::string> colours = {{'b', "Blue"}, {'g', "Green"}, {'o', "Orange"},
-                                               {'p', "Purple"}, {'r', "Red"},  {'y', "Yellow"}};
+  const std::map<char, std::string> colours = {{'b', "Blue"},   {'g', "Green"}, {'o', "Orange"},
+                                               {'p', "Purple"}, {'r', "Red"},   {'y', "Yellow"}};
   if (kind == ".") return nullptr;
   if (kind == "_") return {{"elementType", element}};
   if (kind == "#") return {{"$type", NS + "HoleTile"}, {"elementType", element}};
@@ -45,14 +45,18 @@ json Cell(const std::string& token) {
   if (kind == "M" || kind == "C" || kind == "U") {
     return {{"$type", NS + "SpecialBlockTile"},
             {"elementType", element},
-            {"type", kind == "M" ? "Marshmallow" : kind == "C" ? "Chocolate" : "Unbreakable"}};
+            {"type", kind == "M"   ? "Marshmallow"
+                     : kind == "C" ? "Chocolate"
+                                   : "Unbreakable"}};
   }
   if (kind == "K" || kind == "W") {
-    return {{"$type", NS + "CollectableTile"}, {"elementType", element}, {"type", kind == "K" ? "Cherry" : "Watermelon"}};
+    return {
+        {"$type", NS + "CollectableTile"}, {"elementType", element}, {"type", kind == "K" ? "Cherry" : "Watermelon"}};
   }
   if (kind.size() == 2) {
     const std::string suffix = kind[1] == '-' ? "HorizontalStriped" : kind[1] == '|' ? "VerticalStriped" : "Wrapped";
-    return {{"$type", NS + "SpecialCandyTile"}, {"elementType", element}, {"type", colours.at(kind[0]) + "Candy" + suffix}};
+    return {
+        {"$type", NS + "SpecialCandyTile"}, {"elementType", element}, {"type", colours.at(kind[0]) + "Candy" + suffix}};
   }
   return {{"$type", NS + "CandyTile"}, {"elementType", element}, {"type", colours.at(kind[0]) + "Candy"}};
 }
@@ -123,10 +127,10 @@ TEST_F(LevelCheckTest, EachKindOfProblemIsNamedWithItsFileAndJsonPath) {
   struct Case {
     const char* what;
     std::function<json()> level;
-    std::string slot;          // slot settings, "" for none
-    bool inSlotFile;           // the problem is reported on the slot file
-    std::string path;          // expected JSON path
-    std::string words;         // expected in the message
+    std::string slot;   // slot settings, "" for none
+    bool inSlotFile;    // the problem is reported on the slot file
+    std::string path;   // expected JSON path
+    std::string words;  // expected in the message
   };
   const auto with = [](const char* grid, const std::function<void(json&)>& change) {
     return [grid, change] {
@@ -147,18 +151,27 @@ TEST_F(LevelCheckTest, EachKindOfProblemIsNamedWithItsFileAndJsonPath) {
       {"a colour listed twice", with(kOpen, [](json& l) { l["availableColors"].push_back("Blue"); }), "", false,
        "/availableColors/5", "twice"},
       {"no goal", with(kOpen, [](json& l) { l["goals"] = json::array(); }), "", false, "/goals", "no goal"},
-      {"more honey asked than laid", with("? ?:h ? ?\n? ?:h ? ?\n? ? ? ?\n? ? ? ?",
-                                          [](json& l) { l["goals"] = {Goal("CollectElementGoal", {{"elementType", "Honey"}, {"amount", 3}})}; }),
+      {"more honey asked than laid",
+       with("? ?:h ? ?\n? ?:h ? ?\n? ? ? ?\n? ? ? ?",
+            [](json& l) {
+              l["goals"] = {Goal("CollectElementGoal", {{"elementType", "Honey"}, {"amount", 3}})};
+            }),
        "", false, "/goals/0/amount", "the board has 2"},
-      {"a colour that never drops", with(kOpen, [](json& l) {
-         l["goals"] = {Goal("CollectCandyGoal", {{"candyType", "Purple"}, {"amount", 10}})};
-       }), "", false, "/goals/0/candyType", "Purple"},
-      {"unbreakable blocks to collect", with(kOpen, [](json& l) {
-         l["goals"] = {Goal("CollectSpecialBlockGoal", {{"specialBlockType", "Unbreakable"}, {"amount", 1}})};
-       }), "", false, "/goals/0/specialBlockType", "never destroyed"},
-      {"chocolate to destroy on a board without it", with(kOpen, [](json& l) {
-         l["goals"] = {Goal("DestroyAllChocolateGoal", json::object())};
-       }), "", false, "/goals/0", "no chocolate"},
+      {"a colour that never drops",
+       with(kOpen,
+            [](json& l) {
+              l["goals"] = {Goal("CollectCandyGoal", {{"candyType", "Purple"}, {"amount", 10}})};
+            }),
+       "", false, "/goals/0/candyType", "Purple"},
+      {"unbreakable blocks to collect",
+       with(kOpen,
+            [](json& l) {
+              l["goals"] = {Goal("CollectSpecialBlockGoal", {{"specialBlockType", "Unbreakable"}, {"amount", 1}})};
+            }),
+       "", false, "/goals/0/specialBlockType", "never destroyed"},
+      {"chocolate to destroy on a board without it",
+       with(kOpen, [](json& l) { l["goals"] = {Goal("DestroyAllChocolateGoal", json::object())}; }), "", false,
+       "/goals/0", "no chocolate"},
       {"a cherry behind an unbreakable block", with("? K ? ?\n? ? ? ?\n? U ? ?\n? ? ? ?\n? ? ? ?", none), "", false,
        "/tiles/1", "cannot fall past"},
       {"cells under an unbreakable block", with("? ? ? ?\n? U ? ?\n? ? ? ?\n? ? ? ?", none), "", false, "/tiles/5",
@@ -174,9 +187,12 @@ TEST_F(LevelCheckTest, EachKindOfProblemIsNamedWithItsFileAndJsonPath) {
        R"({"PossibleGoalsOverride": [{"Tile": {"$type": "Tessel.Game.Common.HoleTile"}, "Chance": 0.1}]})", true,
        "/PossibleGoalsOverride/0/Tile", "reel"},
       {"chances over one", with(kOpen, none), R"({"OverallChance": 1.5})", true, "/OverallChance", "0 to 1"},
-      {"goal and booster chances above the overall one", with(kOpen, [](json& l) {
-         l["goals"] = {Goal("CollectCandyGoal", {{"candyType", "Red"}, {"amount", 10}})};
-       }), R"({"OverallChance": 0.2, "GoalChance": 0.3, "BoosterChance": 0.1})", true, "/OverallChance", "negative"},
+      {"goal and booster chances above the overall one",
+       with(kOpen,
+            [](json& l) {
+              l["goals"] = {Goal("CollectCandyGoal", {{"candyType", "Red"}, {"amount", 10}})};
+            }),
+       R"({"OverallChance": 0.2, "GoalChance": 0.3, "BoosterChance": 0.1})", true, "/OverallChance", "negative"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,8 +220,9 @@ TEST_F(LevelCheckTest, TheTutorialLevelNeedsABlueCandyAndALollipopOnTheReels) {
   l["availableBoosters"]["Lollipop"] = false;
   l["availableColors"] = {"Green", "Orange", "Red", "Yellow"};
   const std::string level = Write("Levels", 1, l.dump(1));
-  Write("Slotmachines", 1,
-        R"({"PossibleCandiesOverride": [{"Tile": {"$type": "Tessel.Game.Common.CandyTile", "type": "RedCandy"}, "Chance": 0.3}]})");
+  Write(
+      "Slotmachines", 1,
+      R"({"PossibleCandiesOverride": [{"Tile": {"$type": "Tessel.Game.Common.CandyTile", "type": "RedCandy"}, "Chance": 0.3}]})");
   Checker checker;
   std::string all;
   for (const Problem& p : checker.CheckFile(level)) all += tessel_levels::Describe(p) + "\n";

@@ -43,9 +43,10 @@ TEST(SimOptionsTest, LevelListsAcceptRangesAndListsOnly) {
     std::vector<int> levels;  // empty: refused
   };
   const Case cases[] = {
-      {"1-3", {1, 2, 3}},   {"7", {7}},         {"5,1,3-4", {1, 3, 4, 5}}, {"2,2,1-2", {1, 2}},
-      {"0", {}},            {"3-1", {}},        {"1,", {}},                {"a", {}},
-      {"1-", {}},           {"-2", {}},         {"", {}},                  {"1 2", {}},
+      {"1-3", {1, 2, 3}},  {"7", {7}}, {"5,1,3-4", {1, 3, 4, 5}},
+      {"2,2,1-2", {1, 2}}, {"0", {}},  {"3-1", {}},
+      {"1,", {}},          {"a", {}},  {"1-", {}},
+      {"-2", {}},          {"", {}},   {"1 2", {}},
   };
   for (const Case& c : cases) {
     std::vector<int> got;
@@ -62,9 +63,17 @@ TEST(SimOptionsTest, LevelListsAcceptRangesAndListsOnly) {
 
 TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--plays", "0"},       {"--plays"},         {"--jobs", "-1"},        {"--seed", "x"},
-      {"--noise", "nan"},     {"--think-seconds", "-1"}, {"--max-moves-seconds", "0"}, {"--bogus"},
-      {"--play-seed", "-5"},  {"--play-seed", "18446744073709551616"}, {"--spins-per-opening", "0"},
+      {"--plays", "0"},
+      {"--plays"},
+      {"--jobs", "-1"},
+      {"--seed", "x"},
+      {"--noise", "nan"},
+      {"--think-seconds", "-1"},
+      {"--max-moves-seconds", "0"},
+      {"--bogus"},
+      {"--play-seed", "-5"},
+      {"--play-seed", "18446744073709551616"},
+      {"--spins-per-opening", "0"},
       {"--spins-per-opening"},
   };
   for (const auto& args : bad) {
@@ -199,8 +208,11 @@ TEST(SimReportTest, TheWinIntervalHoldsTheRateAndNarrowsWithMorePlays) {
     double low, high;  // expected, to 0.005
   };
   // Wilson's interval at 95 %.
-  const Case cases[] = {{0, 10, 0.0, 0.2775}, {10, 10, 0.7225, 1.0}, {5, 10, 0.2366, 0.7634},
-                        {50, 100, 0.4038, 0.5962}, {1, 1, 0.2065, 1.0}};
+  const Case cases[] = {{0, 10, 0.0, 0.2775},
+                        {10, 10, 0.7225, 1.0},
+                        {5, 10, 0.2366, 0.7634},
+                        {50, 100, 0.4038, 0.5962},
+                        {1, 1, 0.2065, 1.0}};
   for (const Case& c : cases) {
     double low = -1;
     double high = -1;
@@ -245,8 +257,8 @@ TEST_F(SimRunTest, ShardsMergedGiveTheReportOfASingleRun) {
     ASSERT_EQ(shard.code, 0) << shard.out;
     merge += " '" + (dir / name).string() + "'";
   }
-  const SimOutput merged = Sim(merge + " --json '" + (dir / "merged.json").string() + "' --html '" +
-                               (dir / "merged.html").string() + "'");
+  const SimOutput merged =
+      Sim(merge + " --json '" + (dir / "merged.json").string() + "' --html '" + (dir / "merged.html").string() + "'");
   ASSERT_EQ(merged.code, 0) << merged.out;
   // Everything but the wall times, the worker count and the shard is the same.
   const auto strip = [](json doc) {
@@ -298,8 +310,9 @@ std::string Chromium(const std::filesystem::path& profile, const std::string& ar
     }
   }
   if (exe.empty()) return "";
-  return exe + " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-               " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir='" +
+  return exe +
+         " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+         " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir='" +
          profile.string() + "'" + (::geteuid() == 0 ? " --no-sandbox" : "") + " " + args;
 }
 
@@ -355,8 +368,8 @@ TEST_F(SimRunTest, WithSpinsThePlayerSpinsTheMachineAndTheSameSeedSpinsTheSame) 
   std::string line;
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(std::getline(lines, line));  // the main table
   ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(Split(line), (std::vector<std::string>{"level", "openings", "spins", "paid", "paid%", "swipes", "refused",
-                                                   "slot_won"}));
+  EXPECT_EQ(Split(line),
+            (std::vector<std::string>{"level", "openings", "spins", "paid", "paid%", "swipes", "refused", "slot_won"}));
   ASSERT_TRUE(std::getline(lines, line));
   const std::vector<std::string> row = Split(line);
   ASSERT_EQ(row.size(), 8u) << line;
@@ -412,7 +425,7 @@ TEST_F(SimRunTest, WithTutorialLevelOneIsPlayedThroughItsTutorialElseItCountsAsP
 TEST_F(SimRunTest, ACrashedWorkerIsReportedAndTheOtherPlaysStillRun) {
   // Play 0 aborts its worker; play 1 runs in a new one and stops at the bound.
   const SimOutput r = Sim("--levels 1 --plays 2 --jobs 1 --max-moves-seconds 3 --crash-play 0 --json '" +
-                    (dir / "c.json").string() + "'");
+                          (dir / "c.json").string() + "'");
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("level 1 play 0"), std::string::npos) << r.out;
   const json doc = Json("c.json");
@@ -466,8 +479,8 @@ TEST_F(SimRunTest, SkippingWaitsAgreesWithFrameByFrameOnWinRates) {
     const double pooled = double(winsA + winsB) / double(playsA + playsB);
     const double se = std::sqrt(pooled * (1.0 - pooled) * (1.0 / playsA + 1.0 / playsB));
     const double z = se > 0.0 ? (double(winsA) / playsA - double(winsB) / playsB) / se : 0.0;
-    EXPECT_LT(std::fabs(z), 3.29) << "level " << level << ": " << winsA << "/" << playsA << " against " << winsB
-                                   << "/" << playsB;
+    EXPECT_LT(std::fabs(z), 3.29) << "level " << level << ": " << winsA << "/" << playsA << " against " << winsB << "/"
+                                  << playsB;
   }
   // The frames it skipped: far fewer run.
   const std::regex frames(R"(total: \d+ plays, (\d+) frames)");

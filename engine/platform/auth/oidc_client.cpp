@@ -43,12 +43,18 @@ std::optional<std::string> FromBase64Url(std::string_view text) {
   int bits = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '-') v = 62;
-    else if (c == '_') v = 63;
-    else return std::nullopt;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '-')
+      v = 62;
+    else if (c == '_')
+      v = 63;
+    else
+      return std::nullopt;
     buffer = (buffer << 6) | unsigned(v);
     bits += 6;
     if (bits >= 8) {
@@ -177,7 +183,8 @@ struct JwsDeleter {
 bool ClaimHolds(const Json& claim, std::string_view value) {
   if (claim.is_string()) return claim.get<std::string>() == value;
   if (!claim.is_array()) return false;
-  return std::any_of(claim.begin(), claim.end(), [&](const Json& v) { return v.is_string() && v.get<std::string>() == value; });
+  return std::any_of(claim.begin(), claim.end(),
+                     [&](const Json& v) { return v.is_string() && v.get<std::string>() == value; });
 }
 
 }  // namespace
@@ -418,10 +425,12 @@ Task<OidcResult<TokenResponse>> OidcClient::TokenRequest(std::string body, bool 
   t.idToken = StringField(j, "id_token");
   t.refreshToken = StringField(j, "refresh_token");
   std::string tokenType = StringField(j, "token_type");
-  std::transform(tokenType.begin(), tokenType.end(), tokenType.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::transform(tokenType.begin(), tokenType.end(), tokenType.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
   if (t.accessToken.empty() || tokenType != "bearer")
     co_return OidcResult<TokenResponse>::Fail(what + ": the answer holds no bearer access token");
-  if (idTokenRequired && t.idToken.empty()) co_return OidcResult<TokenResponse>::Fail(what + ": the answer holds no identity token");
+  if (idTokenRequired && t.idToken.empty())
+    co_return OidcResult<TokenResponse>::Fail(what + ": the answer holds no identity token");
   if (auto it = j.find("expires_in"); it != j.end() && it->is_number_integer()) {
     t.expiresIn = int(std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, 365LL * 24 * 3600));
   } else {
@@ -456,7 +465,8 @@ Task<OidcResult<Claims>> OidcClient::VerifyIdToken(ProviderMetadata metadata, st
   if (!header.is_object()) co_return R::Fail("identity token: unreadable header");
   const std::string alg = StringField(header, "alg");
   const std::string kid = StringField(header, "kid");
-  const bool listed = std::find(metadata.signingAlgs.begin(), metadata.signingAlgs.end(), alg) != metadata.signingAlgs.end();
+  const bool listed =
+      std::find(metadata.signingAlgs.begin(), metadata.signingAlgs.end(), alg) != metadata.signingAlgs.end();
   if (!IsAsymmetric(alg) || (alg != "RS256" && !listed))
     co_return R::Fail("identity token: signature algorithm '" + alg + "' is not accepted");
 
@@ -481,7 +491,8 @@ Task<OidcResult<Claims>> OidcClient::VerifyIdToken(ProviderMetadata metadata, st
     }
     // Without a kid only a single fitting key is taken.
     if (candidates.size() == 1) key = candidates.front();
-    if (!kid.empty() && candidates.size() > 1) co_return R::Fail("identity token: the provider publishes that key twice");
+    if (!kid.empty() && candidates.size() > 1)
+      co_return R::Fail("identity token: the provider publishes that key twice");
   }
   if (key.is_null()) co_return R::Fail("identity token: signed by a key the provider does not publish");
 
@@ -499,11 +510,14 @@ Task<OidcResult<Claims>> OidcClient::VerifyIdToken(ProviderMetadata metadata, st
   const Json c = Json::parse(claimsText, nullptr, false);
   if (!c.is_object()) co_return R::Fail("identity token: the claims are not a JSON object");
 
-  if (TrimSlash(StringField(c, "iss")) != TrimSlash(metadata.issuer)) co_return R::Fail("identity token: issued by another issuer");
-  if (!c.contains("aud") || !ClaimHolds(c["aud"], options_.clientId)) co_return R::Fail("identity token: issued for another client");
+  if (TrimSlash(StringField(c, "iss")) != TrimSlash(metadata.issuer))
+    co_return R::Fail("identity token: issued by another issuer");
+  if (!c.contains("aud") || !ClaimHolds(c["aud"], options_.clientId))
+    co_return R::Fail("identity token: issued for another client");
   if (c["aud"].is_array() && c["aud"].size() > 1 && StringField(c, "azp") != options_.clientId)
     co_return R::Fail("identity token: issued for another party");
-  if (c.contains("azp") && StringField(c, "azp") != options_.clientId) co_return R::Fail("identity token: issued for another party");
+  if (c.contains("azp") && StringField(c, "azp") != options_.clientId)
+    co_return R::Fail("identity token: issued for another party");
   if (StringField(c, "sub").empty()) co_return R::Fail("identity token: no subject");
   const std::int64_t now = NowSeconds(), skew = options_.clockSkew.count();
   if (!c.contains("exp") || !c["exp"].is_number() || c["exp"].get<double>() + double(skew) <= double(now))
@@ -514,7 +528,8 @@ Task<OidcResult<Claims>> OidcClient::VerifyIdToken(ProviderMetadata metadata, st
     co_return R::Fail("identity token: not valid yet");
   const bool hasNonce = c.contains("nonce");
   if (nonceRequired) {
-    if (!hasNonce || !ConstantEquals(StringField(c, "nonce"), nonce)) co_return R::Fail("identity token: the nonce does not match");
+    if (!hasNonce || !ConstantEquals(StringField(c, "nonce"), nonce))
+      co_return R::Fail("identity token: the nonce does not match");
   } else if (hasNonce && !originalNonce.empty() && !ConstantEquals(StringField(c, "nonce"), originalNonce)) {
     co_return R::Fail("identity token: the nonce does not match");
   }
@@ -548,7 +563,8 @@ Task<OidcResult<SignInResult>> OidcClient::CompleteSignIn(ProviderMetadata metad
     OidcResult<std::string> body = co_await fetch;
     if (!body.Ok()) co_return R::Fail(body.error);
     Claims userInfo{std::move(*body.value)};
-    if (userInfo.String("sub") != result.idClaims.String("sub")) co_return R::Fail("user info: belongs to another subject");
+    if (userInfo.String("sub") != result.idClaims.String("sub"))
+      co_return R::Fail("user info: belongs to another subject");
     result.userInfo = std::move(userInfo);
   }
   co_return R::Of(std::move(result));
@@ -567,9 +583,9 @@ Task<OidcResult<TokenResponse>> OidcClient::Refresh(std::string refreshToken, st
   if (!tokens.Ok()) co_return tokens;
   if (!tokens.value->idToken.empty()) {
     const std::optional<Claims> previous = UnverifiedClaims(previousIdToken);
-    Task<OidcResult<Claims>> verify = VerifyIdToken(*metadata.value, tokens.value->idToken, {},
-                                                    tokens.value->accessToken, false,
-                                                    previous ? previous->String("nonce") : std::string());
+    Task<OidcResult<Claims>> verify =
+        VerifyIdToken(*metadata.value, tokens.value->idToken, {}, tokens.value->accessToken, false,
+                      previous ? previous->String("nonce") : std::string());
     OidcResult<Claims> claims = co_await verify;
     if (!claims.Ok()) co_return R::Fail(claims.error);
     if (previous && previous->String("sub") != claims.value->String("sub"))
@@ -582,15 +598,17 @@ Task<OidcResult<TokenResponse>> OidcClient::Refresh(std::string refreshToken, st
 }
 
 OidcResult<std::string> OidcClient::EndSessionUrl(const ProviderMetadata& metadata, std::string_view idTokenHint,
-                                                  std::string_view state, std::string_view postLogoutRedirectUri) const {
-  if (metadata.endSessionEndpoint.empty()) return OidcResult<std::string>::Fail("sign-out: the provider offers no end session");
+                                                  std::string_view state,
+                                                  std::string_view postLogoutRedirectUri) const {
+  if (metadata.endSessionEndpoint.empty())
+    return OidcResult<std::string>::Fail("sign-out: the provider offers no end session");
   const char separator = metadata.endSessionEndpoint.find('?') == std::string::npos ? '?' : '&';
-  std::string url = metadata.endSessionEndpoint + separator +
-                    Form({{"client_id", options_.clientId},
-                          {"post_logout_redirect_uri",
-                           postLogoutRedirectUri.empty() ? std::string_view(options_.postLogoutRedirectUri)
-                                                         : postLogoutRedirectUri},
-                          {"state", state}});
+  std::string url =
+      metadata.endSessionEndpoint + separator +
+      Form({{"client_id", options_.clientId},
+            {"post_logout_redirect_uri",
+             postLogoutRedirectUri.empty() ? std::string_view(options_.postLogoutRedirectUri) : postLogoutRedirectUri},
+            {"state", state}});
   if (!idTokenHint.empty()) {
     url += '&';
     url += Form({{"id_token_hint", idTokenHint}});

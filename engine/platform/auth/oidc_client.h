@@ -126,12 +126,10 @@ class OidcClient {
 
   // The code from the reply's query text ("?code=...&state=..." or without "?").
   [[nodiscard]] static OidcResult<std::string> CodeFromReply(const ProviderMetadata& metadata,
-                                                             const AuthorizeRequest& request,
-                                                             std::string_view reply);
+                                                             const AuthorizeRequest& request, std::string_view reply);
 
   // Redeems the code, verifies the identity token (nonce required) and loads user info.
-  Task<OidcResult<SignInResult>> CompleteSignIn(ProviderMetadata metadata, AuthorizeRequest request,
-                                                std::string code);
+  Task<OidcResult<SignInResult>> CompleteSignIn(ProviderMetadata metadata, AuthorizeRequest request, std::string code);
 
   // Redeems a refresh token. `previousIdToken` (may be empty) is the identity
   // token held so far: a new one must have its issuer, subject and audience.

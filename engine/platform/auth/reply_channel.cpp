@@ -38,8 +38,9 @@ bool PrivateFolder(const std::filesystem::path& folder) {
 
 std::string AuthReplyChannel::DefaultPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path base = runtime && *runtime ? std::filesystem::path(runtime) / "candy-reels"
-                                                         : std::filesystem::path("/tmp") / ("candy-reels-" + std::to_string(getuid()));
+  const std::filesystem::path base = runtime && *runtime
+                                         ? std::filesystem::path(runtime) / "candy-reels"
+                                         : std::filesystem::path("/tmp") / ("candy-reels-" + std::to_string(getuid()));
   return (base / "auth-reply.sock").string();
 }
 
@@ -107,8 +108,10 @@ bool AuthReplyChannel::Send(const std::string& path, const std::string& address)
   std::size_t sent = 0;
   while (ok && sent < address.size()) {
     const ssize_t n = write(fd, address.data() + sent, address.size() - sent);
-    if (n <= 0) ok = false;
-    else sent += std::size_t(n);
+    if (n <= 0)
+      ok = false;
+    else
+      sent += std::size_t(n);
   }
   close(fd);
   return ok;

@@ -48,7 +48,8 @@ std::optional<ProductCatalogue> ProductCatalogue::Parse(std::string_view text, s
       return std::nullopt;
     }
     CatalogueEntry entry;
-    if (!ReadText(e, "id", where, entry.id, error) || !ReadText(e, "title", where, entry.metadata.localizedTitle, error) ||
+    if (!ReadText(e, "id", where, entry.id, error) ||
+        !ReadText(e, "title", where, entry.metadata.localizedTitle, error) ||
         !ReadText(e, "priceText", where, entry.metadata.localizedPriceText, error) ||
         !ReadText(e, "currency", where, entry.metadata.currencyCode, error))
       return std::nullopt;

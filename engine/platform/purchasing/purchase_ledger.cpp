@@ -93,8 +93,7 @@ const char* ToString(TransactionState state) {
   return i < std::size(kStateNames) ? kStateNames[i] : "failed";
 }
 
-PurchaseLedger::PurchaseLedger(std::filesystem::path folder)
-    : folder_(std::move(folder)), path_(folder_ / kFileName) {}
+PurchaseLedger::PurchaseLedger(std::filesystem::path folder) : folder_(std::move(folder)), path_(folder_ / kFileName) {}
 
 PurchaseLedger::~PurchaseLedger() {
   if (fd_ >= 0) ::close(fd_);

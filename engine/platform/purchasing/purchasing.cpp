@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kPurchaseReasonNames[kPurchaseFailureReasonCount] = {
-    "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable", "SignatureInvalid",
+    "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",   "SignatureInvalid",
     "UserCancelled",         "PaymentDeclined",         "DuplicateTransaction", "Unknown",
 };
 constexpr const char* kInitReasonNames[] = {"PurchasingUnavailable", "NoProductsAvailable", "AppNotKnown"};

@@ -66,7 +66,7 @@ struct ProductMetadata {
   std::string localizedTitle;      // "500 Coins"
   std::string localizedPriceText;  // "0,99 €", ready to show
   std::int64_t priceCents = 0;
-  std::string currencyCode;        // ISO 4217, "EUR"
+  std::string currencyCode;  // ISO 4217, "EUR"
 };
 
 struct Product {

@@ -120,7 +120,8 @@ void PurchasingService::Poll() {
 
 void PurchasingService::FinishInitialize() {
   if (options_.failInitialization) {
-    LogWarning(std::string("Store: failing initialisation on purpose (") + ToString(*options_.failInitialization) + ")");
+    LogWarning(std::string("Store: failing initialisation on purpose (") + ToString(*options_.failInitialization) +
+               ")");
     FailInitialize(*options_.failInitialization);
     return;
   }
@@ -166,8 +167,7 @@ void PurchasingService::FinishInitialize() {
   for (const LedgerEntry& e : ledger_->Entries()) {
     if (e.state != TransactionState::Delivered) continue;
     if (!IsRegistered(e.productId)) {
-      LogInfo("Store: paid purchase " + e.id + " of " + e.productId +
-              " is kept for a run that registers that product");
+      LogInfo("Store: paid purchase " + e.id + " of " + e.productId + " is kept for a run that registers that product");
       continue;
     }
     notices_.push_back({Notice::Kind::Deliver, {}, e.id, {}, {}});
@@ -211,8 +211,14 @@ void PurchasingService::InitiatePurchase(std::string_view productId) {
     return;
   }
   const std::int64_t now = NowMs();
-  LedgerEntry entry{NewTransactionId(), product->definition.id, TransactionState::Pending, now, now,
-                    product->metadata.priceCents, product->metadata.currencyCode, std::nullopt};
+  LedgerEntry entry{NewTransactionId(),
+                    product->definition.id,
+                    TransactionState::Pending,
+                    now,
+                    now,
+                    product->metadata.priceCents,
+                    product->metadata.currencyCode,
+                    std::nullopt};
   if (!ledger_->Record(entry)) {
     entry.state = TransactionState::Failed;
     entry.reason = PurchaseFailureReason::PurchasingUnavailable;
@@ -262,18 +268,10 @@ void PurchasingService::OnAnswer(const std::string& transactionId, PurchaseDecis
 void PurchasingService::Dispatch(const Notice& notice) {
   if (!listener_) return;
   switch (notice.kind) {
-    case Notice::Kind::Initialized:
-      listener_->OnInitialized(this, this);
-      break;
-    case Notice::Kind::InitializeFailed:
-      listener_->OnInitializeFailed(notice.initReason);
-      break;
-    case Notice::Kind::PurchaseFailed:
-      listener_->OnPurchaseFailed(notice.product, notice.reason);
-      break;
-    case Notice::Kind::Deliver:
-      Deliver(notice.transactionId);
-      break;
+    case Notice::Kind::Initialized: listener_->OnInitialized(this, this); break;
+    case Notice::Kind::InitializeFailed: listener_->OnInitializeFailed(notice.initReason); break;
+    case Notice::Kind::PurchaseFailed: listener_->OnPurchaseFailed(notice.product, notice.reason); break;
+    case Notice::Kind::Deliver: Deliver(notice.transactionId); break;
   }
 }
 

@@ -69,8 +69,8 @@ class WebView : public Component {
   // Asked when the page or the player asks to close the view: true lets it close.
   // Without a handler the close is allowed.
   std::function<bool()> closeRequested;
-  Event<const std::string&> pageStarted;                          // url
-  Event<const std::string&, int, const std::string&> pageError;   // url, code, description
+  Event<const std::string&> pageStarted;                         // url
+  Event<const std::string&, int, const std::string&> pageError;  // url, code, description
 
  protected:
   void OnEnable() override;

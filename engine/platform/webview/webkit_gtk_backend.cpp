@@ -170,7 +170,8 @@ class WebKitGtkView final : public NativeWebView {
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
     auto* self = static_cast<WebKitGtkView*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       return FALSE;
     }
     WebKitNavigationAction* action =
@@ -218,7 +219,8 @@ class WebKitGtkView final : public NativeWebView {
     const auto address = WebAddress::Parse(failing);
     std::string why = "not a web address";
     if (address && !address->host.empty() && self->allowedHosts_.insert(address->host).second &&
-        self->backend_->TrustsForHost(certificate, address->host, address->port.empty() ? "443" : address->port, &why)) {
+        self->backend_->TrustsForHost(certificate, address->host, address->port.empty() ? "443" : address->port,
+                                      &why)) {
       webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
                                                         address->host.c_str());
       LogInfo("WebView: trusting the test authority's certificate for " + address->host);

@@ -37,7 +37,9 @@ AnimatorControllerRef CandyController() {
   b.Transition("Selected", "Idle").WhenBool("Selected", false);
   b.Transition("Idle", "Pressed").OnTrigger("Pressed");
   b.Transition("Pressed", "Idle").AfterFinish();
-  b.Transition("Idle", "Hot").WhenInt("Level", AnimatorCompare::Greater, 2).WhenFloat("Heat", AnimatorCompare::Less, 0.5f);
+  b.Transition("Idle", "Hot")
+      .WhenInt("Level", AnimatorCompare::Greater, 2)
+      .WhenFloat("Heat", AnimatorCompare::Less, 0.5f);
   return b.Build();
 }
 

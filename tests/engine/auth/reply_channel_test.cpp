@@ -35,7 +35,8 @@ TEST(AuthReplyChannel, AddressReachesTheListeningGameOnce) {
   channel.Poll([&](const std::string& a) { got.push_back(a); });
   EXPECT_EQ(got.size(), 1u);
   // Too long an address is not even sent.
-  EXPECT_FALSE(engine::auth::AuthReplyChannel::Send(path, std::string(engine::auth::AuthReplyChannel::kMaxAddress + 1, 'x')));
+  EXPECT_FALSE(
+      engine::auth::AuthReplyChannel::Send(path, std::string(engine::auth::AuthReplyChannel::kMaxAddress + 1, 'x')));
   std::filesystem::remove_all(path.parent_path().parent_path());
 }
 

@@ -108,8 +108,8 @@ TEST(ComponentLookupTest, TheFrameCallsOnlyComponentsWithUpdatesInCreationOrder)
   hw.world().CreateObject("q3")->AddComponent<Quiet>();
   hw.RunFrames(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate",
-                                             "a.Update", "c.Update", "d.Update", "c.LateUpdate",
-                                             "a.Update", "c.Update", "d.Update", "c.LateUpdate"}));
+                                             "a.Update", "c.Update", "d.Update", "c.LateUpdate", "a.Update", "c.Update",
+                                             "d.Update", "c.LateUpdate"}));
   g_calls = nullptr;
 }
 

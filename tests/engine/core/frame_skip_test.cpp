@@ -82,9 +82,8 @@ TEST(FrameSkipTest, WhatLooksEveryFrameAllowsNoJump) {
 
   engine::TaskHandle wait = host->StartTask([]() -> engine::Task<> { co_await engine::WaitSeconds(1.0); }());
   EXPECT_EQ(w.TimeToNextEvent(), 1'000'000);
-  engine::TaskHandle poll = host->StartTask([]() -> engine::Task<> {
-    co_await engine::WaitUntil([] { return false; });
-  }());
+  engine::TaskHandle poll =
+      host->StartTask([]() -> engine::Task<> { co_await engine::WaitUntil([] { return false; }); }());
   EXPECT_EQ(w.TimeToNextEvent(), 0);
   host->StopTask(poll);
   host->StopTask(wait);

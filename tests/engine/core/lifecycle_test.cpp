@@ -232,8 +232,10 @@ class Builder : public Component {
 };
 
 TEST_F(LifecycleTest, SceneLoadReplacesSceneAndKeepsMarkedObjects) {
-  engine::Scenes::Register("TestA", [](engine::World& w) { w.CreateObject("a-root")->AddComponent<Builder>()->value = 1; });
-  engine::Scenes::Register("TestB", [](engine::World& w) { w.CreateObject("b-root")->AddComponent<Builder>()->value = 2; });
+  engine::Scenes::Register("TestA",
+                           [](engine::World& w) { w.CreateObject("a-root")->AddComponent<Builder>()->value = 1; });
+  engine::Scenes::Register("TestB",
+                           [](engine::World& w) { w.CreateObject("b-root")->AddComponent<Builder>()->value = 2; });
   hw.world().LoadScene("TestA");
   SceneObject* kept = hw.world().CreateObject("kept");
   kept->DontDestroyOnLoad();

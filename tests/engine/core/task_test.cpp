@@ -204,9 +204,8 @@ Task<> LoadsTemplate(bool* known, std::int64_t* frame) {
 }
 
 TEST_F(TaskTest, AsyncTemplateLoadCompletesOnALaterFrame) {
-  engine::Templates::Register("Test/Thing", [](engine::World& w, engine::SceneObject* parent) {
-    return w.CreateObject("thing", parent);
-  });
+  engine::Templates::Register(
+      "Test/Thing", [](engine::World& w, engine::SceneObject* parent) { return w.CreateObject("thing", parent); });
   Host* host = NewHost();
   hw.RunFrames(1);
   bool known = false;

@@ -125,9 +125,7 @@ TEST(JsonLevelTest, ReadsTypedTilesNullsGoalsAndBoosterDictionary) {
                 {BoosterType::Lollipop, true}, {BoosterType::Bomb, false}, {BoosterType::ColorBomb, true}}));
 }
 
-TEST(JsonLevelTest, WritingBackGivesTheSameText) {
-  EXPECT_EQ(Write(Read<Level>(kLevelText, "Levels/12")), kLevelText);
-}
+TEST(JsonLevelTest, WritingBackGivesTheSameText) { EXPECT_EQ(Write(Read<Level>(kLevelText, "Levels/12")), kLevelText); }
 
 TEST(JsonLevelTest, HandWrittenLevelInAnyKeyOrderReadsTheSame) {
   // Hand-edited files put "$type" anywhere, leave keys out and use compact form.
@@ -177,7 +175,9 @@ TEST(JsonSettingsTest, EveryFieldKindRoundTrips) {
   s.savedAt = std::numeric_limits<std::int64_t>::min();
   s.zoom = 0.1f;
   s.ratio = 1.0 / 3.0;
-  s.label = "Gr\xC3\xBC\xC3\x9F" "e \"quoted\" \\ / \n\t";
+  s.label =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \"quoted\" \\ / \n\t";
   s.dailyBonus = {{CandyColor::Yellow, 1}};
   s.boosterCost = {{BoosterType::Bomb, 250}};
   s.named = {{"a/b", 1}, {"~x", 2}, {"", 3}};

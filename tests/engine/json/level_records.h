@@ -110,14 +110,16 @@ struct Settings {
   std::string label;
   int spinBonus = 1;
   std::vector<BonusItem> dailyBonus{{CandyColor::Blue, 10}, {CandyColor::Red, 20}, {CandyColor::Green, 30}};
-  std::map<BoosterType, int> boosterCost{
-      {BoosterType::Lollipop, 100}, {BoosterType::Bomb, 100}, {BoosterType::Switch, 100}, {BoosterType::ColorBomb, 100}};
+  std::map<BoosterType, int> boosterCost{{BoosterType::Lollipop, 100},
+                                         {BoosterType::Bomb, 100},
+                                         {BoosterType::Switch, 100},
+                                         {BoosterType::ColorBomb, 100}};
   std::map<std::string, int> named;
   std::optional<int> limitOverride;
   std::optional<BonusItem> welcome;
-  std::shared_ptr<BonusItem> shared;           // a record by pointer: null allowed, no "$type"
-  std::shared_ptr<CandyTile> favourite;        // a family member declared below its root
-  std::shared_ptr<LevelTile> spare;            // a single polymorphic field
+  std::shared_ptr<BonusItem> shared;     // a record by pointer: null allowed, no "$type"
+  std::shared_ptr<CandyTile> favourite;  // a family member declared below its root
+  std::shared_ptr<LevelTile> spare;      // a single polymorphic field
   std::vector<std::vector<int>> grid;
   std::vector<bool> flags;
 };

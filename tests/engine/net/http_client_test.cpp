@@ -74,7 +74,9 @@ TEST(HttpClient, GetDeliversStatusHeadersAndBody) {
 }
 
 TEST(HttpClient, PostSendsTheWholeBodyWithItsHeaders) {
-  LoopbackHttpServer server([](const ServerRequest& req) { return ServerReply{201, {}, std::to_string(req.body.size())}; });
+  LoopbackHttpServer server([](const ServerRequest& req) {
+    return ServerReply{201, {}, std::to_string(req.body.size())};
+  });
   std::string body;
   for (int i = 0; i < 200000; ++i) body += char(i % 256);  // binary, NULs included, bigger than one packet
 
@@ -102,7 +104,9 @@ TEST(HttpClient, EveryStatusIsAReplyAndOnly2xxSucceeds) {
     bool succeeded;
   } cases[] = {{200, true}, {204, true}, {299, true}, {404, false}, {500, false}, {503, false}};
   for (const Case& c : cases) {
-    LoopbackHttpServer server([&c](const ServerRequest&) { return ServerReply{c.status, {}, c.status == 204 ? "" : "x"}; });
+    LoopbackHttpServer server([&c](const ServerRequest&) {
+      return ServerReply{c.status, {}, c.status == 204 ? "" : "x"};
+    });
     HttpClient client;
     HttpResponse r = Fetch(client, Get(server.Url("/")));
     EXPECT_TRUE(r.Completed()) << c.status << ": " << r.errorText;
@@ -147,7 +151,8 @@ TEST(HttpClient, TimeoutEndsARequestTheServerNeverAnswers) {
   EXPECT_EQ(last.error, HttpError::Timeout);
   EXPECT_FALSE(last.errorText.empty());
   EXPECT_FALSE(last.Completed());
-  EXPECT_TRUE(Drive(client, [&] { return server.AbandonedHangs() == 1; }, 2000ms));
+  EXPECT_TRUE(Drive(
+      client, [&] { return server.AbandonedHangs() == 1; }, 2000ms));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(client.PendingCount(), 0u);
 }
@@ -193,9 +198,9 @@ TEST(HttpClient, ConnectionRefusedIsATransportError) {
 TEST(HttpClient, RefusesOtherSchemesAndHeaderInjection) {
   LoopbackHttpServer server([](const ServerRequest&) { return ServerReply{200, {}, "should not be read"}; });
   HttpClient client;
-  for (std::string url : {std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1:1/"),
-                          std::string("gopher://127.0.0.1:1/"), std::string("not an address"), std::string(""),
-                          server.Url("/\r\nX-Injected: 1")}) {
+  for (std::string url :
+       {std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1:1/"), std::string("gopher://127.0.0.1:1/"),
+        std::string("not an address"), std::string(""), server.Url("/\r\nX-Injected: 1")}) {
     HttpResponse r = Fetch(client, Get(url));
     EXPECT_FALSE(r.Completed()) << url;
     EXPECT_EQ(r.body, "") << url;
@@ -252,8 +257,7 @@ TEST(HttpClient, CallbacksMaySendAndCancelOtherRequests) {
   HttpClient client;
   bool hangingCalled = false;
   std::string chainedBody;
-  engine::HttpRequestId hanging =
-      client.Send(Get(server.Url("/hang")), [&](HttpResponse&) { hangingCalled = true; });
+  engine::HttpRequestId hanging = client.Send(Get(server.Url("/hang")), [&](HttpResponse&) { hangingCalled = true; });
   client.Send(Get(server.Url("/first")), [&](HttpResponse& r) {
     EXPECT_EQ(r.body, "/first");
     EXPECT_TRUE(client.Cancel(hanging));

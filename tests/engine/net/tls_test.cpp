@@ -42,14 +42,15 @@ std::unique_ptr<Identity> MakeIdentity(const char* altNames) {
   X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
   X509_set_pubkey(x, id->key);
   X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("loopback test"), -1,
-                             -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("loopback test"), -1, -1,
+                             0);
   X509_set_issuer_name(x, name);
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-  for (auto [nid, value] : {std::pair{NID_subject_alt_name, altNames}, std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                            std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
+  for (auto [nid, value] :
+       {std::pair{NID_subject_alt_name, altNames}, std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+        std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     X509_add_ext(x, ext, -1);
     X509_EXTENSION_free(ext);
@@ -85,7 +86,9 @@ class TlsStream final : public nettest::ServerStream {
     if (n > 0) return n;
     return SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
   }
-  bool Write(std::string_view data) override { return SSL_write(ssl_, data.data(), int(data.size())) == int(data.size()); }
+  bool Write(std::string_view data) override {
+    return SSL_write(ssl_, data.data(), int(data.size())) == int(data.size());
+  }
 
  private:
   SSL* ssl_;
@@ -100,7 +103,9 @@ class TlsServer {
     SSL_CTX_use_certificate(ctx_, id.cert);
     SSL_CTX_use_PrivateKey(ctx_, id.key);
     server_ = std::make_unique<nettest::LoopbackHttpServer>(
-        [](const nettest::ServerRequest&) { return nettest::ServerReply{200, {}, "secure hello"}; },
+        [](const nettest::ServerRequest&) {
+          return nettest::ServerReply{200, {}, "secure hello"};
+        },
         [this](int fd, const std::atomic<bool>& stopping) { return std::make_unique<TlsStream>(ctx_, fd, stopping); });
   }
   ~TlsServer() {

@@ -116,7 +116,7 @@ TEST(AnalyticsNames, OneCleaningRule) {
   } cases[] = {
       {"level_start_3", "level_start_3"},
       {"booster_win_num_boosters_0_level_7", "booster_win_num_boosters_0_level_7"},
-      {"a234567890123456789012345678901234567890", "a234567890123456789012345678901234567890"},  // 40: fits
+      {"a234567890123456789012345678901234567890", "a234567890123456789012345678901234567890"},   // 40: fits
       {"a2345678901234567890123456789012345678901", "a234567890123456789012345678901234567890"},  // 41: cut
       {"welcome_offer_close_com.example.game.welcomepack1", "welcome_offer_close_com_example_game_wel"},
       {"amo unt", "amo_unt"},
@@ -124,9 +124,9 @@ TEST(AnalyticsNames, OneCleaningRule) {
       {"3rd_level", "e_3rd_level"},
       {"_hidden", "e__hidden"},
       {"", "e_"},
-      {"caf\xC3\xA9_open", "caf__open"},          // é is one character, so one '_'
-      {"\xF0\x9F\x8E\xB0slot", "e__slot"},         // a 4-byte character, then the prefix
-      {"\x80\x80stray", "e___stray"},              // stray continuation bytes: one '_' each
+      {"caf\xC3\xA9_open", "caf__open"},    // é is one character, so one '_'
+      {"\xF0\x9F\x8E\xB0slot", "e__slot"},  // a 4-byte character, then the prefix
+      {"\x80\x80stray", "e___stray"},       // stray continuation bytes: one '_' each
       {"9234567890123456789012345678901234567890xyz", "e_92345678901234567890123456789012345678"},
   };
   for (const Case& c : cases) {
@@ -156,15 +156,15 @@ TEST(AnalyticsSinkInstance, ForwardsToTheInstalledSinkOnly) {
 
 TEST_F(AnalyticsServiceTest, EachEventIsOneJsonLineWrittenAtOnce) {
   AnalyticsService service(dir_, Options(), nullptr);
-  auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  auto before =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   service.LogEvent("level_start_3", "amount", 1);
   service.LogEvent("coins_at_start_level_3", "coins", 1500);
   service.LogEvent("welcome_offer_close_com.example.game.welcomepack1", "amo unt", -7);
-  auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+  auto after =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
 
   // Read while the service is alive: nothing waits in a buffer.
   std::vector<Json> events = ReadEvents(QueueFile());
@@ -215,7 +215,7 @@ TEST_F(AnalyticsServiceTest, QueueSurvivesARestart) {
   std::vector<std::string> lines = ReadLines(QueueFile());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(std::equal(afterFirst.begin(), afterFirst.end(), lines.begin()));  // old lines untouched
-  EXPECT_EQ(Json::parse(lines[3]).at("seq"), 1);  // each run numbers from 1
+  EXPECT_EQ(Json::parse(lines[3]).at("seq"), 1);                                 // each run numbers from 1
   EXPECT_TRUE(warnings_.empty());
 }
 
@@ -369,7 +369,8 @@ TEST_F(AnalyticsServiceTest, UnsentEventsStayUntilAServerTakesThem) {
       return ServerReply{c.failure == Failure::Error500 ? 500 : 404, {}, "nope"};
     };
     std::unique_ptr<LoopbackHttpServer> server;
-    if (c.failure != Failure::Refused) server = std::make_unique<LoopbackHttpServer>(handler, nettest::StreamFactory{}, port);
+    if (c.failure != Failure::Refused)
+      server = std::make_unique<LoopbackHttpServer>(handler, nettest::StreamFactory{}, port);
 
     AnalyticsOptions options = Options("http://127.0.0.1:" + std::to_string(port) + "/events");
     if (c.failure == Failure::Timeout) options.requestTimeout = 300ms;

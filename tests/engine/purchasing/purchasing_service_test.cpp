@@ -123,27 +123,40 @@ TEST_F(StoreTest, InitialisationFailsWithItsReason) {
     InitializationFailureReason want;
   };
   const Case cases[] = {
-      {"forced unavailable", {kCoins1}, [](auto& o, auto&) {
-         o.failInitialization = InitializationFailureReason::PurchasingUnavailable;
-       }, InitializationFailureReason::PurchasingUnavailable},
-      {"forced no products", {kCoins1}, [](auto& o, auto&) {
-         o.failInitialization = InitializationFailureReason::NoProductsAvailable;
-       }, InitializationFailureReason::NoProductsAvailable},
-      {"forced app not known", {kCoins1}, [](auto& o, auto&) {
-         o.failInitialization = InitializationFailureReason::AppNotKnown;
-       }, InitializationFailureReason::AppNotKnown},
-      {"nothing registered", {}, [](auto&, auto&) {}, InitializationFailureReason::NoProductsAvailable},
-      {"nothing registered is sold", {"com.example.nothing"}, [](auto&, auto&) {},
-       InitializationFailureReason::NoProductsAvailable},
-      {"catalogue missing", {kCoins1}, [](auto& o, auto&) { o.catalogue = "store/no_such_catalogue"; },
+      {"forced unavailable",
+       {kCoins1},
+       [](auto& o, auto&) { o.failInitialization = InitializationFailureReason::PurchasingUnavailable; },
        InitializationFailureReason::PurchasingUnavailable},
-      {"ledger folder is a file", {kCoins1}, [](auto& o, const std::filesystem::path& dir) {
+      {"forced no products",
+       {kCoins1},
+       [](auto& o, auto&) { o.failInitialization = InitializationFailureReason::NoProductsAvailable; },
+       InitializationFailureReason::NoProductsAvailable},
+      {"forced app not known",
+       {kCoins1},
+       [](auto& o, auto&) { o.failInitialization = InitializationFailureReason::AppNotKnown; },
+       InitializationFailureReason::AppNotKnown},
+      {"nothing registered", {}, [](auto&, auto&) {}, InitializationFailureReason::NoProductsAvailable},
+      {"nothing registered is sold",
+       {"com.example.nothing"},
+       [](auto&, auto&) {},
+       InitializationFailureReason::NoProductsAvailable},
+      {"catalogue missing",
+       {kCoins1},
+       [](auto& o, auto&) { o.catalogue = "store/no_such_catalogue"; },
+       InitializationFailureReason::PurchasingUnavailable},
+      {"ledger folder is a file",
+       {kCoins1},
+       [](auto& o, const std::filesystem::path& dir) {
          o.folder = dir / "blocked";
          std::ofstream(o.folder) << "x";
-       }, InitializationFailureReason::PurchasingUnavailable},
-      {"ledger file is a folder", {kCoins1}, [](auto&, const std::filesystem::path& dir) {
+       },
+       InitializationFailureReason::PurchasingUnavailable},
+      {"ledger file is a folder",
+       {kCoins1},
+       [](auto&, const std::filesystem::path& dir) {
          std::filesystem::create_directories(dir / PurchaseLedger::kFileName);
-       }, InitializationFailureReason::PurchasingUnavailable},
+       },
+       InitializationFailureReason::PurchasingUnavailable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,7 +180,8 @@ TEST_F(StoreTest, WithoutAServiceInitialisationFailsAtOnce) {
   RecordingListener l;
   ASSERT_EQ(PurchasingService::Instance(), nullptr);
   InitializePurchasing(l, StoreConfiguration::Standard().AddProduct(kCoins1, ProductType::Consumable));
-  EXPECT_EQ(l.initFailures, std::vector<InitializationFailureReason>{InitializationFailureReason::PurchasingUnavailable});
+  EXPECT_EQ(l.initFailures,
+            std::vector<InitializationFailureReason>{InitializationFailureReason::PurchasingUnavailable});
 }
 
 TEST_F(StoreTest, TheStandardConfigurationUsesTheInstalledService) {
@@ -189,7 +203,8 @@ TEST_F(StoreTest, ASecondGameOnTheSameLedgerIsRefusedUntilTheFirstStops) {
   LogCapture log;
   InitializePurchasing(other, StoreConfiguration(&second).AddProduct(kCoins1, ProductType::Consumable));
   Frame();
-  EXPECT_EQ(other.initFailures, std::vector<InitializationFailureReason>{InitializationFailureReason::PurchasingUnavailable});
+  EXPECT_EQ(other.initFailures,
+            std::vector<InitializationFailureReason>{InitializationFailureReason::PurchasingUnavailable});
   EXPECT_TRUE(log.Has("another running game"));
 
   Stop();  // the first one goes; a retry now works

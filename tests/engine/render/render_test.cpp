@@ -42,7 +42,8 @@ TEST_F(SpriteTest, KnownCandiesAppearAtTheirPlacesInTheirColours) {
 
   for (const Case& c : cases) {
     const Color got = PixelAtWorld(c.at + Vec2{0.0f, -0.25f});
-    EXPECT_LE(ChannelDistance(got, c.expected), 48) << c.art << " drew " << Hex(got) << ", expected about " << Hex(c.expected);
+    EXPECT_LE(ChannelDistance(got, c.expected), 48)
+        << c.art << " drew " << Hex(got) << ", expected about " << Hex(c.expected);
   }
   // Away from the sprites only the background shows.
   EXPECT_EQ(PixelAtWorld({0.0f, 4.5f}), Color::Black());
@@ -167,8 +168,8 @@ TEST_F(SpriteTest, PivotScaleRotationAndFlipPlaceTheSprite) {
     Vec2 pivot;
     Vec2 scale;
     float rotation;
-    Vec2 covered;     // world points relative to the object that must be drawn
-    Vec2 uncovered;   // and one that must not
+    Vec2 covered;    // world points relative to the object that must be drawn
+    Vec2 uncovered;  // and one that must not
   };
   // A 2 x 0.5 bar at the origin.
   const Case cases[] = {
@@ -357,11 +358,11 @@ TEST(PainterClipTest, NestedClipsIntersectAndPopRestores) {
   p.FillRect({90, 90, 10, 10}, Color(0, 0, 1));
   p.PopClip();  // one too many: ignored
   p.EndFrame();
-  EXPECT_EQ(p.PixelAt(45, 45), Color(1, 0, 0));   // inside both
-  EXPECT_EQ(p.PixelAt(65, 65), Color::Black());   // inside the second only
-  EXPECT_EQ(p.PixelAt(20, 20), Color(0, 1, 0));   // the first again
-  EXPECT_EQ(p.PixelAt(5, 5), Color::Black());     // outside the first
-  EXPECT_EQ(p.PixelAt(95, 95), Color(0, 0, 1));   // no clip left
+  EXPECT_EQ(p.PixelAt(45, 45), Color(1, 0, 0));  // inside both
+  EXPECT_EQ(p.PixelAt(65, 65), Color::Black());  // inside the second only
+  EXPECT_EQ(p.PixelAt(20, 20), Color(0, 1, 0));  // the first again
+  EXPECT_EQ(p.PixelAt(5, 5), Color::Black());    // outside the first
+  EXPECT_EQ(p.PixelAt(95, 95), Color(0, 0, 1));  // no clip left
 }
 
 class OverlayTest : public render_test::RenderFixture {};

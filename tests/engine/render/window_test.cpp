@@ -109,8 +109,9 @@ TEST(GameWindowTest, OpensAWindowDrawsTheGalleryAndMatchesTheHeadlessPicture) {
 
 TEST(GameFlagsTest, HeadlessRunsNeedNoDisplayAndBadFlagsAreRefused) {
   const auto shot = TempPng("demo.png");
-  EXPECT_EQ(RunGame("--headless --after 0.5 --size 300x500 --seed 7 --safe-area 0,40,0,20 --screenshot '" + shot.string() + "'",
-                "env -u DISPLAY"),
+  EXPECT_EQ(RunGame("--headless --after 0.5 --size 300x500 --seed 7 --safe-area 0,40,0,20 --screenshot '" +
+                        shot.string() + "'",
+                    "env -u DISPLAY"),
             0);
   {
     const Picture p(shot);
@@ -121,8 +122,14 @@ TEST(GameFlagsTest, HeadlessRunsNeedNoDisplayAndBadFlagsAreRefused) {
   }
   std::filesystem::remove(shot);
 
-  const char* bad[] = {"--bogus", "--size 12", "--size 300by500", "--fps -1", "--after soon",
-                       "--safe-area 1,2,3", "--seed", "--scene NoSuchScene --headless --after 0",
+  const char* bad[] = {"--bogus",
+                       "--size 12",
+                       "--size 300by500",
+                       "--fps -1",
+                       "--after soon",
+                       "--safe-area 1,2,3",
+                       "--seed",
+                       "--scene NoSuchScene --headless --after 0",
                        "--resources /nonexistent/folder --headless --after 0"};
   for (const char* args : bad) EXPECT_EQ(RunGame(args, "env -u DISPLAY"), 2) << args;
   EXPECT_EQ(RunGame("--headless --after 0 --screenshot /nonexistent/dir/x.png", "env -u DISPLAY"), 1);
@@ -154,7 +161,8 @@ std::filesystem::path ResourcesWith(const std::filesystem::path& dir, const std:
     const fs::path name = e.path().filename();
     if (name == "Levels") {
       for (const auto& level : fs::directory_iterator(e.path()))
-        if (!changed(name / level.path().filename())) fs::create_symlink(level.path(), dir / name / level.path().filename());
+        if (!changed(name / level.path().filename()))
+          fs::create_symlink(level.path(), dir / name / level.path().filename());
     } else if (!changed(name)) {
       fs::create_symlink(e.path(), dir / name);
     }
@@ -180,10 +188,14 @@ TEST(GameFlagsTest, ScriptedRunsThatCannotWorkFailWithAReason) {
   const std::vector<Case> cases = {
       {"no such level", {}, "--level 999", "level 999 could not be loaded"},
       {"empty level file", {{"Levels/3.json", ""}}, "--level 3", "level 3 could not be loaded"},
-      {"invalid level file", {{"Levels/3.json", "{\"id\": 3, \"width\": 0}"}}, "--level 3",
+      {"invalid level file",
+       {{"Levels/3.json", "{\"id\": 3, \"width\": 0}"}},
+       "--level 3",
        "level 3 could not be loaded"},
       {"missing configuration", {{"game_configuration.json", nullptr}}, "", "the game configuration cannot be read"},
-      {"invalid configuration", {{"game_configuration.json", "{\"maxLives\": ["}}, "",
+      {"invalid configuration",
+       {{"game_configuration.json", "{\"maxLives\": ["}},
+       "",
        "the game configuration cannot be read"},
       {"empty resources folder", {}, "--resources 'EMPTY'", "the game configuration cannot be read"},
       {"data folder cannot be created", {}, "--data-dir 'BLOCKED'", "progress cannot be saved"},
@@ -195,7 +207,8 @@ TEST(GameFlagsTest, ScriptedRunsThatCannotWorkFailWithAReason) {
     std::string args = c.args;
     if (!c.resources.empty()) args += " --resources '" + ResourcesWith(dir / "res", c.resources).string() + "'";
     if (auto at = args.find("EMPTY"); at != std::string::npos) args.replace(at, 5, (root / "empty").string());
-    if (auto at = args.find("BLOCKED"); at != std::string::npos) args.replace(at, 7, (root / "blocker" / "data").string());
+    if (auto at = args.find("BLOCKED"); at != std::string::npos)
+      args.replace(at, 7, (root / "blocker" / "data").string());
     if (args.find("--data-dir") == std::string::npos) args += " --data-dir '" + (dir / "data").string() + "'";
     const fs::path log = dir / "log.txt";
     fs::create_directories(dir);

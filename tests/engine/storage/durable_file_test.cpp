@@ -28,7 +28,9 @@ std::string Read(const std::filesystem::path& path) {
   return out.str();
 }
 
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(DurableFileTest, ReplaceSwapsTheWholeFileAndLeavesNoTemporary) {
   TempFolder dir;

@@ -535,7 +535,8 @@ TEST_F(PreferenceStoreTest, HarmlessFilesOpenInPlace) {
       {"empty file", [](const auto&, const auto& f) { WriteAll(f, ""); }},
       {"database with only other tables",
        [](const auto&, const auto& f) { RawExec(f, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');"); }},
-      {"stale shared-memory file", [](const auto& d, const auto& f) {
+      {"stale shared-memory file",
+       [](const auto& d, const auto& f) {
          MakeRealDatabase(d);
          WriteAll(f.string() + "-shm", std::string(32768, 'z'));
        }},

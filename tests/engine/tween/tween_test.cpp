@@ -88,47 +88,100 @@ struct KindCase {
 std::vector<float> V(Vec2 v) { return {v.x, v.y}; }
 
 const KindCase kKinds[] = {
-    {"Move", [](Ctx& c) { return Tweens::Move(c.obj, {14, 6}, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->Position()); }, {13, 4}, {14, 6}},
-    {"LocalMove", [](Ctx& c) { return Tweens::LocalMove(c.obj, {3, 5}, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->LocalPosition()); }, {2, 3}, {3, 5}},
-    {"MoveX", [](Ctx& c) { return Tweens::MoveX(c.obj, 16, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->Position()); }, {14, 2}, {16, 2}},
-    {"MoveY", [](Ctx& c) { return Tweens::MoveY(c.obj, -2, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->Position()); }, {12, 0}, {12, -2}},
-    {"LocalMoveX", [](Ctx& c) { return Tweens::LocalMoveX(c.obj, 3, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->LocalPosition()); }, {2, 1}, {3, 1}},
-    {"LocalMoveY", [](Ctx& c) { return Tweens::LocalMoveY(c.obj, -1, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->LocalPosition()); }, {1, 0}, {1, -1}},
-    {"ScaleUniform", [](Ctx& c) { return Tweens::Scale(c.obj, 2.0f, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->LocalScale()); }, {1.5f, 1.5f}, {2, 2}},
-    {"ScaleVector", [](Ctx& c) { return Tweens::Scale(c.obj, Vec2{2, 3}, 0.5f); },
-     [](const Ctx& c) { return V(c.obj->LocalScale()); }, {1.5f, 2}, {2, 3}},
-    {"RotateWorld", [](Ctx& c) { return Tweens::Rotate(c.obj, 100, 0.5f); },
-     [](const Ctx& c) { return std::vector<float>{c.obj->Rotation(), c.obj->LocalRotation()}; }, {55, 45}, {100, 90}},
-    {"RotateLocal", [](Ctx& c) { return Tweens::LocalRotate(c.obj, 90, 0.5f); },
-     [](const Ctx& c) { return std::vector<float>{c.obj->LocalRotation()}; }, {45}, {90}},
-    {"Fade", [](Ctx& c) { return Tweens::Fade(c.alpha, c.obj, 0.0f, 0.5f); },
-     [](const Ctx& c) { return std::vector<float>{c.alpha->alpha}; }, {0.5f}, {0}},
+    {"Move",
+     [](Ctx& c) {
+       return Tweens::Move(c.obj, {14, 6}, 0.5f);
+     },
+     [](const Ctx& c) { return V(c.obj->Position()); },
+     {13, 4},
+     {14, 6}},
+    {"LocalMove",
+     [](Ctx& c) {
+       return Tweens::LocalMove(c.obj, {3, 5}, 0.5f);
+     },
+     [](const Ctx& c) { return V(c.obj->LocalPosition()); },
+     {2, 3},
+     {3, 5}},
+    {"MoveX",
+     [](Ctx& c) { return Tweens::MoveX(c.obj, 16, 0.5f); },
+     [](const Ctx& c) { return V(c.obj->Position()); },
+     {14, 2},
+     {16, 2}},
+    {"MoveY",
+     [](Ctx& c) { return Tweens::MoveY(c.obj, -2, 0.5f); },
+     [](const Ctx& c) { return V(c.obj->Position()); },
+     {12, 0},
+     {12, -2}},
+    {"LocalMoveX",
+     [](Ctx& c) { return Tweens::LocalMoveX(c.obj, 3, 0.5f); },
+     [](const Ctx& c) { return V(c.obj->LocalPosition()); },
+     {2, 1},
+     {3, 1}},
+    {"LocalMoveY",
+     [](Ctx& c) { return Tweens::LocalMoveY(c.obj, -1, 0.5f); },
+     [](const Ctx& c) { return V(c.obj->LocalPosition()); },
+     {1, 0},
+     {1, -1}},
+    {"ScaleUniform",
+     [](Ctx& c) { return Tweens::Scale(c.obj, 2.0f, 0.5f); },
+     [](const Ctx& c) { return V(c.obj->LocalScale()); },
+     {1.5f, 1.5f},
+     {2, 2}},
+    {"ScaleVector",
+     [](Ctx& c) {
+       return Tweens::Scale(c.obj, Vec2{2, 3}, 0.5f);
+     },
+     [](const Ctx& c) { return V(c.obj->LocalScale()); },
+     {1.5f, 2},
+     {2, 3}},
+    {"RotateWorld",
+     [](Ctx& c) { return Tweens::Rotate(c.obj, 100, 0.5f); },
+     [](const Ctx& c) {
+       return std::vector<float>{c.obj->Rotation(), c.obj->LocalRotation()};
+     },
+     {55, 45},
+     {100, 90}},
+    {"RotateLocal",
+     [](Ctx& c) { return Tweens::LocalRotate(c.obj, 90, 0.5f); },
+     [](const Ctx& c) { return std::vector<float>{c.obj->LocalRotation()}; },
+     {45},
+     {90}},
+    {"Fade",
+     [](Ctx& c) { return Tweens::Fade(c.alpha, c.obj, 0.0f, 0.5f); },
+     [](const Ctx& c) { return std::vector<float>{c.alpha->alpha}; },
+     {0.5f},
+     {0}},
     {"Float",
      [](Ctx& c) {
-       return Tweens::Float(c.obj->Handle(), [&c] { return c.value; }, [&c](float v) { c.value = v; }, 4.0f, 0.5f);
+       return Tweens::Float(
+           c.obj->Handle(), [&c] { return c.value; }, [&c](float v) { c.value = v; }, 4.0f, 0.5f);
      },
-     [](const Ctx& c) { return std::vector<float>{c.value}; }, {3}, {4}},
+     [](const Ctx& c) { return std::vector<float>{c.value}; },
+     {3},
+     {4}},
     {"Vector",
      [](Ctx& c) {
-       return Tweens::Vector(c.obj->Handle(), [&c] { return c.vec; }, [&c](Vec2 v) { c.vec = v; }, {2, 4}, 0.5f);
+       return Tweens::Vector(
+           c.obj->Handle(), [&c] { return c.vec; }, [&c](Vec2 v) { c.vec = v; }, {2, 4}, 0.5f);
      },
-     [](const Ctx& c) { return V(c.vec); }, {1, 2}, {2, 4}},
+     [](const Ctx& c) { return V(c.vec); },
+     {1, 2},
+     {2, 4}},
     {"Colour",
      [](Ctx& c) {
-       return Tweens::Colour(c.obj->Handle(), [&c] { return c.colour; }, [&c](Color v) { c.colour = v; },
-                             Color::Clear(), 0.5f);
+       return Tweens::Colour(
+           c.obj->Handle(), [&c] { return c.colour; }, [&c](Color v) { c.colour = v; }, Color::Clear(), 0.5f);
      },
-     [](const Ctx& c) { return std::vector<float>{c.colour.r, c.colour.g, c.colour.b, c.colour.a}; },
-     {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 0}},
-    {"Value", [](Ctx& c) { return Tweens::Value(10.0f, 20.0f, 0.5f, [&c](float v) { c.value = v; }); },
-     [](const Ctx& c) { return std::vector<float>{c.value}; }, {15}, {20}},
+     [](const Ctx& c) {
+       return std::vector<float>{c.colour.r, c.colour.g, c.colour.b, c.colour.a};
+     },
+     {0.5f, 0.5f, 0.5f, 0.5f},
+     {0, 0, 0, 0}},
+    {"Value",
+     [](Ctx& c) { return Tweens::Value(10.0f, 20.0f, 0.5f, [&c](float v) { c.value = v; }); },
+     [](const Ctx& c) { return std::vector<float>{c.value}; },
+     {15},
+     {20}},
 };
 
 TEST_F(TweenTest, EveryKindIsHalfWayAtHalfTimeAndExactAtTheEnd) {
@@ -245,8 +298,9 @@ TEST_F(TweenTest, RelativeAndFrom) {
       {"From", [](SceneObject* o, float*) { return Tweens::LocalMoveX(o, 31.0f, 0.5f).From(); }, 30.0f, 1.0f},
       {"RelativeFrom", [](SceneObject* o, float*) { return Tweens::LocalMoveX(o, 30.0f, 0.5f).SetRelative().From(); },
        30.0f, 1.0f},
-      {"ValueFrom", [](SceneObject*, float* v) { return Tweens::Value(1.0f, 31.0f, 0.5f, [v](float x) { *v = x; }).From(); },
-       30.0f, 1.0f},
+      {"ValueFrom",
+       [](SceneObject*, float* v) { return Tweens::Value(1.0f, 31.0f, 0.5f, [v](float x) { *v = x; }).From(); }, 30.0f,
+       1.0f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -330,14 +384,14 @@ TEST_F(TweenTest, SequenceStepsFireOnTheirFrames) {
   auto note = [&](const char* what) { return [&events, this, what] { events.emplace_back(what, Frame()); }; };
 
   TweenHandle seq = Tweens::Sequence();
-  seq.Append(Tweens::LocalMove(a, {1, 0}, 0.5f).OnComplete(note("moveA")))       // 0 .. 0.5
-      .Join(Tweens::Scale(a, 2.0f, 0.25f).OnComplete(note("scaleA")))            // 0 .. 0.25
-      .AppendInterval(0.25f)                                                     // .. 0.75
-      .AppendCallback(note("callback"))                                          // 0.75
-      .Append(Tweens::LocalMove(b, {0, 1}, 0.25f).OnComplete(note("moveB")))     // 0.75 .. 1.0
-      .Insert(0.1f, Tweens::LocalRotate(b, 90, 0.1f).OnComplete(note("rotB")))   // 0.1 .. 0.2
-      .InsertCallback(0.3f, note("inserted"))                                    // 0.3
-      .PrependInterval(0.1f)                                                     // all 0.1 later
+  seq.Append(Tweens::LocalMove(a, {1, 0}, 0.5f).OnComplete(note("moveA")))      // 0 .. 0.5
+      .Join(Tweens::Scale(a, 2.0f, 0.25f).OnComplete(note("scaleA")))           // 0 .. 0.25
+      .AppendInterval(0.25f)                                                    // .. 0.75
+      .AppendCallback(note("callback"))                                         // 0.75
+      .Append(Tweens::LocalMove(b, {0, 1}, 0.25f).OnComplete(note("moveB")))    // 0.75 .. 1.0
+      .Insert(0.1f, Tweens::LocalRotate(b, 90, 0.1f).OnComplete(note("rotB")))  // 0.1 .. 0.2
+      .InsertCallback(0.3f, note("inserted"))                                   // 0.3
+      .PrependInterval(0.1f)                                                    // all 0.1 later
       .OnComplete(note("sequence"));
   EXPECT_NEAR(seq.Duration(), 1.1f, 1e-6f);
 
@@ -350,8 +404,7 @@ TEST_F(TweenTest, SequenceStepsFireOnTheirFrames) {
   hw.RunFrames(40);
 
   const std::vector<std::pair<std::string, std::int64_t>> expected = {
-      {"rotB", 18}, {"scaleA", 21}, {"inserted", 24}, {"moveA", 36},
-      {"callback", 51}, {"moveB", 66}, {"sequence", 66},
+      {"rotB", 18}, {"scaleA", 21}, {"inserted", 24}, {"moveA", 36}, {"callback", 51}, {"moveB", 66}, {"sequence", 66},
   };
   EXPECT_EQ(events, expected);
   ExpectNear(b->LocalPosition(), {0, 1}, "b arrived");
@@ -419,8 +472,8 @@ TEST_F(TweenTest, SequenceGrowsFromItsOwnCallback) {
   SceneObject* o = Make();
   int completed = 0;
   TweenHandle seq = Tweens::Sequence();
-  seq.AppendInterval(0.25f)
-      .AppendCallback([&] { seq.Append(Tweens::LocalMoveX(o, 2.0f, 0.5f)).AppendCallback([&] { ++completed; }); });
+  seq.AppendInterval(0.25f).AppendCallback(
+      [&] { seq.Append(Tweens::LocalMoveX(o, 2.0f, 0.5f)).AppendCallback([&] { ++completed; }); });
   hw.RunFrames(15 + 15);
   EXPECT_NEAR(o->LocalPosition().x, 1.0f, 1e-4f);
   EXPECT_TRUE(seq.IsActive());
@@ -440,7 +493,7 @@ TEST_F(TweenTest, SequenceRefusesWhatItCannotOwn) {
   TweenHandle other = Tweens::Sequence();
   TweenHandle owned = Tweens::LocalMoveY(o, 1.0f, 0.1f);
   seq.Append(owned);
-  other.Append(owned);  // already owned
+  other.Append(owned);                                      // already owned
   running.Append(Tweens::Value(0, 1, 0.1f, [](float) {}));  // not a sequence
   EXPECT_NEAR(seq.Duration(), 0.3f, 1e-6f);
   EXPECT_NEAR(other.Duration(), 0.0f, 1e-6f);
@@ -586,7 +639,8 @@ TEST_F(TweenTest, DestroyedTargetsEndSilently) {
   std::vector<TweenHandle> dying = {
       Tweens::LocalMoveX(mover, 1.0f, 0.5f).OnComplete(count).OnKill(count),
       Tweens::Fade(alpha, fader, 0.0f, 0.5f).OnComplete(count).OnKill(count),
-      Tweens::Float(valued->Handle(), [&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.5f)
+      Tweens::Float(
+          valued->Handle(), [&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.5f)
           .OnComplete(count)
           .OnKill(count),
       Tweens::Fade(lonelyAlpha, keeper, 0.0f, 0.5f).OnComplete(count),  // its component goes alone
@@ -641,8 +695,10 @@ TEST_F(TweenTest, CallbacksMayKillAndCreateTweensWhileTheyAreStepped) {
   int dUpdates = 0;
   TweenHandle d = Tweens::Value(0, 1, 0.5f, [](float) {});
   d.OnUpdate([&] {
-    if (++dUpdates == 5) d.Kill();
-  }).OnComplete([&] { log.push_back("d"); }).OnKill([&] { log.push_back("d killed"); });
+     if (++dUpdates == 5) d.Kill();
+   })
+      .OnComplete([&] { log.push_back("d"); })
+      .OnKill([&] { log.push_back("d killed"); });
 
   TweenHandle e = Tweens::Value(0, 1, 0.5f, [](float) {});
   e.OnUpdate([&] { e.Complete(); }).OnComplete([&] {
@@ -753,7 +809,9 @@ TEST_F(TweenTest, RefusedTweensGiveNullHandles) {
   EXPECT_TRUE(Tweens::Move(nullptr, {1, 1}, 0.5f).IsNull());
   EXPECT_TRUE(Tweens::Fade(nullptr, Make(), 0.0f, 0.5f).IsNull());
   EXPECT_TRUE(Tweens::Value(0, 1, 0.5f, nullptr).IsNull());
-  EXPECT_TRUE(Tweens::Float({}, nullptr, [](float) {}, 1, 0.5f).IsNull());
+  EXPECT_TRUE(Tweens::Float(
+                  {}, nullptr, [](float) {}, 1, 0.5f)
+                  .IsNull());
   EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 

@@ -17,7 +17,7 @@ TEST_F(RoutingTest, TheTopmostElementWins) {
   int a = 0, b = 0;
   MakeButton(Root(), "A", {100, 100, 400, 400}, a);
   MakeButton(Root(), "B", {300, 300, 400, 400}, b);  // later sibling: drawn on top
-  Tap({400, 400});  // where they overlap
+  Tap({400, 400});                                   // where they overlap
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
   Tap({150, 150});  // A alone

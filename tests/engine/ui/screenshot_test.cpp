@@ -115,9 +115,9 @@ TEST_F(ScreenshotTest, APopupDrawsWhereItsLayoutSays) {
     t->alignment = TextAlign::Left;
   }
 
-  Text* para = Label(p, "Para", {100, 830, 700, 120},
-                     "Wrapped text keeps to its rectangle, line after line, inside the panel.", 36,
-                     Color::FromHex(0x4a3a78));
+  Text* para =
+      Label(p, "Para", {100, 830, 700, 120}, "Wrapped text keeps to its rectangle, line after line, inside the panel.",
+            36, Color::FromHex(0x4a3a78));
   para->wrap = true;
 
   Image* ok = Art(p, "Ok", {250, 970, 400, 100}, "art/ui/button_green.svg");

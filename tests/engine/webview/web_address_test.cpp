@@ -36,17 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
         // a custom scheme keeps its empty path distinct from "/"
         SameCase{"quillmoor.demo://callback", "quillmoor.demo://callback/", false},
         // an empty query or fragment differs from none
-        SameCase{"https://a/x?", "https://a/x", false},
-        SameCase{"https://a/x#", "https://a/x", false},
+        SameCase{"https://a/x?", "https://a/x", false}, SameCase{"https://a/x#", "https://a/x", false},
         SameCase{"https://a/x#top", "https://a/x#top", true},
         // user info is compared, ports after IPv6 literals are found
-        SameCase{"https://u@a/", "https://a/", false},
-        SameCase{"http://[::1]:80/", "http://[::1]/", true},
+        SameCase{"https://u@a/", "https://a/", false}, SameCase{"http://[::1]:80/", "http://[::1]/", true},
         SameCase{"http://[::1]:81/", "http://[::1]/", false},
         // not addresses: plain text comparison
-        SameCase{"", "", true},
-        SameCase{"callback", "CALLBACK", false},
-        SameCase{"1http://a/", "1http://a/", true}));
+        SameCase{"", "", true}, SameCase{"callback", "CALLBACK", false}, SameCase{"1http://a/", "1http://a/", true}));
 
 TEST(WebAddress, SplitsTheParts) {
   const auto a = engine::WebAddress::Parse("HTTPS://user@Id.Example:8443/cb?code=1#f");

@@ -127,7 +127,8 @@ void RunRedirectToCustomScheme() {
   second->SetFrame({0, 0, 200, 200});
   second->Load(refused);
   second->Show();
-  ASSERT_TRUE(PumpUntil(backend, [&] { return !secondErrors.empty(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(PumpUntil(
+      backend, [&] { return !secondErrors.empty(); }, std::chrono::seconds(20)));
   EXPECT_TRUE(secondErrors.front().starts_with(refused + " ")) << secondErrors.front();
   EXPECT_GT(secondErrors.front().size(), refused.size() + 3) << "no code or description: " << secondErrors.front();
   second.reset();

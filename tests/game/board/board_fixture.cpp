@@ -53,7 +53,7 @@ std::shared_ptr<LevelTile> TileOf(const std::string& token) {
     tile = special;
   } else if (kind == "M" || kind == "C" || kind == "U") {
     auto block = std::make_shared<SpecialBlockTile>();
-    block->type = kind == "M" ? SpecialBlockType::Marshmallow
+    block->type = kind == "M"   ? SpecialBlockType::Marshmallow
                   : kind == "C" ? SpecialBlockType::Chocolate
                                 : SpecialBlockType::Unbreakable;
     tile = block;
@@ -91,7 +91,8 @@ std::string TokenOf(const engine::SceneObject* object) {
   if (const auto* wrapped = object->GetComponent<WrappedCandy>()) {
     return std::string(1, kLetters[static_cast<int>(wrapped->color)]) + "+";
   }
-  if (const auto* candy = object->GetComponent<Candy>()) return std::string(1, kLetters[static_cast<int>(candy->color)]);
+  if (const auto* candy = object->GetComponent<Candy>())
+    return std::string(1, kLetters[static_cast<int>(candy->color)]);
   if (object->GetComponent<ColorBomb>() != nullptr) return "*";
   if (const auto* block = object->GetComponent<SpecialBlock>()) {
     return block->type == SpecialBlockType::Marshmallow ? "M" : block->type == SpecialBlockType::Chocolate ? "C" : "U";

@@ -40,24 +40,25 @@ TEST_P(EffectTest, TapUsesTheBoosterOnTheTile) {
   EXPECT_EQ(successMoves, 0) << "a booster costs no move";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boosters, EffectTest,
-    ::testing::Values(
-        Effect{"LollipopTakesOneCandy", BoosterType::Lollipop, "b g y\nr g b\ny b g", 1, 1, "b g y\nr . b\ny b g"},
-        Effect{"LollipopOnStripedClearsItsLine", BoosterType::Lollipop, "b g y\nr- g b\ny b g", 0, 1,
-               "b g y\n. . .\ny b g"},
-        Effect{"ColorBombBoosterLeavesAColourBomb", BoosterType::ColorBomb, "b g y\nr g b\ny b g", 1, 1,
-               "b g y\nr * b\ny b g"},
-        Effect{"ColorBombBoosterOnStripedFiresTheLineFirst", BoosterType::ColorBomb, "b g y\nr- g b\ny b g", 0, 1,
-               "b g y\n* . .\ny b g"},
-        Effect{"BombInTheCornerTakesTheFourCellsThatExist", BoosterType::Bomb, "b g y o\nr g b p\ny b g o", 0, 0,
-               ". . y o\n. . b p\ny b g o"},
-        Effect{"BombInTheOppositeCorner", BoosterType::Bomb, "b g y o\nr g b p\ny b g o", 3, 2,
-               "b g y o\nr g . .\ny b . ."},
-        Effect{"BombSetsOffTheSpecialCandiesInItsSquare", BoosterType::Bomb, "b g y o\nr g| b p\ny b g o\no p b y",
-               2, 1, "b . . .\nr . . .\ny . . .\no . b y"},
-        Effect{"BombLeavesUnbreakableBlocks", BoosterType::Bomb, "U g y\nr g b\ny b g", 1, 1, "U . .\n. . .\n. . ."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boosters, EffectTest,
+                         ::testing::Values(Effect{"LollipopTakesOneCandy", BoosterType::Lollipop, "b g y\nr g b\ny b g",
+                                                  1, 1, "b g y\nr . b\ny b g"},
+                                           Effect{"LollipopOnStripedClearsItsLine", BoosterType::Lollipop,
+                                                  "b g y\nr- g b\ny b g", 0, 1, "b g y\n. . .\ny b g"},
+                                           Effect{"ColorBombBoosterLeavesAColourBomb", BoosterType::ColorBomb,
+                                                  "b g y\nr g b\ny b g", 1, 1, "b g y\nr * b\ny b g"},
+                                           Effect{"ColorBombBoosterOnStripedFiresTheLineFirst", BoosterType::ColorBomb,
+                                                  "b g y\nr- g b\ny b g", 0, 1, "b g y\n* . .\ny b g"},
+                                           Effect{"BombInTheCornerTakesTheFourCellsThatExist", BoosterType::Bomb,
+                                                  "b g y o\nr g b p\ny b g o", 0, 0, ". . y o\n. . b p\ny b g o"},
+                                           Effect{"BombInTheOppositeCorner", BoosterType::Bomb,
+                                                  "b g y o\nr g b p\ny b g o", 3, 2, "b g y o\nr g . .\ny b . ."},
+                                           Effect{"BombSetsOffTheSpecialCandiesInItsSquare", BoosterType::Bomb,
+                                                  "b g y o\nr g| b p\ny b g o\no p b y", 2, 1,
+                                                  "b . . .\nr . . .\ny . . .\no . b y"},
+                                           Effect{"BombLeavesUnbreakableBlocks", BoosterType::Bomb,
+                                                  "U g y\nr g b\ny b g", 1, 1, "U . .\n. . .\n. . ."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Ignored {
   const char* name;

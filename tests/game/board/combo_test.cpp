@@ -78,16 +78,14 @@ TEST_P(DetectorTest, PairGivesItsCombo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, DetectorTest,
-                         ::testing::Values(Detect{"*", "*", "TwoColorBomb"}, Detect{"*", "r+", "ColorBombWithWrapped"},
-                                           Detect{"r+", "*", "ColorBombWithWrapped"},
-                                           Detect{"*", "r-", "ColorBombWithStriped"},
-                                           Detect{"g|", "*", "ColorBombWithStriped"},
-                                           Detect{"*", "r", "ColorBombWithCandy"}, Detect{"r+", "g+", "TwoWrapped"},
-                                           Detect{"r+", "g|", "WrappedWithStriped"},
-                                           Detect{"r-", "b+", "WrappedWithStriped"}, Detect{"r-", "g|", "TwoStriped"},
-                                           Detect{"r", "g", ""}, Detect{"*", "K", ""}, Detect{"r-", "g", ""},
-                                           Detect{"r+", "g", ""}, Detect{"*", "M", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, DetectorTest,
+    ::testing::Values(Detect{"*", "*", "TwoColorBomb"}, Detect{"*", "r+", "ColorBombWithWrapped"},
+                      Detect{"r+", "*", "ColorBombWithWrapped"}, Detect{"*", "r-", "ColorBombWithStriped"},
+                      Detect{"g|", "*", "ColorBombWithStriped"}, Detect{"*", "r", "ColorBombWithCandy"},
+                      Detect{"r+", "g+", "TwoWrapped"}, Detect{"r+", "g|", "WrappedWithStriped"},
+                      Detect{"r-", "b+", "WrappedWithStriped"}, Detect{"r-", "g|", "TwoStriped"}, Detect{"r", "g", ""},
+                      Detect{"*", "K", ""}, Detect{"r-", "g", ""}, Detect{"r+", "g", ""}, Detect{"*", "M", ""}));
 
 struct ComboCase {
   const char* name;
@@ -148,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         ComboCase{"TwoVerticalStripedTakeThreeColumns", "r| g| b y\ny b y g\nb y g b", 0, 0, 1, 0,
                   ". . . y\n. . . g\n. . . b", "LineVerticalHorizontal", 90},
         // The crossing cell counts once: five cells.
-        ComboCase{"HorizontalAndVerticalStripedCrossOnce", "r- g| b\ng b y\nb y g", 0, 0, 1, 0,
-                  ". . .\ng . y\nb . g", "LineVerticalHorizontal", 50}),
+        ComboCase{"HorizontalAndVerticalStripedCrossOnce", "r- g| b\ng b y\nb y g", 0, 0, 1, 0, ". . .\ng . y\nb . g",
+                  "LineVerticalHorizontal", 50}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Generating {

@@ -146,8 +146,8 @@ TEST_F(ConstructionTest, ElementLayersLieOnTheirCells) {
     int x, y;
     int order;
   };
-  const Case cases[] = {{&board.honeys, 0, 0, -1}, {&board.ices, 1, 0, 1}, {&board.syrups1, 2, 0, -1},
-                        {&board.syrups2, 0, 1, -1}};
+  const Case cases[] = {
+      {&board.honeys, 0, 0, -1}, {&board.ices, 1, 0, 1}, {&board.syrups1, 2, 0, -1}, {&board.syrups2, 0, 1, -1}};
   for (const Case& c : cases) {
     engine::SceneObject* element = at(*c.list, c.x, c.y);
     ASSERT_NE(element, nullptr) << c.x << "," << c.y;
@@ -194,10 +194,9 @@ TEST_F(ConstructionTest, CallsToTheSceneWhileBuilding) {
   level->availableBoosters = {{BoosterType::Bomb, true}, {BoosterType::Switch, false}};
   scene.board->gameState.score = 777;
   scene.Build(level);
-  EXPECT_THAT(scene.recorder->calls,
-              ElementsAre("SetData 2", "SetLimitType Time", "SetLimit 90", "SetGoals 1 reset",
-                          "InitializeProgressBar 100 200 300", "SetScore 0", "SetProgressBar 0", "SlotReset",
-                          "SlotInit"));
+  EXPECT_THAT(scene.recorder->calls, ElementsAre("SetData 2", "SetLimitType Time", "SetLimit 90", "SetGoals 1 reset",
+                                                 "InitializeProgressBar 100 200 300", "SetScore 0", "SetProgressBar 0",
+                                                 "SlotReset", "SlotInit"));
   EXPECT_EQ(scene.board->currentLimit, 90);
   EXPECT_EQ(scene.board->gameState.score, 0);
 }
@@ -210,8 +209,7 @@ TEST_F(ConstructionTest, InputLockRaisesOnlyOnChange) {
   scene.board->SetInputLocked(true);
   scene.board->SetInputLocked(false);
   EXPECT_EQ(raised, (std::vector<bool>{true, false}));
-  EXPECT_THAT(scene.recorder->calls,
-              ElementsAre("SetShowButtonsInteractive false", "SetShowButtonsInteractive true"));
+  EXPECT_THAT(scene.recorder->calls, ElementsAre("SetShowButtonsInteractive false", "SetShowButtonsInteractive true"));
 }
 
 TEST_F(ConstructionTest, EntriesWithoutATile) {
@@ -255,8 +253,8 @@ TEST_F(ConstructionTest, SpecialCreatorsPlaceStoreAndSparkle) {
 // --- random candies ------------------------------------------------------------
 
 // The colours a random cell takes over many seeds.
-std::set<CandyColor> ColoursAt(BoardScene& scene, std::string_view grid, const std::vector<CandyColor>& colors,
-                               int x, int y) {
+std::set<CandyColor> ColoursAt(BoardScene& scene, std::string_view grid, const std::vector<CandyColor>& colors, int x,
+                               int y) {
   std::set<CandyColor> seen;
   for (std::uint64_t seed = 1; seed <= 120; ++seed) {
     engine::Random::Seed(seed);
@@ -280,42 +278,54 @@ TEST_F(ConstructionTest, RandomCandyAvoidsTheLinesOfItsLeftAndUpperPairs) {
     std::set<CandyColor> expected;
   };
   const Case cases[] = {
-      {"left and upper pairs of one colour exclude it once", R"(
+      {"left and upper pairs of one colour exclude it once",
+       R"(
          g y r
          b o r
          r r ?
        )",
-       rgb, {CandyColor::Green, CandyColor::Blue}},
-      {"two colours excluded", R"(
+       rgb,
+       {CandyColor::Green, CandyColor::Blue}},
+      {"two colours excluded",
+       R"(
          g y g
          b o g
          r r ?
        )",
-       rgb, {CandyColor::Blue}},
-      {"a pair outside the colours excludes nothing", R"(
+       rgb,
+       {CandyColor::Blue}},
+      {"a pair outside the colours excludes nothing",
+       R"(
          g y b
          b o y
          p p ?
        )",
-       rgb, {CandyColor::Red, CandyColor::Green, CandyColor::Blue}},
-      {"a striped and a plain candy of one colour are a pair", R"(
+       rgb,
+       {CandyColor::Red, CandyColor::Green, CandyColor::Blue}},
+      {"a striped and a plain candy of one colour are a pair",
+       R"(
          y y y
          b o g
          r| r ?
        )",
-       rgb, {CandyColor::Green, CandyColor::Blue}},
-      {"a colour bomb is no pair", R"(
+       rgb,
+       {CandyColor::Green, CandyColor::Blue}},
+      {"a colour bomb is no pair",
+       R"(
          y y y
          b o g
          * * ?
        )",
-       rgb, {CandyColor::Red, CandyColor::Green, CandyColor::Blue}},
-      {"every colour excluded: one of them all the same", R"(
+       rgb,
+       {CandyColor::Red, CandyColor::Green, CandyColor::Blue}},
+      {"every colour excluded: one of them all the same",
+       R"(
          y y r
          b o r
          g g ?
        )",
-       {CandyColor::Red, CandyColor::Green}, {CandyColor::Red, CandyColor::Green}},
+       {CandyColor::Red, CandyColor::Green},
+       {CandyColor::Red, CandyColor::Green}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ColoursAt(scene, c.grid, c.colors, 2, 2), c.expected) << c.name;

@@ -27,7 +27,9 @@ std::vector<std::string> Describe(const GameBoard& board, const std::vector<Matc
 
 class DetectionTest : public ::testing::Test {
  protected:
-  std::vector<std::string> Run(const MatchDetector& detector) { return Describe(*scene.board, detector.DetectMatches(*scene.board)); }
+  std::vector<std::string> Run(const MatchDetector& detector) {
+    return Describe(*scene.board, detector.DetectMatches(*scene.board));
+  }
   std::vector<std::string> Lines() {
     auto h = Run(*scene.board->horizontalMatchDetector);
     auto v = Run(*scene.board->verticalMatchDetector);
@@ -45,8 +47,7 @@ TEST_F(DetectionTest, RunOfSevenIsOneHorizontalMatch) {
     g r r r r r r r
     b y g b y g b y
   )");
-  EXPECT_THAT(Run(*scene.board->horizontalMatchDetector),
-              ElementsAre("Horizontal: 1,0 2,0 3,0 4,0 5,0 6,0 7,0"));
+  EXPECT_THAT(Run(*scene.board->horizontalMatchDetector), ElementsAre("Horizontal: 1,0 2,0 3,0 4,0 5,0 6,0 7,0"));
   EXPECT_THAT(Run(*scene.board->verticalMatchDetector), IsEmpty());
 }
 
@@ -94,28 +95,32 @@ TEST_F(DetectionTest, TShapePatterns) {
   };
   const Case cases[] = {
       // D: bar along the top row, stem down, anchor at the bar's middle.
-      {"D on the top row", R"(
+      {"D on the top row",
+       R"(
          r r r g
          b r g b
          g r b g
        )",
        {"TShaped: 1,0 0,0 2,0 1,1 1,2"}},
       // A: bar down column x, stem to the right, extended to the right.
-      {"A with a long stem", R"(
+      {"A with a long stem",
+       R"(
          r g b g
          r r r r
          r b g b
        )",
        {"TShaped: 0,1 1,1 2,1 0,0 0,2 3,1"}},
       // B: bar down column x + 2, stem to the left.
-      {"B", R"(
+      {"B",
+       R"(
          g b r g
          r r r b
          b g r g
        )",
        {"TShaped: 0,1 1,1 2,1 2,0 2,2"}},
       // C: stem upwards; the bar's ends grow left and right.
-      {"C with a long bar", R"(
+      {"C with a long bar",
+       R"(
          g r b g g
          b r g b b
          r r r r g
@@ -123,14 +128,16 @@ TEST_F(DetectionTest, TShapePatterns) {
        {"TShaped: 1,2 0,2 2,2 1,1 1,0 3,2"}},
       // The same T as D, but with its bar centred on the second-to-last column:
       // the anchor lies in the last two columns and is never tried.
-      {"D too far right", R"(
+      {"D too far right",
+       R"(
          g r r r
          b g r b
          g b r g
        )",
        {}},
       // A plus crossing in its middles needs no arm of two: not a T.
-      {"plus", R"(
+      {"plus",
+       R"(
          g r g
          r r r
          g r g
@@ -152,38 +159,44 @@ TEST_F(DetectionTest, LShapePatterns) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"1: right and down", R"(
+      {"1: right and down",
+       R"(
          r r r g
          r g b b
          r b g g
        )",
        {"LShaped: 0,0 1,0 2,0 0,1 0,2"}},
-      {"2: right and up", R"(
+      {"2: right and up",
+       R"(
          r g b g
          r b g b
          r r r g
        )",
        {"LShaped: 0,2 1,2 2,2 0,1 0,0"}},
-      {"3: left and down, anchor at the corner", R"(
+      {"3: left and down, anchor at the corner",
+       R"(
          g r r r
          b g b r
          g b g r
        )",
        {}},  // the corner lies in the last column: never an anchor
-      {"3: left and down", R"(
+      {"3: left and down",
+       R"(
          r r r g b
          g b r b g
          b g r g b
        )",
        {"LShaped: 2,0 1,0 0,0 2,1 2,2"}},
-      {"4: left and up", R"(
+      {"4: left and up",
+       R"(
          b g r g b
          g b r b g
          r r r g b
        )",
        {"LShaped: 2,2 1,2 0,2 2,1 2,0"}},
       // Both arms four long, corner included: one match of seven tiles.
-      {"arms of four", R"(
+      {"arms of four",
+       R"(
          r r r r g
          r g b g b
          r b g b g
@@ -221,16 +234,14 @@ TEST_F(DetectionTest, HasMatchAndItsHalves) {
     bool horizontal, vertical;
   };
   const Case cases[] = {
-      {2, 0, true, false},   // two of its colour to the left
-      {0, 0, true, false},   // two to the right
-      {1, 2, false, true},   // in the middle of a column of three
-      {1, 1, false, true},
-      {3, 0, false, false},
-      {2, 2, false, false},  // colour bomb
-      {3, 2, false, false},  // block
-      {2, 3, false, false},  // empty cell
-      {3, 3, false, false},  // collectable
-      {-1, 0, false, false}, // outside
+      {2, 0, true, false},                                                // two of its colour to the left
+      {0, 0, true, false},                                                // two to the right
+      {1, 2, false, true},                                                // in the middle of a column of three
+      {1, 1, false, true},   {3, 0, false, false}, {2, 2, false, false},  // colour bomb
+      {3, 2, false, false},                                               // block
+      {2, 3, false, false},                                               // empty cell
+      {3, 3, false, false},                                               // collectable
+      {-1, 0, false, false},                                              // outside
       {4, 0, false, false},
   };
   for (const Case& c : cases) {

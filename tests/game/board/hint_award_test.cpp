@@ -60,8 +60,8 @@ TEST_F(HintTest, HintFollowsTheEndOfACascade) {
   Drag(1, 0, 0, 0);
   ASSERT_TRUE(Settle());
   const double settled = engine::Time::TimeSinceStart();
-  ASSERT_TRUE(scene.headless.RunUntil([this] { return !board().suggestedMatch.empty() || OpenPopup<RegenLevelPopup>(); },
-                                      10.0));
+  ASSERT_TRUE(scene.headless.RunUntil(
+      [this] { return !board().suggestedMatch.empty() || OpenPopup<RegenLevelPopup>(); }, 10.0));
   EXPECT_NEAR(engine::Time::TimeSinceStart() - settled, 5.0, 0.05);
 }
 
@@ -115,18 +115,17 @@ TEST_P(ColourBombHintTest, WithoutSwapsTheColourBombAndANeighbourAreHinted) {
   EXPECT_EQ(OpenPopup<RegenLevelPopup>() != nullptr, c.cells.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Neighbours, ColourBombHintTest,
-    ::testing::Values(BombHint{"LeftFirst", "b * g\np o y", {{1, 0}, {0, 0}}},
-                      BombHint{"RightWithoutLeft", "* g b\np o y", {{0, 0}, {1, 0}}},
-                      BombHint{"AboveWithoutSides", "p g p\nU * U", {{1, 1}, {1, 0}}},
-                      BombHint{"BelowLast", "U * U\no p y", {{1, 0}, {1, 1}}},
-                      BombHint{"LeftmostColumnFirst", "b * g *\np o y b", {{1, 0}, {0, 0}}},
-                      BombHint{"NotOnHoney", "b *:h g\np o y", {}},
-                      BombHint{"NotOnIce", "b *:i g\np o y", {}},
-                      BombHint{"NotOnSyrup", "b *:s g\np o y", {}},
-                      BombHint{"NoCandyNextToIt", "U * U\nM U M", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Neighbours, ColourBombHintTest,
+                         ::testing::Values(BombHint{"LeftFirst", "b * g\np o y", {{1, 0}, {0, 0}}},
+                                           BombHint{"RightWithoutLeft", "* g b\np o y", {{0, 0}, {1, 0}}},
+                                           BombHint{"AboveWithoutSides", "p g p\nU * U", {{1, 1}, {1, 0}}},
+                                           BombHint{"BelowLast", "U * U\no p y", {{1, 0}, {1, 1}}},
+                                           BombHint{"LeftmostColumnFirst", "b * g *\np o y b", {{1, 0}, {0, 0}}},
+                                           BombHint{"NotOnHoney", "b *:h g\np o y", {}},
+                                           BombHint{"NotOnIce", "b *:i g\np o y", {}},
+                                           BombHint{"NotOnSyrup", "b *:s g\np o y", {}},
+                                           BombHint{"NoCandyNextToIt", "U * U\nM U M", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HintTest, SwapsOnIceOrWithBlocksAreNoHint) {
   // The only swap needs the iced red: the colour bomb is hinted instead.
@@ -212,9 +211,9 @@ TEST_F(HintTest, HintComesFiveSecondsAfterTheRegeneration) {
 class AwardTest : public HintTest {
  protected:
   GameBoard& BuildForAward(AwardedSpecialCandyType type, int movesLeft) {
-    auto level = LevelFromGrid("b g y o\np o b g\ny b g p\ng y p b", {CandyColor::Blue, CandyColor::Green,
-                                                                       CandyColor::Yellow, CandyColor::Orange,
-                                                                       CandyColor::Purple});
+    auto level = LevelFromGrid(
+        "b g y o\np o b g\ny b g p\ng y p b",
+        {CandyColor::Blue, CandyColor::Green, CandyColor::Yellow, CandyColor::Orange, CandyColor::Purple});
     level->awardSpecialCandies = true;
     level->awardedSpecialCandyType = type;
     scene.Build(level);

@@ -105,15 +105,14 @@ TEST_P(UnselectableTest, NothingMoves) {
   EXPECT_EQ(Grid(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, UnselectableTest,
-    ::testing::Values(Unselectable{"PressOnIce", "r:i b r r\ng y g y", 0, 0, 1, 0},
-                      Unselectable{"DragOntoIce", "b r:i r r\ng y g y", 0, 0, 1, 0},
-                      Unselectable{"PressOnChocolate", "C b r r\ng y g y", 0, 0, 1, 0},
-                      Unselectable{"PressOnMarshmallow", "M b r r\ng y g y", 0, 0, 1, 0},
-                      Unselectable{"PressOnUnbreakable", "U b r r\ng y g y", 0, 0, 1, 0},
-                      Unselectable{"DragOntoBlock", "r M r r\ng y g y", 0, 0, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, UnselectableTest,
+                         ::testing::Values(Unselectable{"PressOnIce", "r:i b r r\ng y g y", 0, 0, 1, 0},
+                                           Unselectable{"DragOntoIce", "b r:i r r\ng y g y", 0, 0, 1, 0},
+                                           Unselectable{"PressOnChocolate", "C b r r\ng y g y", 0, 0, 1, 0},
+                                           Unselectable{"PressOnMarshmallow", "M b r r\ng y g y", 0, 0, 1, 0},
+                                           Unselectable{"PressOnUnbreakable", "U b r r\ng y g y", 0, 0, 1, 0},
+                                           Unselectable{"DragOntoBlock", "r M r r\ng y g y", 0, 0, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, LockedBoardIgnoresPresses) {
   Build("r b r r\ng y g y");

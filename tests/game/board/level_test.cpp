@@ -54,7 +54,8 @@ TEST(LevelFile, EntriesAndTheirMeaning) {
   ASSERT_NE(bomb, nullptr);
   EXPECT_EQ(static_cast<int>(bomb->type), 18);
   EXPECT_EQ(bomb->elementType, ElementType::Ice);
-  EXPECT_EQ(level->availableBoosters, (std::map<BoosterType, bool>{{BoosterType::Lollipop, true}, {BoosterType::Bomb, false}}));
+  EXPECT_EQ(level->availableBoosters,
+            (std::map<BoosterType, bool>{{BoosterType::Lollipop, true}, {BoosterType::Bomb, false}}));
   EXPECT_TRUE(level->awardSpecialCandies);
   EXPECT_EQ(level->awardedSpecialCandyType, AwardedSpecialCandyType::Wrapped);
   EXPECT_EQ(level->collectableChance, 15);
@@ -108,10 +109,9 @@ TEST(LevelFile, BrokenFilesGiveLocatedErrors) {
       {"no colours", LevelText(two, "[]", 2, 1, R"(, "availableColors": [])"), "/availableColors", ""},
       {"no limit", LevelText(two, "[]", 2, 1, R"(, "limit": 0)"), "/limit", ""},
       {"goal without a type", LevelText(two, R"([{ "score": 100 }])"), "/goals/0", ""},
-      {"score goal without score", LevelText(two, R"([{ "$type": "Tessel.Game.Common.ReachScoreGoal" }])"),
-       "/goals/0", "needs \"score\""},
-      {"candy goal without amount",
-       LevelText(two, R"([{ "$type": "Tessel.Game.Common.ReachScoreGoal", "score": 10 },
+      {"score goal without score", LevelText(two, R"([{ "$type": "Tessel.Game.Common.ReachScoreGoal" }])"), "/goals/0",
+       "needs \"score\""},
+      {"candy goal without amount", LevelText(two, R"([{ "$type": "Tessel.Game.Common.ReachScoreGoal", "score": 10 },
                           { "$type": "Tessel.Game.Common.CollectCandyGoal", "candyType": "Red" }])"),
        "/goals/1", "needs \"amount\""},
       {"candy goal without colour",
@@ -257,13 +257,39 @@ TEST(ShippedLevels, CoverEveryKind) {
     if (level.awardSpecialCandies) seen.insert("award " + EnumName(level.awardedSpecialCandyType));
     if (level.width == 9 && level.height == 9) seen.insert("9x9");
   }
-  const std::set<std::string> expected = {
-      "null", "bare", "hole", "random candy", "fixed candy", "horizontal striped", "vertical striped", "wrapped",
-      "colour bomb", "block Marshmallow", "block Chocolate", "block Unbreakable", "collectable Cherry",
-      "collectable Watermelon", "element Honey", "element Ice", "element Syrup1", "element Syrup2", "goal score",
-      "goal candy", "goal element", "goal block", "goal collectable", "goal chocolate", "limit Moves", "limit Time",
-      "booster Lollipop", "booster Bomb", "booster Switch", "booster ColorBomb", "award Striped", "award Wrapped",
-      "9x9"};
+  const std::set<std::string> expected = {"null",
+                                          "bare",
+                                          "hole",
+                                          "random candy",
+                                          "fixed candy",
+                                          "horizontal striped",
+                                          "vertical striped",
+                                          "wrapped",
+                                          "colour bomb",
+                                          "block Marshmallow",
+                                          "block Chocolate",
+                                          "block Unbreakable",
+                                          "collectable Cherry",
+                                          "collectable Watermelon",
+                                          "element Honey",
+                                          "element Ice",
+                                          "element Syrup1",
+                                          "element Syrup2",
+                                          "goal score",
+                                          "goal candy",
+                                          "goal element",
+                                          "goal block",
+                                          "goal collectable",
+                                          "goal chocolate",
+                                          "limit Moves",
+                                          "limit Time",
+                                          "booster Lollipop",
+                                          "booster Bomb",
+                                          "booster Switch",
+                                          "booster ColorBomb",
+                                          "award Striped",
+                                          "award Wrapped",
+                                          "9x9"};
   for (const std::string& kind : expected) EXPECT_TRUE(seen.count(kind)) << "no shipped level uses " << kind;
 }
 
@@ -273,8 +299,7 @@ TEST(ShippedLevels, CoverEveryKind) {
 // the two swipe lessons point at.
 TEST(ShippedLevels, LevelOneSuitsTheTutorial) {
   BoardScene scene;
-  GameBoard& board =
-      scene.Build(std::make_shared<Level>(FileUtils::LoadJsonFile<Level>(LevelPath(1))));
+  GameBoard& board = scene.Build(std::make_shared<Level>(FileUtils::LoadJsonFile<Level>(LevelPath(1))));
   const Level& level = *board.level;
   EXPECT_EQ(level.limitType, LimitType::Moves);
   EXPECT_NE(std::find(level.availableColors.begin(), level.availableColors.end(), CandyColor::Blue),

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ". r+ . b\ng . g y\ny . y g"},
         Creation{"LOfFiveMakesAWrappedCandy", "r r r b\nr g y g\nr y g y", 0, 0, D::Horizontal,
                  "r+ . . b\n. g y g\n. y g y"},
-        Creation{"FourAfterAVerticalSwapIsVerticalStriped", "r r r r\ng y g y", 1, 0, D::Vertical,
-                 ". r| . .\ng y g y"},
+        Creation{"FourAfterAVerticalSwapIsVerticalStriped", "r r r r\ng y g y", 1, 0, D::Vertical, ". r| . .\ng y g y"},
         Creation{"FourAfterAHorizontalSwapIsHorizontalStriped", "r r r r\ng y g y", 1, 0, D::Horizontal,
                  ". r- . .\ng y g y"},
         Creation{"ThreeMakesNothing", "r r r\ng y g", 1, 0, D::Horizontal, ". . .\ng y g"},
@@ -207,8 +206,8 @@ TEST_F(PlayTest, ReplayedCherriesCountForTheGoalButPayNoSpinsAgain) {
 INSTANTIATE_TEST_SUITE_P(Collectables, CollectTest,
                          ::testing::Values(Collect{"CherryAboveUnbreakable", "r g b\ng K g\ny U y", 7, 2, true},
                                            Collect{"WatermelonPaysNoSpins", "r g b\ng W g\ny U y", 7, 0, false},
-                                           Collect{"FirstLevelDoesNotOpenTheSlotMachine", "r g b\ng K g\ny U y", 1,
-                                                   2, false}),
+                                           Collect{"FirstLevelDoesNotOpenTheSlotMachine", "r g b\ng K g\ny U y", 1, 2,
+                                                   false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResolutionTest, CherryFallingToTheBottomIsCollectedAfterTheFall) {

@@ -25,8 +25,8 @@ TEST(Enumerations, SpecialCandyLayoutIsColourThenKind) {
 }
 
 TEST(Enumerations, NamesReadAndWriteAsMembers) {
-  const Cell c = engine::json::Read<Cell>(R"({"type": "OrangeCandyVerticalStriped", "boosters": {"Switch": true}})",
-                                          "Levels/1");
+  const Cell c =
+      engine::json::Read<Cell>(R"({"type": "OrangeCandyVerticalStriped", "boosters": {"Switch": true}})", "Levels/1");
   EXPECT_EQ(c.type, SpecialCandyType::OrangeCandyVerticalStriped);
   EXPECT_TRUE(c.boosters.at(BoosterType::Switch));
   const std::string text = engine::json::Write(c);

@@ -83,54 +83,55 @@ void Repeat(int n, const std::function<void()>& f) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EveryGoalKind,
-    ::testing::Values(
-        GoalCase{"ReachScore", [] { return Make<ReachScoreGoal>([](auto& g) { g.score = 5000; }); },
-                 [](GameState& s) { s.score = 4999; }, [](GameState& s) { s.score = 5000; }, "Reach 5000 points"},
-        GoalCase{"CollectCandy",
-                 [] {
-                   return Make<CollectCandyGoal>([](auto& g) {
-                     g.candyType = CandyColor::Red;
-                     g.amount = 20;
-                   });
-                 },
-                 [](GameState& s) {
-                   Repeat(19, [&] { s.AddCandy(CandyColor::Red); });
-                   Repeat(5, [&] { s.AddCandy(CandyColor::Blue); });
-                 },
-                 [](GameState& s) { s.AddCandy(CandyColor::Red); }, "Collect 20 Red"},
-        GoalCase{"CollectElement",
-                 [] {
-                   return Make<CollectElementGoal>([](auto& g) {
-                     g.elementType = ElementType::Syrup2;
-                     g.amount = 3;
-                   });
-                 },
-                 [](GameState& s) {
-                   Repeat(2, [&] { s.AddElement(ElementType::Syrup2); });
-                   s.AddElement(ElementType::Syrup1);
-                 },
-                 [](GameState& s) { s.AddElement(ElementType::Syrup2); }, "Collect 3 Syrup2"},
-        GoalCase{"CollectSpecialBlock",
-                 [] {
-                   return Make<CollectSpecialBlockGoal>([](auto& g) {
-                     g.specialBlockType = SpecialBlockType::Marshmallow;
-                     g.amount = 2;
-                   });
-                 },
-                 [](GameState& s) {
-                   s.AddSpecialBlock(SpecialBlockType::Marshmallow);
-                   s.AddSpecialBlock(SpecialBlockType::Chocolate);
-                 },
-                 [](GameState& s) { s.AddSpecialBlock(SpecialBlockType::Marshmallow); }, "Collect 2 Marshmallow"},
-        GoalCase{"CollectCollectable",
-                 [] {
-                   return Make<CollectCollectableGoal>([](auto& g) {
-                     g.collectableType = CollectableType::Cherry;
-                     g.amount = 1;
-                   });
-                 },
-                 [](GameState& s) { s.AddCollectable(CollectableType::Watermelon); },
-                 [](GameState& s) { s.AddCollectable(CollectableType::Cherry); }, "Collect 1 Cherry"}),
+    ::testing::Values(GoalCase{"ReachScore", [] { return Make<ReachScoreGoal>([](auto& g) { g.score = 5000; }); },
+                               [](GameState& s) { s.score = 4999; }, [](GameState& s) { s.score = 5000; },
+                               "Reach 5000 points"},
+                      GoalCase{"CollectCandy",
+                               [] {
+                                 return Make<CollectCandyGoal>([](auto& g) {
+                                   g.candyType = CandyColor::Red;
+                                   g.amount = 20;
+                                 });
+                               },
+                               [](GameState& s) {
+                                 Repeat(19, [&] { s.AddCandy(CandyColor::Red); });
+                                 Repeat(5, [&] { s.AddCandy(CandyColor::Blue); });
+                               },
+                               [](GameState& s) { s.AddCandy(CandyColor::Red); }, "Collect 20 Red"},
+                      GoalCase{"CollectElement",
+                               [] {
+                                 return Make<CollectElementGoal>([](auto& g) {
+                                   g.elementType = ElementType::Syrup2;
+                                   g.amount = 3;
+                                 });
+                               },
+                               [](GameState& s) {
+                                 Repeat(2, [&] { s.AddElement(ElementType::Syrup2); });
+                                 s.AddElement(ElementType::Syrup1);
+                               },
+                               [](GameState& s) { s.AddElement(ElementType::Syrup2); }, "Collect 3 Syrup2"},
+                      GoalCase{"CollectSpecialBlock",
+                               [] {
+                                 return Make<CollectSpecialBlockGoal>([](auto& g) {
+                                   g.specialBlockType = SpecialBlockType::Marshmallow;
+                                   g.amount = 2;
+                                 });
+                               },
+                               [](GameState& s) {
+                                 s.AddSpecialBlock(SpecialBlockType::Marshmallow);
+                                 s.AddSpecialBlock(SpecialBlockType::Chocolate);
+                               },
+                               [](GameState& s) { s.AddSpecialBlock(SpecialBlockType::Marshmallow); },
+                               "Collect 2 Marshmallow"},
+                      GoalCase{"CollectCollectable",
+                               [] {
+                                 return Make<CollectCollectableGoal>([](auto& g) {
+                                   g.collectableType = CollectableType::Cherry;
+                                   g.amount = 1;
+                                 });
+                               },
+                               [](GameState& s) { s.AddCollectable(CollectableType::Watermelon); },
+                               [](GameState& s) { s.AddCollectable(CollectableType::Cherry); }, "Collect 1 Cherry"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DestroyAllChocolateGoal, FollowsItsOwnFlagNotTheState) {
@@ -207,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"([{"$type": "Tessel.Game.Common.CollectCandyGoal", "candyType": "Pink"}])",
                                   "/goals/0/candyType"},
                       BadGoalCase{"FieldOfAnotherKind",
-                                  R"([{"$type": "Tessel.Game.Common.ReachScoreGoal", "amount": 10}])", "/goals/0/amount"}),
+                                  R"([{"$type": "Tessel.Game.Common.ReachScoreGoal", "amount": 10}])",
+                                  "/goals/0/amount"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

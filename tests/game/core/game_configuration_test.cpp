@@ -88,12 +88,14 @@ TEST(ConfigurationDefaults, EmptyObjectKeepsConstructorValues) {
   EXPECT_EQ(c.spinBonusFromCollectable, 1);
   const std::map<BoosterType, int> ones{
       {BoosterType::Lollipop, 1}, {BoosterType::Bomb, 1}, {BoosterType::Switch, 1}, {BoosterType::ColorBomb, 1}};
-  const std::map<BoosterType, int> hundreds{
-      {BoosterType::Lollipop, 100}, {BoosterType::Bomb, 100}, {BoosterType::Switch, 100}, {BoosterType::ColorBomb, 100}};
+  const std::map<BoosterType, int> hundreds{{BoosterType::Lollipop, 100},
+                                            {BoosterType::Bomb, 100},
+                                            {BoosterType::Switch, 100},
+                                            {BoosterType::ColorBomb, 100}};
   EXPECT_EQ(c.ingameBoosterAmount, ones);
   EXPECT_EQ(c.ingameBoosterCost, hundreds);
   using T = DailyBonusType;
-  const std::vector<DailyBonusItem> days{{T::Coins1, 10}, {T::Coins2, 20}, {T::Coins3, 30}, {T::Coins3, 40},
+  const std::vector<DailyBonusItem> days{{T::Coins1, 10}, {T::Coins2, 20},  {T::Coins3, 30}, {T::Coins3, 40},
                                          {T::Coins4, 50}, {T::Coins5, 100}, {T::Coins6, 300}};
   EXPECT_EQ(c.dailyBonus, days);
   const std::vector<SpinWheelItem> wheel{{T::Coins1, 10}, {T::Coins2, 20},  {T::Coins3, 30},  {T::Coins3, 40},

@@ -78,18 +78,17 @@ TEST_P(LivesCatchUp, CreditsLivesThatFellDue) {
   EXPECT_EQ(finished, c.expectedFinished);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LivesCatchUp,
-    ::testing::Values(CatchUpCase{"DueHundredSecondsAgo", 3, -100, 4, 1700, {4}},
-                      CatchUpCase{"DueLongAgoCapsAtMax", 3, -4000, 5, std::nullopt, {5}},
-                      CatchUpCase{"ReachesMaxExactly", 2, -3600, 5, std::nullopt, {5}},
-                      CatchUpCase{"DueJustNow", 1, 0, 2, 1800, {2}},
-                      CatchUpCase{"EmptyAfterDaysAway", 0, -400000, 5, std::nullopt, {5}},
-                      CatchUpCase{"DueLater", 3, 50, 3, 50, {}},
-                      CatchUpCase{"FullIgnoresMoment", 5, -100000, 5, std::nullopt, {}},
-                      CatchUpCase{"AboveMaxIgnoresMoment", 6, -100000, 6, std::nullopt, {}},
-                      CatchUpCase{"NoMomentStored", 2, std::nullopt, 2, std::nullopt, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LivesCatchUp,
+                         ::testing::Values(CatchUpCase{"DueHundredSecondsAgo", 3, -100, 4, 1700, {4}},
+                                           CatchUpCase{"DueLongAgoCapsAtMax", 3, -4000, 5, std::nullopt, {5}},
+                                           CatchUpCase{"ReachesMaxExactly", 2, -3600, 5, std::nullopt, {5}},
+                                           CatchUpCase{"DueJustNow", 1, 0, 2, 1800, {2}},
+                                           CatchUpCase{"EmptyAfterDaysAway", 0, -400000, 5, std::nullopt, {5}},
+                                           CatchUpCase{"DueLater", 3, 50, 3, 50, {}},
+                                           CatchUpCase{"FullIgnoresMoment", 5, -100000, 5, std::nullopt, {}},
+                                           CatchUpCase{"AboveMaxIgnoresMoment", 6, -100000, 6, std::nullopt, {}},
+                                           CatchUpCase{"NoMomentStored", 2, std::nullopt, 2, std::nullopt, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LivesTest, CatchUpRunsAgainWhenTheGameComesBack) {
   Begin(3, 100);

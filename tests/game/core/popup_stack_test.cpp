@@ -37,9 +37,7 @@ class PopupStackTest : public scenes_test::ScenesTest {
     return opened;
   }
   [[nodiscard]] engine::SceneObject* Panel(std::size_t i) const { return scene->currentPanels.at(i).Get(); }
-  [[nodiscard]] float PanelAlpha(std::size_t i) const {
-    return Panel(i)->GetComponent<engine::Image>()->color.a;
-  }
+  [[nodiscard]] float PanelAlpha(std::size_t i) const { return Panel(i)->GetComponent<engine::Image>()->color.a; }
   // Names of the canvas's children, in drawing order.
   [[nodiscard]] std::vector<std::string> CanvasChildren() const {
     std::vector<std::string> names;
@@ -200,7 +198,8 @@ TEST_F(PopupStackTest, ClosingWithNothingOpenDoesNothing) {
 
 TEST_F(PopupStackTest, PopupsAskedForTogetherStackInTheOrderAsked) {
   scene->OpenPopup<TestPopup>(kTestPopup, [](TestPopup* p) { p->Object().SetName("first"); });
-  scene->OpenPopup<TestPopup>(kTestPopup, [](TestPopup* p) { p->Object().SetName("second"); }, false);
+  scene->OpenPopup<TestPopup>(
+      kTestPopup, [](TestPopup* p) { p->Object().SetName("second"); }, false);
   EXPECT_EQ(scene->OpeningCount(), 2);
   Frame();
   ASSERT_EQ(scene->currentPopups.size(), 2u);

@@ -66,12 +66,10 @@ inline engine::SceneObject* BuildTestPopup(engine::World&, engine::SceneObject* 
 }
 
 inline void RegisterTestTemplates() {
-  engine::Templates::Register(kTestPopup, [](engine::World& w, engine::SceneObject* parent) {
-    return BuildTestPopup(w, parent, false);
-  });
-  engine::Templates::Register(kAnimatedPopup, [](engine::World& w, engine::SceneObject* parent) {
-    return BuildTestPopup(w, parent, true);
-  });
+  engine::Templates::Register(
+      kTestPopup, [](engine::World& w, engine::SceneObject* parent) { return BuildTestPopup(w, parent, false); });
+  engine::Templates::Register(
+      kAnimatedPopup, [](engine::World& w, engine::SceneObject* parent) { return BuildTestPopup(w, parent, true); });
   engine::Templates::Register(kNotAPopup, [](engine::World&, engine::SceneObject* parent) {
     return &engine::CreateUiObject("JustAnImage", parent)->Object();
   });

@@ -29,12 +29,12 @@ TEST_F(ShopPopupTest, RowsShowQuantityPriceDiscountAndTheRightBadge) {
     const char* picture;
   };
   const Case cases[] = {
-      {kCoins1, "500", "0,99 €", nullptr, false, false, "art/ui/coin.svg"},              // discount 0, no badge
-      {kCoins2, "1,200", "1,99 €", "25%", false, false, "art/ui/coin.svg"},               // discount 25
-      {kCoins3, "2,600", "3,99 €", "10%", true, false, "art/slot/coin_pile.svg"},         // most popular
-      {kCoins4, "5,500", "7,99 €", "40%", true, false, "art/slot/coin_pile.svg"},         // both: popular only
+      {kCoins1, "500", "0,99 €", nullptr, false, false, "art/ui/coin.svg"},        // discount 0, no badge
+      {kCoins2, "1,200", "1,99 €", "25%", false, false, "art/ui/coin.svg"},        // discount 25
+      {kCoins3, "2,600", "3,99 €", "10%", true, false, "art/slot/coin_pile.svg"},  // most popular
+      {kCoins4, "5,500", "7,99 €", "40%", true, false, "art/slot/coin_pile.svg"},  // both: popular only
       {kSpins1, "10", "0,99 €", nullptr, false, false, "art/ui/spin.svg"},
-      {kSpins2, "50", "1,99 €", "20%", false, true, "art/ui/spin.svg"},                   // best value
+      {kSpins2, "50", "1,99 €", "20%", false, true, "art/ui/spin.svg"},  // best value
   };
   Popups::BuyCoinsPopup* shop = OpenShop();
   ASSERT_NE(shop, nullptr);

@@ -46,7 +46,7 @@ TEST(LivesCountdownText, ShowsMinutesAndSecondsOnly) {
     long long seconds;
     const char* text;
   };
-  const Case cases[] = {{0, "00:00"},    {9, "00:09"},    {59, "00:59"},  {60, "01:00"}, {1700, "28:20"},
+  const Case cases[] = {{0, "00:00"},    {9, "00:09"},    {59, "00:59"},   {60, "01:00"}, {1700, "28:20"},
                         {1799, "29:59"}, {3600, "00:00"}, {3725, "02:05"}, {-5, "00:00"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Popups::BuyLivesPopup::FormatTimeToNextLife(seconds(c.seconds)), c.text) << c.seconds;

@@ -30,8 +30,9 @@ namespace Popups = Tessel::Game::Popups;
 class EndToEndTest : public MapTest {
  protected:
   bool InScene(std::string_view name, double seconds = 4.0) {
-    return RunUntil([this, name] { return hw.world().ActiveSceneName() == name && !Tessel::Core::Transition::IsRunning(); },
-                    seconds);
+    return RunUntil(
+        [this, name] { return hw.world().ActiveSceneName() == name && !Tessel::Core::Transition::IsRunning(); },
+        seconds);
   }
 };
 

@@ -46,7 +46,8 @@ class HomeTest : public MapTest {
     return out;
   }
   static void StoreLastBonusDay(int year, int month, int day) {
-    engine::Prefs::SetString(PrefKeys::kDateLastPlayed, StoredDates::ToDayText(StoredDates::LocalMidnight(Noon(year, month, day))));
+    engine::Prefs::SetString(PrefKeys::kDateLastPlayed,
+                             StoredDates::ToDayText(StoredDates::LocalMidnight(Noon(year, month, day))));
   }
 };
 
@@ -74,8 +75,8 @@ TEST_F(HomeTest, TheBonusFollowsTheCalendar) {
     int day;
     int shown;
   };
-  const Arrival visits[] = {{0, 0}, {0, -1}, {1, 1}, {2, 2}, {3, 3}, {5, 0}, {6, 1}, {7, 2}, {8, 3},
-                          {9, 4}, {10, 5}, {11, 6}, {12, 0}, {12, -1}};
+  const Arrival visits[] = {{0, 0}, {0, -1}, {1, 1}, {2, 2},  {3, 3},  {5, 0},  {6, 1},
+                            {7, 2}, {8, 3},  {9, 4}, {10, 5}, {11, 6}, {12, 0}, {12, -1}};
   for (const Arrival& v : visits) {
     SCOPED_TRACE("day " + std::to_string(v.day));
     SetNow(Noon(2024, 3, 5 + v.day) + 3h);
@@ -86,7 +87,8 @@ TEST_F(HomeTest, TheBonusFollowsTheCalendar) {
       continue;
     }
     ASSERT_NE(bonus, nullptr);
-    EXPECT_EQ(bonus->currentAmount, Tessel::Game::Common::PuzzleMatchManager::Config().dailyBonus[std::size_t(v.shown)].amount);
+    EXPECT_EQ(bonus->currentAmount,
+              Tessel::Game::Common::PuzzleMatchManager::Config().dailyBonus[std::size_t(v.shown)].amount);
     std::vector<bool> ticks(7, false);
     for (int i = 0; i <= v.shown; ++i) ticks[std::size_t(i)] = true;
     EXPECT_EQ(Ticks(*bonus), ticks);

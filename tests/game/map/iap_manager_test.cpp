@@ -132,8 +132,12 @@ TEST_F(StoreListenerTest, ReasonsAboveSevenReadUnknownError) {
     int reason;
     const char* text;
   };
-  const Case cases[] = {{0, "Purchasing is not available."}, {4, "User cancelled."}, {6, "Duplicate transaction."},
-                        {7, "Unknown error."}, {8, "Unknown error."}, {1000, "Unknown error."},
+  const Case cases[] = {{0, "Purchasing is not available."},
+                        {4, "User cancelled."},
+                        {6, "Duplicate transaction."},
+                        {7, "Unknown error."},
+                        {8, "Unknown error."},
+                        {1000, "Unknown error."},
                         {-1, "Unknown error."}};
   for (const Case& c : cases) {
     EXPECT_EQ(Common::IapManager::GetPurchaseFailureReasonString(c.reason), c.text) << c.reason;

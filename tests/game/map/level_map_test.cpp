@@ -363,7 +363,8 @@ TEST_F(LevelMapTest, NoThanksReportsTheCloseAndTheCornerDoesNot) {
   engine::ScopedAnalyticsSink scope{&analytics};
   auto closes = [&analytics] {
     int n = 0;
-    for (const auto& e : analytics.events) n += e.name.find("welcome") != std::string::npos || e.name.find("Welcome") != std::string::npos;
+    for (const auto& e : analytics.events)
+      n += e.name.find("welcome") != std::string::npos || e.name.find("Welcome") != std::string::npos;
     return n;
   };
   Arrive(4, 3, true);

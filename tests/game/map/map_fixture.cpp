@@ -91,11 +91,10 @@ void MapTest::WriteLevels(int last) {
 
 void MapTest::WriteSwapLevel(int id) {
   // One swap of (2, 0) with (2, 1) lines up three reds: the goal.
-  const char* rows[] = {"RedCandy RedCandy BlueCandy GreenCandy YellowCandy",
-                        "GreenCandy BlueCandy RedCandy YellowCandy GreenCandy",
-                        "YellowCandy GreenCandy BlueCandy RedCandy BlueCandy",
-                        "BlueCandy YellowCandy GreenCandy BlueCandy YellowCandy",
-                        "GreenCandy BlueCandy YellowCandy GreenCandy RedCandy"};
+  const char* rows[] = {
+      "RedCandy RedCandy BlueCandy GreenCandy YellowCandy", "GreenCandy BlueCandy RedCandy YellowCandy GreenCandy",
+      "YellowCandy GreenCandy BlueCandy RedCandy BlueCandy", "BlueCandy YellowCandy GreenCandy BlueCandy YellowCandy",
+      "GreenCandy BlueCandy YellowCandy GreenCandy RedCandy"};
   std::string tiles;
   for (const char* row : rows) {
     std::string r = row;
@@ -103,7 +102,8 @@ void MapTest::WriteSwapLevel(int id) {
     while (at < r.size()) {
       const std::size_t end = r.find(' ', at);
       const std::string type = r.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      tiles += std::string(tiles.empty() ? "" : ",") + R"({"$type": "Tessel.Game.Common.CandyTile", "type": ")" + type + R"("})";
+      tiles += std::string(tiles.empty() ? "" : ",") + R"({"$type": "Tessel.Game.Common.CandyTile", "type": ")" + type +
+               R"("})";
       at = end == std::string::npos ? r.size() : end + 1;
     }
   }

@@ -102,10 +102,9 @@ TEST_F(MapScreenshotTest, WelcomeOffer) {
   LevelScene* map = OpenMap();
   ASSERT_NE(map, nullptr);
   RunFor(0.5);
-  map->OpenPopup<Popups::WelcomeOfferPopup>(std::string(Popups::WelcomeOfferPopup::kTemplate),
-                                            [](Popups::WelcomeOfferPopup* p) {
-                                              p->Initialize(std::string(PrefKeys::kWelcomePackStoreId));
-                                            });
+  map->OpenPopup<Popups::WelcomeOfferPopup>(
+      std::string(Popups::WelcomeOfferPopup::kTemplate),
+      [](Popups::WelcomeOfferPopup* p) { p->Initialize(std::string(PrefKeys::kWelcomePackStoreId)); });
   RunFor(0.8);
   Keep("welcome_offer.png");
   EXPECT_NE(Find<Popups::WelcomeOfferPopup>(), nullptr);

@@ -107,7 +107,9 @@ TEST_P(PurchaseCrashTest, APackPaidBeforeAKillIsCreditedOnceAtTheNextStart) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-      << "child " << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "status " + std::to_string(status));
+      << "child "
+      << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
+                            : "status " + std::to_string(status));
 
   // The restart: the store initialises and delivers the purchase again.
   StartRun();

@@ -51,12 +51,12 @@ namespace UI = Tessel::Game::UI;
 namespace PrefKeys = Tessel::Game::Common::PrefKeys;
 
 // Store identifiers of resources/store/catalogue.json.
-inline const std::string kCoins1 = "com.tessel.quillmoor.coins1";      // "500 Coins", "0,99 €"
-inline const std::string kCoins2 = "com.tessel.quillmoor.coins2";      // "1,200 Coins", "1,99 €"
-inline const std::string kCoins3 = "com.tessel.quillmoor.coins3";      // "2,600 Coins", "3,99 €"
-inline const std::string kCoins4 = "com.tessel.quillmoor.coins4";      // "5,500 Coins", "7,99 €"
-inline const std::string kSpins1 = "com.tessel.quillmoor.spins1";      // "10 Spins", "0,99 €"
-inline const std::string kSpins2 = "com.tessel.quillmoor.spins2";      // "25 Spins", "1,99 €"
+inline const std::string kCoins1 = "com.tessel.quillmoor.coins1";  // "500 Coins", "0,99 €"
+inline const std::string kCoins2 = "com.tessel.quillmoor.coins2";  // "1,200 Coins", "1,99 €"
+inline const std::string kCoins3 = "com.tessel.quillmoor.coins3";  // "2,600 Coins", "3,99 €"
+inline const std::string kCoins4 = "com.tessel.quillmoor.coins4";  // "5,500 Coins", "7,99 €"
+inline const std::string kSpins1 = "com.tessel.quillmoor.spins1";  // "10 Spins", "0,99 €"
+inline const std::string kSpins2 = "com.tessel.quillmoor.spins2";  // "25 Spins", "1,99 €"
 inline const std::string kWelcome = "com.tessel.quillmoor.welcomepack1";
 inline const std::string kCombined = "com.tessel.quillmoor.coinsandspins1";
 

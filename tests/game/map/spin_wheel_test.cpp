@@ -66,7 +66,8 @@ TEST_F(SpinWheelTest, TheDaysFirstSpinIsFreeThenThePriceRises) {
   EXPECT_GE(afterFree, coins - 100) << "a free spin costs nothing (a lives prize may take the refill)";
 
   // Paid spins the same day: the cost, then the cost plus the rise.
-  for (int price : {kSpinWheelCost, kSpinWheelCost + kSpinWheelCostIncrement, kSpinWheelCost + 2 * kSpinWheelCostIncrement}) {
+  for (int price :
+       {kSpinWheelCost, kSpinWheelCost + kSpinWheelCostIncrement, kSpinWheelCost + 2 * kSpinWheelCostIncrement}) {
     SCOPED_TRACE(price);
     engine::Prefs::SetInt(PrefKeys::kNumCoins, 1000);
     auto* paid = OpenWheel();
@@ -116,8 +117,9 @@ TEST_F(SpinWheelTest, ASecondPressDuringTheSpinDoesNothing) {
   const std::string name(Popups::SpinWheelPopup::kSegmentNames[std::size_t(selected)]);
   EXPECT_TRUE(wheel->wheelAnimator->IsInState(name)) << "the trigger of the drawn colour";
   ASSERT_NE(WaitForPopup<Popups::SpinWheelPrizePopup>(6.0), nullptr);
-  EXPECT_EQ(Find<Popups::SpinWheelPrizePopup>()->text->text,
-            std::to_string(wheel == nullptr ? 0 : PuzzleMatchManager::Config().spinWheelItems[std::size_t(selected)].amount));
+  EXPECT_EQ(
+      Find<Popups::SpinWheelPrizePopup>()->text->text,
+      std::to_string(wheel == nullptr ? 0 : PuzzleMatchManager::Config().spinWheelItems[std::size_t(selected)].amount));
 }
 
 TEST_F(SpinWheelTest, EveryColourHasAClipAndTheTurningSoundFollowsIt) {

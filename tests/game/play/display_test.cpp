@@ -282,7 +282,8 @@ TEST_F(DisplayTest, TheStartPopupWithoutLivesOpensTheLivesPopupInstead) {
   ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::StartGamePopup>() != nullptr; }, 1.0));
   RunFor(0.4);
   Click(InPopup("PlayButton"));
-  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyLivesPopup"; }, 1.0));
+  ASSERT_TRUE(
+      hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyLivesPopup"; }, 1.0));
   RunFor(2.0);
   EXPECT_EQ(hw.world().FindObjectOfType<GameScene>(), scene) << "no level started";
   EXPECT_NE(Common::PuzzleMatchManager::instance->lastSelectedLevel, 6);

@@ -288,13 +288,12 @@ TEST_P(EndOfLevelTest, GoalsDecideBeforeTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EndOfLevelTest,
-    ::testing::Values(EndCase{"MovesLeftGoalsOpen", 4, false, false, false, false, false},
-                      EndCase{"MovesLeftGoalsMet", 4, true, true, true, true, false},
-                      EndCase{"LastMoveMeetsTheGoals", 0, true, true, true, true, false},
-                      EndCase{"OutOfMoves", 0, false, false, true, false, true}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EndOfLevelTest,
+                         ::testing::Values(EndCase{"MovesLeftGoalsOpen", 4, false, false, false, false, false},
+                                           EndCase{"MovesLeftGoalsMet", 4, true, true, true, true, false},
+                                           EndCase{"LastMoveMeetsTheGoals", 0, true, true, true, true, false},
+                                           EndCase{"OutOfMoves", 0, false, false, true, false, true}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayTest, AWinWithMovesLeftRunsTheAwardBeforeTheWinPopup) {
   WriteLevel({.id = 1, .limit = 10, .goals = "[" + ScoreGoal(10) + "]", .awardSpecialCandies = true});
@@ -472,7 +471,8 @@ TEST_F(OutOfMovesTest, TooFewCoinsLeadToTheShopAndBackToADearerOffer) {
   Click(InPopup("PlayButton"));
   EXPECT_EQ(Played("Button"), 1);
   EXPECT_EQ(Common::CoinsSystem::CurrentCoins(), 50) << "nothing spent";
-  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyCoinsPopup"; }, 1.0));
+  ASSERT_TRUE(
+      hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyCoinsPopup"; }, 1.0));
   EXPECT_EQ(scene->currentPopups.size(), 1u) << "the offer gave way to the shop";
 
   scene->CloseCurrentPopup();
@@ -562,7 +562,8 @@ TEST_F(OutOfMovesTest, ReplayWithoutLivesOpensTheLivesShopInstead) {
   RunFor(0.4);
   SetInt(Keys::kNumLives, 0);
   Click(InPopup("ReplayButton"));
-  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyLivesPopup"; }, 1.0));
+  ASSERT_TRUE(
+      hw.RunUntil([this] { return scene->CurrentPopup() && scene->CurrentPopup()->Name() == "BuyLivesPopup"; }, 1.0));
   EXPECT_TRUE(scene->gameFinished) << "no restart";
   EXPECT_EQ(scene->currentPopups.size(), 2u) << "the lose popup stays under the shop";
 }

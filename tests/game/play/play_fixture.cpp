@@ -100,19 +100,23 @@ void PlayTest::WriteLevel(const LevelSpec& spec) {
       width = 0;
       while (letters >> letter) {
         const char c = letter[0];
-        candy(i++, c == 'R' ? "RedCandy" : c == 'G' ? "GreenCandy" : c == 'B' ? "BlueCandy" : c == 'Y' ? "YellowCandy"
-                   : c == 'O' ? "OrangeCandy" : c == 'P' ? "PurpleCandy" : "RandomCandy");
+        candy(i++, c == 'R'   ? "RedCandy"
+                   : c == 'G' ? "GreenCandy"
+                   : c == 'B' ? "BlueCandy"
+                   : c == 'Y' ? "YellowCandy"
+                   : c == 'O' ? "OrangeCandy"
+                   : c == 'P' ? "PurpleCandy"
+                              : "RandomCandy");
         ++width;
       }
     }
   }
   std::ofstream out(resources / "Levels" / (std::to_string(spec.id) + ".json"));
-  out << R"({"id": )" << spec.id << R"(, "width": )" << width << R"(, "height": )" << height
-      << R"(, "tiles": [)" << tiles.str() << R"(], "limitType": ")" << spec.limitType << R"(", "limit": )"
-      << spec.limit << R"(, "goals": )" << spec.goals
-      << R"(, "availableColors": ["Blue", "Green", "Orange", "Red", "Yellow"], "score1": )" << spec.score1
-      << R"(, "score2": )" << spec.score2 << R"(, "score3": )" << spec.score3
-      << R"(, "awardSpecialCandies": )" << (spec.awardSpecialCandies ? "true" : "false")
+  out << R"({"id": )" << spec.id << R"(, "width": )" << width << R"(, "height": )" << height << R"(, "tiles": [)"
+      << tiles.str() << R"(], "limitType": ")" << spec.limitType << R"(", "limit": )" << spec.limit << R"(, "goals": )"
+      << spec.goals << R"(, "availableColors": ["Blue", "Green", "Orange", "Red", "Yellow"], "score1": )" << spec.score1
+      << R"(, "score2": )" << spec.score2 << R"(, "score3": )" << spec.score3 << R"(, "awardSpecialCandies": )"
+      << (spec.awardSpecialCandies ? "true" : "false")
       << R"(, "awardedSpecialCandyType": "Striped", "collectableChance": 0,)"
       << R"( "availableBoosters": {"Lollipop": true, "Bomb": true, "Switch": true, "ColorBomb": true}})";
 }
@@ -152,9 +156,7 @@ bool PlayTest::SettleAndCheck() { return scene->CheckEndGame(); }
 void PlayTest::Swipe(int x1, int y1, int x2, int y2) {
   const engine::Camera* camera = engine::Camera::Main();
   ASSERT_NE(camera, nullptr);
-  auto at = [this, camera](int x, int y) {
-    return camera->WorldToScreen(board->CellPosition(board->CellIndex(x, y)));
-  };
+  auto at = [this, camera](int x, int y) { return camera->WorldToScreen(board->CellPosition(board->CellIndex(x, y))); };
   hw.PointerDown(at(x1, y1));
   Frame();
   hw.PointerMove(at(x2, y2));

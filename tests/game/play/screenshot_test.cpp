@@ -64,14 +64,16 @@ class ScreenshotTest : public PlayTest {
     const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
     const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
     const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
-    const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
+    const engine::Vec2 last =
+        camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
     EXPECT_GT(first.y - halfH, area.y);
     EXPECT_LT(last.y + halfH, area.y + area.height);
     // Centred in the play area, or in its part below the gear and the slot
     // machine's open button when those would cover the top row.
     float buttons = area.y;
     engine::SceneObject* menu = hw.world().Find("SettingsButton");
-    for (engine::SceneObject* o : {hw.world().Find("OpenButton"), menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr}) {
+    for (engine::SceneObject* o :
+         {hw.world().Find("OpenButton"), menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr}) {
       if (o != nullptr && o->ActiveInHierarchy()) {
         const engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
         buttons = std::max(buttons, r.y + r.height + 4.0f);
@@ -79,7 +81,8 @@ class ScreenshotTest : public PlayTest {
     }
     const float centre = (first.y + last.y) * 0.5f;
     const float bottom = area.y + area.height;
-    EXPECT_TRUE(std::abs(centre - (area.y + bottom) * 0.5f) < 2.0f || std::abs(centre - (buttons + bottom) * 0.5f) < 2.0f)
+    EXPECT_TRUE(std::abs(centre - (area.y + bottom) * 0.5f) < 2.0f ||
+                std::abs(centre - (buttons + bottom) * 0.5f) < 2.0f)
         << "board centre " << centre << ", area " << area.y << " to " << bottom << ", buttons end at " << buttons;
     EXPECT_GE(first.x - halfW, 0.0f);
     EXPECT_LE(last.x + halfW, float(engine::Screen::Width()));
@@ -223,7 +226,9 @@ TEST_F(ScreenshotTest, ANotchedPhoneKeepsTheDisplayInsideTheSafeArea) {
 }
 
 TEST_F(ScreenshotTest, ThreeGoalsAndAScoreGoal) {
-  WriteLevel({.id = 30, .width = 8, .height = 9,
+  WriteLevel({.id = 30,
+              .width = 8,
+              .height = 9,
               .goals = "[" + CollectCandyGoal("Red", 20) + "," + CollectCandyGoal("Blue", 18) + "," +
                        CollectCandyGoal("Green", 16) + "," + ScoreGoal(12000) + "]"});
   Open(30);
@@ -285,7 +290,6 @@ TEST_F(ScreenshotTest, TheOutOfMovesOfferAndTheWinPopup) {
   RunFor(0.8);
   Save("win_popup.png");
 }
-
 
 // A candy falling in from above stays hidden until it reaches the board: it
 // never draws over the display above (the board's top edge clips it).
@@ -355,8 +359,10 @@ TEST_P(LayoutScreensTest, TheGearAndTheOpenButtonKeepOffTheBoard) {
   const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
   const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
   const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
-  const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
-  const engine::Rect cells{first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW, last.y - first.y + 2 * halfH};
+  const engine::Vec2 last =
+      camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
+  const engine::Rect cells{first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW,
+                           last.y - first.y + 2 * halfH};
   auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
   };
@@ -375,15 +381,15 @@ TEST_P(LayoutScreensTest, TheGearAndTheOpenButtonKeepOffTheBoard) {
   EXPECT_FALSE(overlap(button, cells)) << "the open button covers the board";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, LayoutScreensTest,
-    ::testing::Values(LayoutCase{"phone", 540, 960, 3}, LayoutCase{"phone", 540, 960, 10},
-                      LayoutCase{"small_phone", 360, 640, 3}, LayoutCase{"tall_phone", 540, 1170, 3},
-                      LayoutCase{"tablet", 768, 1024, 3}, LayoutCase{"tablet", 768, 1024, 10},
-                      LayoutCase{"wide", 1280, 720, 3}, LayoutCase{"wide", 1280, 720, 10}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) {
-      return std::string(info.param.name) + "_" + std::to_string(info.param.level);
-    });
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutScreensTest,
+                         ::testing::Values(LayoutCase{"phone", 540, 960, 3}, LayoutCase{"phone", 540, 960, 10},
+                                           LayoutCase{"small_phone", 360, 640, 3},
+                                           LayoutCase{"tall_phone", 540, 1170, 3}, LayoutCase{"tablet", 768, 1024, 3},
+                                           LayoutCase{"tablet", 768, 1024, 10}, LayoutCase{"wide", 1280, 720, 3},
+                                           LayoutCase{"wide", 1280, 720, 10}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                           return std::string(info.param.name) + "_" + std::to_string(info.param.level);
+                         });
 
 // Landscape and square windows lay the level out as a portrait phone as tall
 // as the window: the board fills most of the height between the bars, the

@@ -223,7 +223,8 @@ TEST_P(SettingsMenuPressTest, APressOnTheMenuStartsNoDragOnTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SettingsMenuPressTest,
-                         ::testing::Values(PressCase{"Gear", "Gear", false}, PressCase{"GearOfTheOpenMenu", "Gear", true},
+                         ::testing::Values(PressCase{"Gear", "Gear", false},
+                                           PressCase{"GearOfTheOpenMenu", "Gear", true},
                                            PressCase{"SoundSwitch", "SoundSwitch", true},
                                            PressCase{"MusicSwitch", "MusicSwitch", true}),
                          [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
@@ -295,9 +296,10 @@ TEST_P(SettingsMenuSwitchTest, ASwitchShowsTheStoredStateAndFlipsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, SettingsMenuSwitchTest,
-                         ::testing::Values(SwitchCase{"Sound", "SoundSwitch", "art/ui/sound_on.svg", "art/ui/sound_off.svg",
-                                                      &Tessel::Core::SoundManager::ToggleSound},
-                                           SwitchCase{"Music", "MusicSwitch", "art/ui/music_on.svg", "art/ui/music_off.svg",
+                         ::testing::Values(SwitchCase{"Sound", "SoundSwitch", "art/ui/sound_on.svg",
+                                                      "art/ui/sound_off.svg", &Tessel::Core::SoundManager::ToggleSound},
+                                           SwitchCase{"Music", "MusicSwitch", "art/ui/music_on.svg",
+                                                      "art/ui/music_off.svg",
                                                       &Tessel::Core::SoundManager::ToggleMusic}),
                          [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 

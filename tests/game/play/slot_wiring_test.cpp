@@ -114,7 +114,8 @@ TEST_F(SlotWiringTest, TheBoardSlidesClearOfThePanelAndBack) {
   const std::optional<float> panelBottom = slot->ShownPanelBottom();
   ASSERT_TRUE(panelBottom.has_value());
   const engine::Camera* camera = engine::Camera::Main();
-  const float boardTop = camera->WorldToScreen(board->CellPosition(0)).y - board->tileH * 0.5f * camera->PixelsPerUnit();
+  const float boardTop =
+      camera->WorldToScreen(board->CellPosition(0)).y - board->tileH * 0.5f * camera->PixelsPerUnit();
   const bool clear = boardTop >= *panelBottom - 1.0f;
   const bool fullSlide = board->Object().LocalPosition().y <= home - 3.0f * board->tileH + 1e-3f;
   EXPECT_TRUE(clear || fullSlide) << "the top row clears the panel unless the board went down three rows";
@@ -129,8 +130,7 @@ TEST_F(SlotWiringTest, TheBoardSlidesClearOfThePanelAndBack) {
 TEST_F(SlotWiringTest, AMoveMadeWhileTheBoardSlidesBackLandsOnItsCells) {
   // Swapping the first two candies of the second row lines up three reds in
   // the first column.
-  WriteLevel({.id = 4,
-              .grid = {"R G B Y O", "G R Y O B", "R B O G Y", "B Y G R O", "Y O R B G"}});
+  WriteLevel({.id = 4, .grid = {"R G B Y O", "G R Y O B", "R B O G Y", "B Y G R O", "Y O R B G"}});
   OpenAndStart(4);
   slot = hw.world().FindObjectOfType<SlotMachineManager>();
   ASSERT_NE(slot, nullptr);
@@ -203,7 +203,8 @@ TEST_F(SlotWiringTest, WhileTheReelsSpinThePointerReachesNeitherReelsNorBoard) {
   Frame();
   ASSERT_FALSE(slot->IsResultReady());
   // A press on a board cell.
-  const engine::Vec2 cell = engine::Camera::Main()->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
+  const engine::Vec2 cell =
+      engine::Camera::Main()->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
   hw.PointerDown(cell);
   Frame();
   EXPECT_FALSE(board->drag);

@@ -13,7 +13,9 @@
 namespace engine {
 // Readable failures.
 void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}"; }
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
 }  // namespace engine
 
 namespace {
@@ -72,12 +74,11 @@ TEST_P(SafeAreaOffsets, FollowTheMargins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeAreaOffsets,
-    testing::Values(
-        SafeCase{"WholeScreen", {0, 0, 0, 0}, {0, 0, 1080, 1920}, {0, 0}, {0, 0}},
-        SafeCase{"EqualMargins", {50, 50, 50, 50}, {50, 50, 980, 1820}, {50, 50}, {-50, -50}},
-        // A notch on top and a home bar below: each edge moves in by its own margin.
-        SafeCase{"NotchAndHomeBar", {0, 132, 0, 102}, {0, 102, 1080, 1686}, {0, 102}, {0, -132}},
-        SafeCase{"SideInsets", {88, 0, 44, 0}, {88, 0, 948, 1920}, {88, 0}, {-44, 0}}),
+    testing::Values(SafeCase{"WholeScreen", {0, 0, 0, 0}, {0, 0, 1080, 1920}, {0, 0}, {0, 0}},
+                    SafeCase{"EqualMargins", {50, 50, 50, 50}, {50, 50, 980, 1820}, {50, 50}, {-50, -50}},
+                    // A notch on top and a home bar below: each edge moves in by its own margin.
+                    SafeCase{"NotchAndHomeBar", {0, 132, 0, 102}, {0, 102, 1080, 1686}, {0, 102}, {0, -132}},
+                    SafeCase{"SideInsets", {88, 0, 44, 0}, {88, 0, 948, 1920}, {88, 0}, {-44, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafeAreaTest, IsAppliedAgainWhenTheAreaChangesAndOnlyThen) {

@@ -73,8 +73,12 @@ TEST_F(LoopbackBrowserTest, SignInAndOutThroughTheSystemBrowserAndALoopbackRedir
   EXPECT_EQ(loopback->Port(), 0) << "the listener is gone once the answer came";
 
   w.signIn->ClickSignInOrSignOut();
-  ASSERT_TRUE(w.RunUntil([&] { return w.Saw(OAuthStatus::SignOutSuccessful) || w.Saw(OAuthStatus::SignOutError) ||
-                                      w.Saw(OAuthStatus::SignOutFailed); }, 40));
+  ASSERT_TRUE(w.RunUntil(
+      [&] {
+        return w.Saw(OAuthStatus::SignOutSuccessful) || w.Saw(OAuthStatus::SignOutError) ||
+               w.Saw(OAuthStatus::SignOutFailed);
+      },
+      40));
   EXPECT_TRUE(w.Saw(OAuthStatus::SignOutSuccessful)) << w.Logs();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_NE(opened[1].find("/session/end?"), std::string::npos);

@@ -223,7 +223,8 @@ void FormBrowser::Launch(const std::string& url) {
 // ---- helpers -------------------------------------------------------------------------------
 
 void UseFileKeyStore() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tessel-keyring-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessel-keyring-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   setenv("SECRET_BACKEND", "file", 1);
   setenv("SECRET_FILE_TEST_PATH", (dir / "keyring").c_str(), 1);

@@ -19,7 +19,7 @@ namespace signintest {
 class DevProvider {
  public:
   struct Options {
-    std::string tlsName;   // empty: a certificate for localhost and 127.0.0.1
+    std::string tlsName;  // empty: a certificate for localhost and 127.0.0.1
     bool testHooks = true;
   };
   DevProvider() : DevProvider(Options{}) {}
@@ -60,7 +60,7 @@ class FormBrowser : public MobileBrowser {
   void SetRedirect(std::string redirect) { redirect_ = std::move(redirect); }
 
   std::string password = "demo";
-  bool deliver = true;  // false: keep the reply (a reply that never comes)
+  bool deliver = true;                             // false: keep the reply (a reply that never comes)
   std::function<std::string(std::string)> tamper;  // changes the reply before delivery
   std::vector<std::string> launched;
   std::optional<std::string> lastReply;

@@ -32,8 +32,9 @@ SignInWorld::SignInWorld(const DevProvider* provider, bool initialize) : provide
     statuses.push_back(s);
     events.push_back(std::string("OnLoginStatusUpdate(") + ToString(s) + ")");
   });
-  signIn->OnLoginButtonVisibilityChanged.Subscribe(
-      [this](bool v) { events.push_back(std::string("OnLoginButtonVisibilityChanged(") + (v ? "true" : "false") + ")"); });
+  signIn->OnLoginButtonVisibilityChanged.Subscribe([this](bool v) {
+    events.push_back(std::string("OnLoginButtonVisibilityChanged(") + (v ? "true" : "false") + ")");
+  });
   signIn->OnAccessDataChanged.Subscribe([this](const std::optional<CustomOAuthData>& d) {
     stored.push_back(d);
     events.push_back(std::string("OnAccessDataChanged(") + (d ? "data" : "none") + ")");

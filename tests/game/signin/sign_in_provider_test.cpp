@@ -160,7 +160,8 @@ TEST_F(ProviderTest, TamperedRepliesAreRefused) {
        "authorization: the reply's state does not match the request"},
       {"no code", [](std::string r) { return std::regex_replace(r, std::regex("code=[^&]*&?"), ""); },
        "authorization: the reply carries no code"},
-      {"another issuer", [](std::string r) { return std::regex_replace(r, std::regex("iss=[^&]*"), "iss=https%3A%2F%2Fevil.test"); },
+      {"another issuer",
+       [](std::string r) { return std::regex_replace(r, std::regex("iss=[^&]*"), "iss=https%3A%2F%2Fevil.test"); },
        "authorization: the reply comes from another issuer"},
       {"a replayed code", [](std::string r) { return r + "&code=second"; }, "authorization: the reply repeats 'code'"},
   };
@@ -357,7 +358,6 @@ TEST_F(ProviderTest, SecondClickWhileSigningInDoesNothing) {
   EXPECT_EQ(w.browser->launched.size(), 1u);
 }
 
-
 // A sign-out the provider refuses signs out here all the same; only an error text
 // also erases the stored record.
 TEST_F(ProviderTest, FailedSignOutSignsOutLocally) {
@@ -368,15 +368,18 @@ TEST_F(ProviderTest, FailedSignOutSignsOutLocally) {
     bool erased;
   };
   const Case cases[] = {
-      {"error text", "?error=server_error&error_description=try+later",
+      {"error text",
+       "?error=server_error&error_description=try+later",
        {"OnLoginButtonVisibilityChanged(false)", "OnLoginStatusUpdate(SignOutStarted)", "OnErrorAccured",
         "OnLoginStatusUpdate(SignOutError)", "OnAccessDataChanged(none)", "OnLoginButtonVisibilityChanged(true)"},
        true},
-      {"no reply", "",
+      {"no reply",
+       "",
        {"OnLoginButtonVisibilityChanged(false)", "OnLoginStatusUpdate(SignOutStarted)",
         "OnLoginStatusUpdate(SignOutFailed)", "OnLoginButtonVisibilityChanged(true)"},
        false},
-      {"forged state", "?state=forged",
+      {"forged state",
+       "?state=forged",
        {"OnLoginButtonVisibilityChanged(false)", "OnLoginStatusUpdate(SignOutStarted)", "OnErrorAccured",
         "OnLoginStatusUpdate(SignOutError)", "OnAccessDataChanged(none)", "OnLoginButtonVisibilityChanged(true)"},
        true},
@@ -390,7 +393,8 @@ TEST_F(ProviderTest, FailedSignOutSignsOutLocally) {
     w.events.clear();
     ASSERT_TRUE(w.RunUntil([&] { return true; }));
     w.signIn->ClickSignInOrSignOut();
-    ASSERT_TRUE(w.RunUntil([&] { return !w.events.empty() && w.events.back() == "OnLoginButtonVisibilityChanged(true)"; }));
+    ASSERT_TRUE(
+        w.RunUntil([&] { return !w.events.empty() && w.events.back() == "OnLoginButtonVisibilityChanged(true)"; }));
     EXPECT_EQ(w.events, c.events);
     EXPECT_FALSE(w.signIn->_signInState.IsSignedIn);
     EXPECT_EQ(NothingStored(), c.erased);

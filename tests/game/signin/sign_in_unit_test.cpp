@@ -25,7 +25,7 @@ TEST(WebViewBrowserRedirect, OnlyTheRedirectAddressItselfCounts) {
   const Case cases[] = {
       {"quillmoor.demo://callback?code=abc&state=xyz", true},
       {"quillmoor.demo://callback/?code=abc&state=xyz", true},  // the provider's slash
-      {"QUILLMOOR.DEMO://Callback?code=abc", true},              // scheme and host without case
+      {"QUILLMOOR.DEMO://Callback?code=abc", true},             // scheme and host without case
       {"quillmoor.demo://callback", true},
       {"quillmoor.demo://callback.evil.example/?code=abc", false},
       {"quillmoor.demo://callbackevil?code=abc", false},
@@ -139,8 +139,10 @@ TEST(AuthClientClaims, NameAndFirstPictureOfTheUser) {
   AuthClient client(&config, nullptr);
   EXPECT_EQ(client.GetUserName(), "");
   EXPECT_EQ(client.GetPicturePath(), "");
-  client.SetUser(std::vector<AuthClient::Claim>{{"sub", "demo"}, {"picture", "https://a.test/1.png"},
-                                                {"name", "Demo Player"}, {"picture", "https://a.test/2.png"}});
+  client.SetUser(std::vector<AuthClient::Claim>{{"sub", "demo"},
+                                                {"picture", "https://a.test/1.png"},
+                                                {"name", "Demo Player"},
+                                                {"picture", "https://a.test/2.png"}});
   EXPECT_EQ(client.GetUserName(), "Demo Player");
   EXPECT_EQ(client.GetPicturePath(), "https://a.test/1.png");
   client.SetUser(std::vector<AuthClient::Claim>{{"sub", "demo"}});
@@ -159,9 +161,7 @@ TEST(AuthClientClaims, MissingConfigIsAnArgumentError) {
 
 class StartUpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    signintest::UseFileKeyStore();
-  }
+  static void SetUpTestSuite() { signintest::UseFileKeyStore(); }
 };
 
 // The access token's remaining life at start-up against the 180 s margin.
@@ -170,8 +170,8 @@ TEST_F(StartUpTest, StoredTokenCountsOnlyWithMoreThan180sLeft) {
     std::chrono::seconds left;
     LoginStatus status;
   };
-  for (const Case c : {Case{181s, LoginStatus::LoggedIn}, Case{179s, LoginStatus::LoggedOut},
-                       Case{-10s, LoginStatus::LoggedOut}}) {
+  for (const Case c :
+       {Case{181s, LoginStatus::LoggedIn}, Case{179s, LoginStatus::LoggedOut}, Case{-10s, LoginStatus::LoggedOut}}) {
     SCOPED_TRACE(c.left.count());
     signintest::SignInWorld w(nullptr, false);
     const SignInTime now = engine::WallClock::Now();

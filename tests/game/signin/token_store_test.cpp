@@ -20,9 +20,7 @@ using namespace std::chrono_literals;
 
 class TokenStoreTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    signintest::UseFileKeyStore();
-  }
+  static void SetUpTestSuite() { signintest::UseFileKeyStore(); }
   void SetUp() override {
     engine::ProtectedKeyStore::Forget();
     object = world.world().CreateObject("OAuthData");
@@ -59,8 +57,10 @@ TEST(StoredTicks, LocalClockTicksRoundTrip) {
   const auto summer = std::chrono::system_clock::from_time_t(1719828000) + 1234567us;
   using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
   EXPECT_EQ(StoredTicks::FromText(StoredTicks::ToText(summer)), std::chrono::floor<Ticks>(summer));
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

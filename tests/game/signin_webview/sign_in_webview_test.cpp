@@ -136,8 +136,12 @@ TEST_F(SignInWebViewTest, WholeSignInAndSignOutThroughTheRealWebView) {
 
   signIn->ClickSignInOrSignOut();
   // The login page is up: the picture of the home screen with the provider's page.
-  ASSERT_TRUE(runUntil([&] { return std::any_of(pages.begin(), pages.end(), [](const std::string& p) {
-                         return p.find("/interaction/") != std::string::npos; }); }, 30s, false));
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return std::any_of(pages.begin(), pages.end(),
+                           [](const std::string& p) { return p.find("/interaction/") != std::string::npos; });
+      },
+      30s, false));
   runUntil([] { return false; }, 2s, false);  // let the page draw
   ASSERT_TRUE(handler->IsOpen());
   KeepComposite(painter, handler->_webView.Get()->Frame(), "home_signing_in.png");
@@ -154,7 +158,8 @@ TEST_F(SignInWebViewTest, WholeSignInAndSignOutThroughTheRealWebView) {
   EXPECT_TRUE(WebViewBrowser::IsRedirect(pages.back(), "quillmoor.demo://callback"));
 
   signIn->ClickSignInOrSignOut();
-  ASSERT_TRUE(runUntil([&] { return saw("SignOutSuccessful") || saw("SignOutError") || saw("SignOutFailed"); }, 60s, true));
+  ASSERT_TRUE(
+      runUntil([&] { return saw("SignOutSuccessful") || saw("SignOutError") || saw("SignOutFailed"); }, 60s, true));
   EXPECT_TRUE(saw("SignOutSuccessful"));
   EXPECT_FALSE(signIn->_signInState.IsSignedIn);
   EXPECT_FALSE(engine::Prefs::HasKey(OAuthData::kRefreshTokenKey));

@@ -92,20 +92,24 @@ OverlayState TutorialTest::Overlay() {
   if (engine::RectTransform* box = m->messageBox.Get()) {
     // Up: on screen near the top, not on its way out (it leaves upwards).
     const engine::Rect r = box->ScreenRect();
-    s.messageBoxUp = r.y >= 0.0f && r.y < 0.4f * float(engine::Screen::Height()) &&
-                     !engine::Tweens::IsTweening(&box->Object());
+    s.messageBoxUp =
+        r.y >= 0.0f && r.y < 0.4f * float(engine::Screen::Height()) && !engine::Tweens::IsTweening(&box->Object());
   }
   if (engine::Image* grey = m->greyOut.Get()) {
     s.greyOutActive = grey->Object().ActiveInHierarchy();
     // At least half dimmed: a fade-in a step starts as it ends is under way at the hand-over.
     s.greyOutShown = s.greyOutActive && grey->color.a >= 0.5f * TutorialManager::kGreyOutAlpha;
   }
-  if (engine::SceneObject* dim = Step(3) != nullptr ? static_cast<Tutorial::Steps::SpinSlotMachineTutorialStep*>(Step(3))->bottomBarGreyOut.Get() : nullptr) {
+  if (engine::SceneObject* dim =
+          Step(3) != nullptr
+              ? static_cast<Tutorial::Steps::SpinSlotMachineTutorialStep*>(Step(3))->bottomBarGreyOut.Get()
+              : nullptr) {
     s.bottomBarDimmed = dim->ActiveInHierarchy();
   }
   if (engine::Button* spin = machine->spinButton.Get()) s.spinInteractable = spin->interactable;
   auto* swipe = static_cast<Tutorial::Steps::SwipeSlotMachineItemsTutorialStep*>(Step(4));
-  if (engine::Button* shop = swipe != nullptr ? swipe->shopButton.Get() : nullptr) s.shopInteractable = shop->interactable;
+  if (engine::Button* shop = swipe != nullptr ? swipe->shopButton.Get() : nullptr)
+    s.shopInteractable = shop->interactable;
   if (engine::SceneObject* booster = BoosterButton()) {
     if (auto* b = Tutorial::FirstAnimatedButton(booster)) s.boosterInteractable = b->interactable;
     s.boosterLifted = booster->Parent() != nullptr && booster->Parent()->Name() == "SafeArea" &&
@@ -115,8 +119,8 @@ OverlayState TutorialTest::Overlay() {
 }
 
 bool TutorialTest::RunUntilStep(int index, double seconds) {
-  const bool reached = hw.RunUntil([this, index] { return Manager() != nullptr && Manager()->currentStep == index; },
-                                   seconds);
+  const bool reached =
+      hw.RunUntil([this, index] { return Manager() != nullptr && Manager()->currentStep == index; }, seconds);
   if (!reached) return false;
   // The message cross-fade and the parts' pop-in.
   RunFor(0.7);

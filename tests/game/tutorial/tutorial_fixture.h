@@ -22,14 +22,14 @@ using Tutorial::TutorialManager;
 
 // What the overlay shows, in the terms of the steps' hand-over table.
 struct OverlayState {
-  bool messageBoxUp = false;       // resting under the top bar (not on its way out)
-  bool greyOutShown = false;       // active, at least half dimmed
+  bool messageBoxUp = false;  // resting under the top bar (not on its way out)
+  bool greyOutShown = false;  // active, at least half dimmed
   bool greyOutActive = false;
   bool bottomBarDimmed = false;
   bool spinInteractable = false;
   bool shopInteractable = false;
   bool boosterInteractable = false;
-  bool boosterLifted = false;      // the lollipop button sits above the grey-out
+  bool boosterLifted = false;  // the lollipop button sits above the grey-out
 };
 
 class TutorialTest : public play_test::PlayTest {

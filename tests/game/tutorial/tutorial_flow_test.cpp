@@ -195,7 +195,8 @@ TEST_F(TutorialTest, AFirstPlayOfLevelOneTeachesSwapsAndTheSlotMachineStepByStep
     Click(&machine->spinButton.Get()->Object());
     ASSERT_TRUE(hw.RunUntil([machine] { return !machine->IsSpinning() && !machine->isRewarding; }, 15.0));
     RunFor(0.5);
-    lollipopWins += Tessel::Game::Common::BuyBoosterButton::StoredCount(Tessel::Game::Common::BoosterType::Lollipop) > before;
+    lollipopWins +=
+        Tessel::Game::Common::BuyBoosterButton::StoredCount(Tessel::Game::Common::BoosterType::Lollipop) > before;
     ASSERT_TRUE(hw.RunUntil([machine] { return !machine->isRewarding; }, 15.0));
   }
   EXPECT_EQ(Spins(), spins - 3);

@@ -40,7 +40,8 @@ class TutorialScreenshotTest : public TutorialTest {
   [[nodiscard]] float BrightestNear(engine::Vec2 screen, int radius = 6) {
     float best = 0.0f;
     for (int dy = -radius; dy <= radius; dy += 2) {
-      for (int dx = -radius; dx <= radius; dx += 2) best = std::max(best, LumaAt({screen.x + float(dx), screen.y + float(dy)}));
+      for (int dx = -radius; dx <= radius; dx += 2)
+        best = std::max(best, LumaAt({screen.x + float(dx), screen.y + float(dy)}));
     }
     return best;
   }
@@ -50,9 +51,9 @@ class TutorialScreenshotTest : public TutorialTest {
 
 TEST_F(TutorialScreenshotTest, EveryStepAsThePlayerSeesIt) {
   StartLevelOne();
-  const char* names[8] = {"tutorial_1_swipe.png",      "tutorial_2_swipe_green.png", "tutorial_3_open.png",
-                          "tutorial_4_spin.png",       "tutorial_5_swipe_reel.png",  "tutorial_6_booster.png",
-                          "tutorial_7_close.png",      "tutorial_8_finished.png"};
+  const char* names[8] = {"tutorial_1_swipe.png", "tutorial_2_swipe_green.png", "tutorial_3_open.png",
+                          "tutorial_4_spin.png",  "tutorial_5_swipe_reel.png",  "tutorial_6_booster.png",
+                          "tutorial_7_close.png", "tutorial_8_finished.png"};
   PlayTutorial([&](int step) {
     SCOPED_TRACE(names[step]);
     Draw();
