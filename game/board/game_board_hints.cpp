@@ -75,7 +75,9 @@ void GameBoard::HighlightRandomMatch() {
   }
 
   // No swap: a colour bomb next to a candy is a move too. A cell without a
-  // level entry counts as a cell without element.
+  // level entry counts as a cell without element. A candy under ice is no
+  // partner: the swap input refuses it, and a hint that cannot be played would
+  // keep the board from regenerating, leaving the player without a move.
   for (int x = 0; x < Width(); ++x) {
     for (int y = 0; y < Height(); ++y) {
       engine::SceneObject* bomb = GetTile(x, y);
@@ -83,7 +85,7 @@ void GameBoard::HighlightRandomMatch() {
       if (ElementAt(x, y) != ElementType::None) continue;
       const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
       for (const auto& n : neighbours) {
-        if (CandyAt(n[0], n[1]) == nullptr) continue;
+        if (CandyAt(n[0], n[1]) == nullptr || ElementAt(n[0], n[1]) == ElementType::Ice) continue;
         engine::SceneObject* candy = GetTile(n[0], n[1]);
         suggestedMatch = {bomb->Handle(), candy->Handle()};
         Fire(bomb, "SuggestedMatch");

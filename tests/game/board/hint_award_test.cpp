@@ -124,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Neighbours, ColourBombHintTest,
                                            BombHint{"NotOnHoney", "b *:h g\np o y", {}},
                                            BombHint{"NotOnIce", "b *:i g\np o y", {}},
                                            BombHint{"NotOnSyrup", "b *:s g\np o y", {}},
-                                           BombHint{"NoCandyNextToIt", "U * U\nM U M", {}}),
+                                           BombHint{"NoCandyNextToIt", "U * U\nM U M", {}},
+                                           // The swap input refuses a candy under ice: the next one is taken,
+                                           // and with none the board regenerates rather than stay stuck.
+                                           BombHint{"NotWithACandyUnderIce", "b:i * g\np o y", {{1, 0}, {2, 0}}},
+                                           BombHint{"OnlyCandiesUnderIce", "U b:i U\ng:i * r:i\nU y:i U", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HintTest, SwapsOnIceOrWithBlocksAreNoHint) {
