@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/board/board_templates.h"
+#include "game/board/file_utils.h"
 #include "game/board/tile.h"
 #include "game/play/board_popups.h"
 
@@ -125,6 +126,20 @@ std::shared_ptr<Level> LevelFromGrid(std::string_view grid, const std::vector<Ca
   level->limit = 20;
   level->availableColors = colors;
   return level;
+}
+
+std::vector<int> ShippedLevels() {
+  std::vector<int> numbers;
+  for (int n = 1; Tessel::Core::FileUtils::FileExists(LevelPath(n)); ++n) numbers.push_back(n);
+  return numbers;
+}
+
+std::vector<int> LevelsOfRegion(int region) {
+  std::vector<int> out;
+  for (int n : ShippedLevels()) {
+    if ((n - 1) / 20 + 1 == region) out.push_back(n);
+  }
+  return out;
 }
 
 std::string GridOf(const GameBoard& board) {

@@ -44,6 +44,10 @@ inline const std::vector<CandyColor> kAllColors = {CandyColor::Blue,   CandyColo
 [[nodiscard]] std::string GridOf(const GameBoard& board);
 // The grid with its rows trimmed and single-spaced, for comparing with GridOf.
 [[nodiscard]] std::string Normalized(std::string_view grid);
+// Every file in resources/Levels, by number from 1 without gaps.
+[[nodiscard]] std::vector<int> ShippedLevels();
+// The shipped levels a region of twenty of the map holds (1: levels 1-20, ...).
+[[nodiscard]] std::vector<int> LevelsOfRegion(int region);
 
 // Records every call the board makes to the scene around it.
 class SceneRecorder : public engine::Component,

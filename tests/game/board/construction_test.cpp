@@ -518,12 +518,6 @@ TEST_F(ConstructionTest, StartGameRunsTheCountdownOfATimedLevel) {
 
 // --- the shipped levels ------------------------------------------------------------------
 
-std::vector<int> ShippedLevels() {
-  std::vector<int> numbers;
-  for (int n = 1; Tessel::Core::FileUtils::FileExists(LevelPath(n)); ++n) numbers.push_back(n);
-  return numbers;
-}
-
 // Every shipped level builds through the selected-level path, and over many
 // seeds no random candy completes a line at build time (nor does any layout lay
 // out a line of its own).

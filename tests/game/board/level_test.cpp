@@ -185,13 +185,6 @@ TEST(LevelFile, BoardBuildsNothingFromABrokenFile) {
   std::filesystem::remove_all(dir);
 }
 
-// Every file in resources/Levels, by number from 1 without gaps.
-std::vector<int> ShippedLevels() {
-  std::vector<int> numbers;
-  for (int n = 1; FileUtils::FileExists(LevelPath(n)); ++n) numbers.push_back(n);
-  return numbers;
-}
-
 TEST(ShippedLevels, EveryFileLoadsAndIsNumberedInOrder) {
   const std::vector<int> numbers = ShippedLevels();
   ASSERT_GE(numbers.size(), 20u);

@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/storage/prefs.h"
+#include "game/board/file_utils.h"
 #include "game/board/tile.h"
 #include "game/core/game_configuration.h"
 #include "game/core/pref_keys.h"
@@ -81,6 +82,27 @@ class PlayTest : public ::testing::Test {
     return board;
   }
   GameBoard& board() { return *scene.board; }
+  // A shipped level from its file, built as the game loads it.
+  void BuildShippedLevel(int number) {
+    scene.Build(std::make_shared<Level>(Tessel::Core::FileUtils::LoadJsonFile<Level>(LevelPath(number))));
+    driver->board = scene.board;
+  }
+  // The line swaps a player can make: both tiles may be pressed (no ice, no block).
+  std::vector<GameBoard::Swap> PressableLineSwaps() {
+    GameBoard& b = board();
+    std::vector<GameBoard::Swap> legal;
+    for (const GameBoard::Swap& swap : b.DetectPossibleSwaps()) {
+      bool ok = true;
+      for (engine::ObjectHandle handle : {swap.tileA, swap.tileB}) {
+        const engine::SceneObject* object = handle.Get();
+        const int index = object != nullptr ? b.IndexOfTile(object) : -1;
+        ok = ok && index >= 0 && object->GetComponent<SpecialBlock>() == nullptr &&
+             b.ElementAt(index % b.Width(), index / b.Width()) != ElementType::Ice;
+      }
+      if (ok) legal.push_back(swap);
+    }
+    return legal;
+  }
   std::string Grid() { return GridOf(board()); }
 
   // Screen point of a cell's centre.

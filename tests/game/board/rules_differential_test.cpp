@@ -26,21 +26,12 @@
 namespace board_test {
 namespace {
 
-using Tessel::Core::FileUtils;
 using Tessel::Core::ListShuffle;
 namespace Rules = Tessel::Game::Common::Rules;
 
 constexpr int kMovesPerLevel = 12;
 const std::uint64_t kSeed = std::getenv("DIFFSEED") ? std::strtoull(std::getenv("DIFFSEED"), nullptr, 10) : 20261225;
 constexpr double kSettleSeconds = 60.0;
-
-std::vector<int> LevelsOfRegion(int region) {
-  std::vector<int> out;
-  for (int n = 1; FileUtils::FileExists(LevelPath(n)); ++n) {
-    if ((n - 1) / 20 + 1 == region) out.push_back(n);
-  }
-  return out;
-}
 
 // What the two must agree on, as text, so that a difference reads at once.
 std::string Describe(const Rules::BoardState& s) {
@@ -74,24 +65,10 @@ std::string Describe(const Rules::BoardState& s) {
 
 class RulesDifferentialTest : public PlayTest, public ::testing::WithParamInterface<int> {
  protected:
-  void Rebuild(int levelNumber) {
-    scene.Build(std::make_shared<Level>(FileUtils::LoadJsonFile<Level>(LevelPath(levelNumber))));
-    driver->board = scene.board;
-  }
-
+  // The line swaps a player can press, and the combos.
   std::vector<GameBoard::Swap> LegalSwaps() {
     GameBoard& b = board();
-    std::vector<GameBoard::Swap> legal;
-    for (const GameBoard::Swap& swap : b.DetectPossibleSwaps()) {
-      bool ok = true;
-      for (engine::ObjectHandle handle : {swap.tileA, swap.tileB}) {
-        const engine::SceneObject* object = handle.Get();
-        const int index = object != nullptr ? b.IndexOfTile(object) : -1;
-        ok = ok && index >= 0 && object->GetComponent<SpecialBlock>() == nullptr &&
-             b.ElementAt(index % b.Width(), index / b.Width()) != ElementType::Ice;
-      }
-      if (ok) legal.push_back(swap);
-    }
+    std::vector<GameBoard::Swap> legal = PressableLineSwaps();
     // Two special candies side by side (or a colour bomb beside a candy) swap as a
     // combo whether or not they make a line.
     for (int y = 0; y < b.Height(); ++y) {
@@ -131,7 +108,7 @@ TEST_P(RulesDifferentialTest, TheRulesResolveEveryMoveAsTheBoardDoes) {
   int compared = 0;
   int combos = 0;
   for (const int n : levels) {
-    Rebuild(n);
+    BuildShippedLevel(n);
     ASSERT_TRUE(Settle());
     for (int move = 0; move < kMovesPerLevel; ++move) {
       const std::string at =
