@@ -471,16 +471,10 @@ class WideLayoutTest : public ScreenshotTest {
   }
 };
 
-struct WideCase {
-  const char* name;
-  int width;
-  int height;
-};
-
-class WideWindowTest : public WideLayoutTest, public ::testing::WithParamInterface<WideCase> {};
+class WideWindowTest : public WideLayoutTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(WideWindowTest, TheLevelIsLaidOutAsATallPhone) {
-  const WideCase& c = GetParam();
+  const ScreenCase& c = GetParam();
   engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kNumSlotMachineSpins, 12);
   UsePainter(c.width, c.height);
   OpenAndStart(10);
@@ -501,9 +495,9 @@ TEST_F(WideLayoutTest, AWindowMadeWideMidLevelIsLaidOutAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WideWindowTest,
-                         ::testing::Values(WideCase{"wide", 1280, 720}, WideCase{"full_hd", 1920, 1080},
-                                           WideCase{"four_by_three", 1024, 768}, WideCase{"square", 800, 800}),
-                         [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ScreenCase{"wide", 1280, 720}, ScreenCase{"full_hd", 1920, 1080},
+                                           ScreenCase{"four_by_three", 1024, 768}, ScreenCase{"square", 800, 800}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 // --- the in-level settings menu ------------------------------------------------------
 
