@@ -166,6 +166,9 @@ class GameScene : public Tessel::Core::BaseScene {
   void OpenLevelGoalsPopup();
   void SetBoosterOverlayAlpha(float alpha);
   void SetBoosterOverlayBlocks(bool blocks);
+  // Closes the overlay's four strips in on the board's cells, wherever the
+  // window and the layout put them, so only the board stays bright.
+  void FitBoosterOverlay();
   // Sets both canvases' match for the screen as it is now.
   void ScaleCanvases();
   engine::Task<> OpenPopupAfterDelay(bool win);
