@@ -308,6 +308,7 @@ void BuildGameScene(engine::World& world) {
   Common::BoosterBar* boosterBar = Common::BuildBoosterBar(boosterSlots, board);
 
   SlotMachine::SlotMachineManager* machine = BuildSlotMachine(popups, scene, board, tiles, effects, scoreRow);
+  if (machine != nullptr) machine->safeArea = safeArea;
 
   // Level 1's first play: over the machine, under the settings menu's popup.
   Common::BuyBoosterButton* lollipop = boosterBar->Button(Common::BoosterType::Lollipop);
