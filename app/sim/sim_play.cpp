@@ -626,10 +626,10 @@ void PrepareProcess(bool verbose) {
 
 void DecodeSoundsForWorkers() {
   for (const char* folder : {"sounds", "music"}) {
-    const std::optional<std::filesystem::path> dir = engine::Resources::Resolve(folder);
-    if (!dir) continue;
+    // Resolve takes files only: the folders are listed under the root itself.
+    const std::filesystem::path dir = engine::Resources::Root() / folder;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
       if (entry.path().extension() != ".wav") continue;
       (void)engine::AudioClips::Load(std::string(folder) + "/" + entry.path().filename().string());
     }
