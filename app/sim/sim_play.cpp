@@ -73,12 +73,18 @@ std::string g_logContext;
 // The process's world, kept between plays (released by ReleaseWorld; left to
 // the exit otherwise, not destroyed after the statics its objects use).
 engine::testing::HeadlessWorld* g_world = nullptr;
+int g_playsInWorld = 0;
+// Draw order breaks ties by 31 bits of a component's creation count, which
+// goes on in a kept world: long before that wraps the world is built anew.
+constexpr int kPlaysPerWorld = 100'000;
 
 // The world of a new play: built at the first, else restarted as new with
 // only the board's parked pools kept, the generator seeded.
 engine::testing::HeadlessWorld& WorldForPlay(std::uint64_t seed) {
+  if (g_world != nullptr && ++g_playsInWorld >= kPlaysPerWorld) ReleaseWorld();
   if (g_world == nullptr) {
     g_world = new engine::testing::HeadlessWorld(kFramesPerSecond, seed);
+    g_playsInWorld = 0;
   } else {
     g_world->Restart(kFramesPerSecond, seed);
   }

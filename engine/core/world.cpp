@@ -489,8 +489,8 @@ void World::Restart(std::unique_ptr<FrameClock> clock) {
   World* const saved = g_current;
   g_current = this;
   for (SceneObject* r : std::vector<SceneObject*>(roots_)) {
-    const bool isParked = std::any_of(parked_.begin(), parked_.end(),
-                                      [r](const Parked& p) { return p.tree == r->handle_; });
+    const bool isParked =
+        std::any_of(parked_.begin(), parked_.end(), [r](const Parked& p) { return p.tree == r->handle_; });
     if (!isParked) Destroy(r);
   }
   ProcessDestroys();

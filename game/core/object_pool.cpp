@@ -41,10 +41,11 @@ void ObjectPool::Reclaim() {
   // Grown instances go: a new pool makes them when needed, in play.
   const std::vector<engine::SceneObject*> children = Object().Children();
   for (engine::SceneObject* child : children) {
-    const bool kept = std::any_of(made_.begin(), made_.end(), [child](const Made& m) { return m.object == child->Handle(); });
+    const bool kept =
+        std::any_of(made_.begin(), made_.end(), [child](const Made& m) { return m.object == child->Handle(); });
     if (!kept && child->GetComponent<PooledObject>() != nullptr) child->Destroy();
   }
-  created_ = 0;
+  created_ = 0;  // as a new pool's; Initialize counts the instances it hands out again
   int place = 0;
   for (Made& m : made_) {
     engine::SceneObject* instance = m.object.Get();
@@ -60,7 +61,6 @@ void ObjectPool::Reclaim() {
       continue;
     }
     instance->SetSiblingIndex(place++);
-    ++created_;
   }
   reclaimed_ = true;
 }
