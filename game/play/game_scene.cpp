@@ -123,9 +123,11 @@ bool GameScene::AnyPopupOpen() const {
 
 void GameScene::Update() {
   if (!gameStarted || gameFinished) return;
-  if (AnyPopupOpen()) return;
   GameBoard* board = gameBoard.Get();
   if (board == nullptr) return;
+  const bool covered = AnyPopupOpen();
+  HoldCountdownWhileCovered(covered);
+  if (covered) return;
   if (boosterMode) {
     engine::Component* button = currentBoosterButton.Get();
     if (currentBoosterType == Common::BoosterType::Switch) {
@@ -140,6 +142,21 @@ void GameScene::Update() {
     return;
   }
   board->HandleInput();
+}
+
+void GameScene::HoldCountdownWhileCovered(bool covered) {
+  GameBoard* board = gameBoard.Get();
+  if (board == nullptr) return;
+  if (covered) {
+    // Only a running clock: one the slot machine or the menu holds stays theirs.
+    if (!countdownHeld_ && board->IsCountdownRunning()) {
+      board->EndGame();
+      countdownHeld_ = true;
+    }
+  } else if (countdownHeld_) {
+    countdownHeld_ = false;
+    board->ContinueRunningCountdown();
+  }
 }
 
 // --- the end of a level ----------------------------------------------------------------
@@ -190,6 +207,7 @@ engine::Task<> GameScene::OpenPopupAfterDelay(bool win) {
 void GameScene::EndGame() {
   if (SlotMachinePlayLink* slot = slotMachineManager.Get()) slot->Show(false);
   gameFinished = true;
+  countdownHeld_ = false;
   if (GameBoard* board = gameBoard.Get()) board->EndGame();
 }
 
@@ -202,6 +220,7 @@ void GameScene::RestartGame() {
   engine::Prefs::SetInt(kNumOutOfMovesAndTime, 0);
   gameStarted = false;
   gameFinished = false;
+  countdownHeld_ = false;
   if (boosterMode) DisableBoosterMode();
   GameBoard* board = gameBoard.Get();
   if (board == nullptr) return;

@@ -172,6 +172,11 @@ class GameScene : public Tessel::Core::BaseScene {
   // Sets both canvases' match for the screen as it is now.
   void ScaleCanvases();
   engine::Task<> OpenPopupAfterDelay(bool win);
+  // A timed level's clock waits while a popup covers the level (the pause
+  // menu, the exit question, the booster shop): it stops a running countdown
+  // and starts it again once the level shows.
+  void HoldCountdownWhileCovered(bool covered);
+  bool countdownHeld_ = false;  // this scene stopped the countdown
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for
   // Screen pixels at the top of the play area kept clear of the board: the
