@@ -380,6 +380,11 @@ TEST_F(SimRunTest, TheReportPageDrawsTheCurveAndTheTableInHeadlessChromium) {
   EXPECT_EQ(count("id=\"target\""), 1);
   EXPECT_EQ(count("id=\"interval\""), 1);
   EXPECT_EQ(count("<tr><td>") + count("<tr class=\"off\"><td>"), 2);
+  // The region's name stands above the plot area, where the curve cannot cover it.
+  std::smatch name, area;
+  ASSERT_TRUE(std::regex_search(dom, name, std::regex(R"re(<text class="region-name"[^>]* y="([0-9.]+)")re")));
+  ASSERT_TRUE(std::regex_search(dom, area, std::regex(R"re(<rect class="region"[^>]* y="([0-9.]+)")re")));
+  EXPECT_LT(std::stod(name[1]), std::stod(area[1]));
 
   const std::filesystem::path png = dir / "report.png";
   ASSERT_EQ(std::system(Chromium(dir / "profile", "--window-size=1200,700 --screenshot='" + png.string() + "' '" +
