@@ -178,7 +178,8 @@ TEST_P(PoolReclaimTest, TheNextInitializeHandsOutInstancesAsTheTemplateMadeThem)
   EXPECT_EQ(pool->instances.front().Get(), first);
   engine::SceneObject* again = pool->instances.back().Get();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again == second, GetParam().kept);
+  // By handle: a new instance may be allocated where the destroyed one was.
+  EXPECT_EQ(again->Handle() == secondHandle, GetParam().kept);
   // In the order made, below the pool, off.
   ASSERT_EQ(pool->Object().ChildCount(), 2u);
   EXPECT_EQ(pool->Object().GetChild(0), first);
