@@ -131,21 +131,41 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 void World::AddTo(ComponentList& list, ListId id, Component* c) {
   c->listIndex_[id] = std::uint32_t(list.items.size());
   list.items.push_back(c);
+  list.runnable.push_back(c->live_ && c->started_ ? 1 : 0);
 }
 
 void World::RemoveFrom(ComponentList& list, ListId id, Component* c) {
   const std::uint32_t i = c->listIndex_[id];
   if (i >= list.items.size() || list.items[i] != c) return;
   list.items[i] = nullptr;
+  list.runnable[i] = 0;
   c->listIndex_[id] = UINT32_MAX;
   list.dirty = true;
 }
 
 void World::Compact(ComponentList& list, ListId id) {
   if (!list.dirty) return;
-  std::erase(list.items, nullptr);
-  for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex_[id] = std::uint32_t(i);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    Component* c = list.items[i];
+    if (c == nullptr) continue;
+    list.items[kept] = c;
+    list.runnable[kept] = list.runnable[i];
+    c->listIndex_[id] = std::uint32_t(kept);
+    ++kept;
+  }
+  list.items.resize(kept);
+  list.runnable.resize(kept);
   list.dirty = false;
+}
+
+void World::RefreshRunnable(Component* c) {
+  const std::uint8_t runnable = c->live_ && c->started_ ? 1 : 0;
+  for (ListId id : {Updating, LateUpdating}) {
+    ComponentList& list = lists_[id];
+    const std::uint32_t i = c->listIndex_[id];
+    if (i < list.items.size() && list.items[i] == c) list.runnable[i] = runnable;
+  }
 }
 
 void World::ForgetComponent(Component* c) {
@@ -192,6 +212,7 @@ void World::SetLive(Component* c, bool live) {
   if (c->live_ == live) return;
   NoteChange(c->object_);
   c->live_ = live;
+  RefreshRunnable(c);
   if (live) {
     if (!c->started_) startQueue_.push_back(c);
     c->OnEnable();
@@ -241,6 +262,7 @@ void World::RunStarts() {
     Component* c = startQueue_[i];
     if (c->started_ || c->destroyed_ || !c->live_) continue;
     c->started_ = true;
+    RefreshRunnable(c);
     c->Start();
   }
   startQueue_.clear();
@@ -272,6 +294,7 @@ void World::Step() {
   ComponentList& updating = lists_[Updating];
   const std::size_t count = updating.items.size();
   for (std::size_t i = 0; i < count; ++i) {
+    if (updating.runnable[i] == 0) continue;
     Component* c = updating.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->Update();
@@ -282,6 +305,7 @@ void World::Step() {
   ComponentList& late = lists_[LateUpdating];
   const std::size_t lateCount = late.items.size();
   for (std::size_t i = 0; i < lateCount; ++i) {
+    if (late.runnable[i] == 0) continue;
     Component* c = late.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->LateUpdate();

@@ -139,8 +139,14 @@ class World {
   enum ListId : int { All = 0, Updating = 1, LateUpdating = 2 };
   struct ComponentList {
     std::vector<Component*> items;
+    // Beside each item: it is live and started, so the frame calls it. The
+    // frame walks these bytes, not the components, past the many that sit
+    // switched off (pooled instances waiting for use).
+    std::vector<std::uint8_t> runnable;
     bool dirty = false;
   };
+  // Writes the component's runnable byte in the lists that hold it.
+  void RefreshRunnable(Component* c);
   static void AddTo(ComponentList& list, ListId id, Component* c);
   static void RemoveFrom(ComponentList& list, ListId id, Component* c);
   static void Compact(ComponentList& list, ListId id);
