@@ -13,8 +13,7 @@ void ObjectPool::Initialize() {
   for (int i = 0; i < initialSize; ++i) {
     engine::SceneObject* instance = CreateInstance();
     if (instance == nullptr) return;
-    instance->SetActive(false);
-    instances.push_back(instance->Handle());
+    Push(instance);
   }
 }
 
@@ -26,14 +25,26 @@ engine::SceneObject* ObjectPool::GetObject() {
   }
   if (instance == nullptr) instance = CreateInstance();
   if (instance == nullptr) return nullptr;
+  if (auto* pooled = instance->GetComponent<PooledObject>()) pooled->onStack = false;
   instance->SetActive(true);
   return instance;
 }
 
 void ObjectPool::ReturnObject(engine::SceneObject* object) {
   if (object == nullptr) return;
+  Push(object);
+}
+
+void ObjectPool::Push(engine::SceneObject* object) {
   object->SetActive(false);
-  if (!OnStack(object->Handle())) instances.push_back(object->Handle());
+  auto* pooled = object->GetComponent<PooledObject>();
+  if (pooled != nullptr && pooled->pool.Get() == this) {
+    if (pooled->onStack) return;
+    pooled->onStack = true;
+  } else if (std::find(instances.begin(), instances.end(), object->Handle()) != instances.end()) {
+    return;  // not one of ours, but pushed before
+  }
+  instances.push_back(object->Handle());
 }
 
 void ObjectPool::Reset() {
@@ -43,6 +54,32 @@ void ObjectPool::Reset() {
   for (engine::SceneObject* child : children) {
     if (child->ActiveSelf()) ReturnObject(child);
   }
+}
+
+void ObjectPool::Reserve(const void* holder, int count) {
+  count = std::max(count, 0);
+  auto it =
+      std::find_if(reservations_.begin(), reservations_.end(), [holder](const auto& r) { return r.first == holder; });
+  if (it != reservations_.end()) {
+    it->second = count;
+  } else {
+    reservations_.emplace_back(holder, count);
+  }
+  const int wanted = std::max(ReservedCount(), initialSize);
+  if (created_ >= wanted) return;
+  // Room for every instance on the stack at once: returning one never grows it.
+  instances.reserve(static_cast<std::size_t>(wanted));
+  while (created_ < wanted) {
+    engine::SceneObject* instance = CreateInstance();
+    if (instance == nullptr) return;
+    Push(instance);
+  }
+}
+
+int ObjectPool::ReservedCount() const {
+  int sum = 0;
+  for (const auto& r : reservations_) sum += r.second;
+  return sum;
 }
 
 engine::SceneObject* ObjectPool::CreateInstance() {
@@ -55,10 +92,6 @@ engine::SceneObject* ObjectPool::CreateInstance() {
   instance->AddComponent<PooledObject>()->pool = this;
   ++created_;
   return instance;
-}
-
-bool ObjectPool::OnStack(engine::ObjectHandle handle) const {
-  return std::find(instances.begin(), instances.end(), handle) != instances.end();
 }
 
 void AutoKillPooled::OnEnable() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -21,6 +22,8 @@ class ObjectPool;
 class PooledObject : public engine::Component {
  public:
   engine::Ref<ObjectPool> pool;
+  // On its pool's stack now: a second return is told in constant time.
+  bool onStack = false;
 };
 
 class ObjectPool : public engine::Component {
@@ -43,14 +46,25 @@ class ObjectPool : public engine::Component {
   // Returns every active instance below the pool's own object.
   void Reset();
 
+  // `holder` may keep up to `count` instances out at once (a new call from the
+  // same holder replaces its figure). The pool makes instances now until it
+  // holds enough for every holder together (and at least initialSize), so play
+  // that stays within what was reserved never makes one: making an instance
+  // allocates. It never shrinks.
+  void Reserve(const void* holder, int count);
+  // What every holder together reserved.
+  [[nodiscard]] int ReservedCount() const;
+
   // Instances made since the component was created (growth shows up here).
   [[nodiscard]] int CreatedCount() const { return created_; }
 
  private:
   engine::SceneObject* CreateInstance();
-  [[nodiscard]] bool OnStack(engine::ObjectHandle handle) const;
+  // Deactivates and pushes an instance that is not on the stack yet.
+  void Push(engine::SceneObject* object);
 
   int created_ = 0;
+  std::vector<std::pair<const void*, int>> reservations_;
 };
 
 // Returns a short-lived effect to its pool once `time` seconds have passed since

@@ -1,5 +1,7 @@
 #include "game/slotmachine/slot_machine_slot.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr const char* kTileTag = "Tile";
 constexpr float kElementColliderSize = 1.3f;
+// Element layers taken back in this frame that TakeElementObject sets aside.
+constexpr std::size_t kElementsSetAside = 8;
 
 void PlayNamedSound(std::string_view name) {
   if (auto* sounds = Tessel::Core::SoundManager::instance) sounds->PlaySound(name);
@@ -43,7 +47,8 @@ SceneObject* TakeElementObject(Tessel::Core::ObjectPool* pool) {
   if (pool == nullptr) return nullptr;
   std::vector<SceneObject*> aside;
   SceneObject* object = pool->GetObject();
-  while (object != nullptr && object->GetComponent<SlotMachine::Tiles::ElementTile>() != nullptr && aside.size() < 8) {
+  while (object != nullptr && object->GetComponent<SlotMachine::Tiles::ElementTile>() != nullptr &&
+         aside.size() < kElementsSetAside) {
     aside.push_back(object);
     object = pool->GetObject();
   }
@@ -60,6 +65,43 @@ Tessel::Core::ObjectPool* ElementPool(const TilePool& pools, ElementType element
     case ElementType::None: break;
   }
   return nullptr;
+}
+
+// The pools CreateTileFromLevel takes the level tile's object from (a random
+// candy: any of the colours CreateRandomTile draws).
+void PoolsOf(const TilePool& pools, const LevelTile& levelTile, std::vector<Tessel::Core::ObjectPool*>& out) {
+  if (const auto* candy = dynamic_cast<const CandyTile*>(&levelTile)) {
+    if (candy->type != CandyType::RandomCandy) {
+      out.push_back(pools.GetCandyPool(static_cast<CandyColor>(candy->type)));
+      return;
+    }
+    for (int c = 0; c < kEnumCount<CandyColor> - 1; ++c) out.push_back(pools.GetCandyPool(static_cast<CandyColor>(c)));
+  } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(&levelTile)) {
+    const int t = static_cast<int>(special->type);
+    const auto color = static_cast<CandyColor>(t % 6);
+    if (t < 6) {
+      out.push_back(pools.GetStripedCandyPool(StripeDirection::Horizontal, color));
+    } else if (t < 12) {
+      out.push_back(pools.GetStripedCandyPool(StripeDirection::Vertical, color));
+    } else if (t < 18) {
+      out.push_back(pools.GetWrappedCandyPool(color));
+    } else {
+      out.push_back(pools.colorBombCandyPool.Get());
+    }
+  } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(&levelTile)) {
+    out.push_back(pools.GetSpecialBlockPool(block->type));
+  } else if (const auto* collectable = dynamic_cast<const CollectableTile*>(&levelTile)) {
+    out.push_back(pools.GetCollectablePool(collectable->type));
+  } else if (const auto* booster = dynamic_cast<const SlotMachine::Tiles::BoosterLevelTile*>(&levelTile)) {
+    out.push_back(pools.GetBoosterPool(booster->BoosterType));
+  } else if (dynamic_cast<const HoleTile*>(&levelTile) == nullptr) {
+    out.push_back(ElementPool(pools, levelTile.elementType));
+  }
+}
+
+bool IsElementPool(const TilePool& pools, const Tessel::Core::ObjectPool* pool) {
+  return pool == pools.honeyPool.Get() || pool == pools.icePool.Get() || pool == pools.syrup1Pool.Get() ||
+         pool == pools.syrup2Pool.Get();
 }
 
 void MoveRenderersToReelLayer(SceneObject& effect) {
@@ -92,6 +134,7 @@ void SlotMachineSlot::Init(engine::Ref<TilePool> pool, std::vector<LevelTileRef>
   slotTileDatas_.clear();
   initialized_ = false;
   const int count = static_cast<int>(initialTiles.size());
+  ReservePools(count);
   if (count == 0) {
     engine::LogError("SlotMachineSlot " + Object().Name() + ": Init without tiles; the reel stays empty");
     return;
@@ -121,6 +164,50 @@ void SlotMachineSlot::Reset() {
   for (const SlotTileDataRef& entry : slotTileDatas_) {
     if (Tile* tile = entry->CurrentTile.Get()) ReturnTile(tile);
     entry->CurrentTile = nullptr;
+  }
+}
+
+int SlotMachineSlot::MostTilesHeld(int rows) const {
+  return std::max(spinPlaceholderTilesCount, 1) - 1 + 2 * std::max(rows, 0);
+}
+
+void SlotMachineSlot::ReservePools(int rows) {
+  const TilePool* pools = tilePool.Get();
+  if (pools == nullptr) return;
+  std::vector<Tessel::Core::ObjectPool*> reached;
+  for (const LevelTileRef& possible : possibleTiles) {
+    if (possible) PoolsOf(*pools, *possible, reached);
+  }
+  std::sort(reached.begin(), reached.end());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  const int most = MostTilesHeld(rows);
+  for (Tessel::Core::ObjectPool* pool : reached) {
+    if (pool == nullptr) continue;
+    // An element layer's pool also lends the ones set aside while they are taken.
+    pool->Reserve(this, most + (IsElementPool(*pools, pool) ? static_cast<int>(kElementsSetAside) : 0));
+  }
+  // The booster pictures take their reel form now rather than at their first spin.
+  for (int b = 0; b < kEnumCount<BoosterType>; ++b) {
+    const auto type = static_cast<BoosterType>(b);
+    Tessel::Core::ObjectPool* pool = pools->GetBoosterPool(type);
+    if (pool == nullptr || std::find(reached.begin(), reached.end(), pool) == reached.end()) continue;
+    for (engine::ObjectHandle handle : pool->instances) {
+      if (SceneObject* object = handle.Get()) GiveReelForm(*object, type);
+    }
+  }
+}
+
+void SlotMachineSlot::GiveReelForm(SceneObject& object, BoosterType type) {
+  // Only reels use the booster pictures: they take this form once and keep it.
+  if (object.GetComponent<SlotMachine::Tiles::BoosterTile>() != nullptr) return;
+  object.SetTag(kTileTag);
+  object.AddComponent<engine::BoxCollider2D>()->size = {1.0f, 1.0f};
+  object.AddComponent<engine::Animator>()->controller = candyController;
+  object.AddComponent<SlotMachine::Tiles::BoosterTile>()->BoosterType = type;
+  if (!object.ActiveSelf()) {
+    // Switched on once, as a spin will: the animator sets up its state now.
+    object.SetActive(true);
+    object.SetActive(false);
   }
 }
 
@@ -175,13 +262,7 @@ Tile* SlotMachineSlot::CreateTileFromLevel(const LevelTile& levelTile) {
     if (auto* pool = pools->GetCollectablePool(collectable->type)) object = pool->GetObject();
   } else if (const auto* booster = dynamic_cast<const SlotMachine::Tiles::BoosterLevelTile*>(&levelTile)) {
     if (auto* pool = pools->GetBoosterPool(booster->BoosterType)) object = pool->GetObject();
-    // The booster pictures get their reel form once and keep it: only reels use them.
-    if (object != nullptr && object->GetComponent<SlotMachine::Tiles::BoosterTile>() == nullptr) {
-      object->SetTag(kTileTag);
-      object->AddComponent<engine::BoxCollider2D>()->size = {1.0f, 1.0f};
-      object->AddComponent<engine::Animator>()->controller = candyController;
-      object->AddComponent<SlotMachine::Tiles::BoosterTile>()->BoosterType = booster->BoosterType;
-    }
+    if (object != nullptr) GiveReelForm(*object, booster->BoosterType);
   } else if (dynamic_cast<const HoleTile*>(&levelTile) == nullptr) {
     object = TakeElementObject(ElementPool(*pools, levelTile.elementType));
     if (object != nullptr) {

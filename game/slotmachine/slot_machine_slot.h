@@ -139,12 +139,21 @@ class SlotMachineSlot : public engine::Component {
   // A spin or win animation is moving tiles.
   [[nodiscard]] bool IsBusy() const { return !strip_.empty() || !winTiles_.empty(); }
 
+  // The most tiles the reel holds at once: during a spin its `rows` entries,
+  // the P - 1 placeholders and the `rows` result tiles.
+  [[nodiscard]] int MostTilesHeld(int rows) const;
+
  protected:
   void Awake() override;
   void OnDestroy() override;
 
  private:
   [[nodiscard]] engine::Vec2 StackBase() const;
+  // Reserves MostTilesHeld in every pool a possible tile comes from: any one of
+  // them may be drawn for the whole strip.
+  void ReservePools(int rows);
+  // Collider, animator and BoosterTile on a pooled booster picture.
+  void GiveReelForm(engine::SceneObject& object, Tessel::Game::Common::BoosterType type);
   Tessel::Game::Common::Tile* PrepareForReel(Tessel::Game::Common::Tile* tile);
   [[nodiscard]] const std::shared_ptr<Tessel::Game::Common::LevelTile>& RandomPossibleTile() const;
   void SettleSpin(unsigned generation);
