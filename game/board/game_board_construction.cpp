@@ -77,15 +77,21 @@ void GameBoard::ReservePools() {
   const auto reserve = [this](Core::ObjectPool* pool, int count) {
     if (pool != nullptr) pool->Reserve(this, count);
   };
-  // Candies spawn in the level's colours; the specials made from them keep
-  // their colour, and a board may in the end hold any mix of them.
+  // Candies spawn in the level's colours, and while a cascade runs any cell may
+  // hold any of them. Specials keep their colour; the most of one kind are made
+  // at once by a colour bomb's combo from every candy of a colour on a still
+  // board, where no three of a colour stand in a line: at most two in every
+  // three cells of each row (or column).
+  const int w = level->width;
+  const int h = level->height;
+  const int oneColor = std::min({cells, h * ((2 * w + 2) / 3), w * ((2 * h + 2) / 3)});
   for (int c = 0; c < kEnumCount<CandyColor>; ++c) {
-    const int n = colors[static_cast<std::size_t>(c)] ? cells : 0;
+    const bool used = colors[static_cast<std::size_t>(c)];
     const auto color = static_cast<CandyColor>(c);
-    reserve(pools->GetCandyPool(color), n);
-    reserve(pools->GetStripedCandyPool(StripeDirection::Horizontal, color), n);
-    reserve(pools->GetStripedCandyPool(StripeDirection::Vertical, color), n);
-    reserve(pools->GetWrappedCandyPool(color), n);
+    reserve(pools->GetCandyPool(color), used ? cells : 0);
+    reserve(pools->GetStripedCandyPool(StripeDirection::Horizontal, color), used ? oneColor : 0);
+    reserve(pools->GetStripedCandyPool(StripeDirection::Vertical, color), used ? oneColor : 0);
+    reserve(pools->GetWrappedCandyPool(color), used ? oneColor : 0);
   }
   reserve(pools->colorBombCandyPool.Get(), cells);
   // Layers and blocks only ever go, except syrup, whose double layer leaves a

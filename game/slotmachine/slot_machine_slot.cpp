@@ -1,6 +1,7 @@
 #include "game/slotmachine/slot_machine_slot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -67,35 +68,37 @@ Tessel::Core::ObjectPool* ElementPool(const TilePool& pools, ElementType element
   return nullptr;
 }
 
-// The pools CreateTileFromLevel takes the level tile's object from (a random
-// candy: any of the colours CreateRandomTile draws).
-void PoolsOf(const TilePool& pools, const LevelTile& levelTile, std::vector<Tessel::Core::ObjectPool*>& out) {
+// The pools CreateTileFromLevel takes the level tile's object from, each with
+// its share of the draws (a random candy: the colours CreateRandomTile draws).
+void PoolsOf(const TilePool& pools, const LevelTile& levelTile,
+             std::vector<std::pair<Tessel::Core::ObjectPool*, double>>& out) {
   if (const auto* candy = dynamic_cast<const CandyTile*>(&levelTile)) {
     if (candy->type != CandyType::RandomCandy) {
-      out.push_back(pools.GetCandyPool(static_cast<CandyColor>(candy->type)));
+      out.emplace_back(pools.GetCandyPool(static_cast<CandyColor>(candy->type)), 1.0);
       return;
     }
-    for (int c = 0; c < kEnumCount<CandyColor> - 1; ++c) out.push_back(pools.GetCandyPool(static_cast<CandyColor>(c)));
+    constexpr int kDrawn = kEnumCount<CandyColor> - 1;
+    for (int c = 0; c < kDrawn; ++c) out.emplace_back(pools.GetCandyPool(static_cast<CandyColor>(c)), 1.0 / kDrawn);
   } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(&levelTile)) {
     const int t = static_cast<int>(special->type);
     const auto color = static_cast<CandyColor>(t % 6);
     if (t < 6) {
-      out.push_back(pools.GetStripedCandyPool(StripeDirection::Horizontal, color));
+      out.emplace_back(pools.GetStripedCandyPool(StripeDirection::Horizontal, color), 1.0);
     } else if (t < 12) {
-      out.push_back(pools.GetStripedCandyPool(StripeDirection::Vertical, color));
+      out.emplace_back(pools.GetStripedCandyPool(StripeDirection::Vertical, color), 1.0);
     } else if (t < 18) {
-      out.push_back(pools.GetWrappedCandyPool(color));
+      out.emplace_back(pools.GetWrappedCandyPool(color), 1.0);
     } else {
-      out.push_back(pools.colorBombCandyPool.Get());
+      out.emplace_back(pools.colorBombCandyPool.Get(), 1.0);
     }
   } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(&levelTile)) {
-    out.push_back(pools.GetSpecialBlockPool(block->type));
+    out.emplace_back(pools.GetSpecialBlockPool(block->type), 1.0);
   } else if (const auto* collectable = dynamic_cast<const CollectableTile*>(&levelTile)) {
-    out.push_back(pools.GetCollectablePool(collectable->type));
+    out.emplace_back(pools.GetCollectablePool(collectable->type), 1.0);
   } else if (const auto* booster = dynamic_cast<const SlotMachine::Tiles::BoosterLevelTile*>(&levelTile)) {
-    out.push_back(pools.GetBoosterPool(booster->BoosterType));
+    out.emplace_back(pools.GetBoosterPool(booster->BoosterType), 1.0);
   } else if (dynamic_cast<const HoleTile*>(&levelTile) == nullptr) {
-    out.push_back(ElementPool(pools, levelTile.elementType));
+    out.emplace_back(ElementPool(pools, levelTile.elementType), 1.0);
   }
 }
 
@@ -134,7 +137,6 @@ void SlotMachineSlot::Init(engine::Ref<TilePool> pool, std::vector<LevelTileRef>
   slotTileDatas_.clear();
   initialized_ = false;
   const int count = static_cast<int>(initialTiles.size());
-  ReservePools(count);
   if (count == 0) {
     engine::LogError("SlotMachineSlot " + Object().Name() + ": Init without tiles; the reel stays empty");
     return;
@@ -164,36 +166,6 @@ void SlotMachineSlot::Reset() {
   for (const SlotTileDataRef& entry : slotTileDatas_) {
     if (Tile* tile = entry->CurrentTile.Get()) ReturnTile(tile);
     entry->CurrentTile = nullptr;
-  }
-}
-
-int SlotMachineSlot::MostTilesHeld(int rows) const {
-  return std::max(spinPlaceholderTilesCount, 1) - 1 + 2 * std::max(rows, 0);
-}
-
-void SlotMachineSlot::ReservePools(int rows) {
-  const TilePool* pools = tilePool.Get();
-  if (pools == nullptr) return;
-  std::vector<Tessel::Core::ObjectPool*> reached;
-  for (const LevelTileRef& possible : possibleTiles) {
-    if (possible) PoolsOf(*pools, *possible, reached);
-  }
-  std::sort(reached.begin(), reached.end());
-  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-  const int most = MostTilesHeld(rows);
-  for (Tessel::Core::ObjectPool* pool : reached) {
-    if (pool == nullptr) continue;
-    // An element layer's pool also lends the ones set aside while they are taken.
-    pool->Reserve(this, most + (IsElementPool(*pools, pool) ? static_cast<int>(kElementsSetAside) : 0));
-  }
-  // The booster pictures take their reel form now rather than at their first spin.
-  for (int b = 0; b < kEnumCount<BoosterType>; ++b) {
-    const auto type = static_cast<BoosterType>(b);
-    Tessel::Core::ObjectPool* pool = pools->GetBoosterPool(type);
-    if (pool == nullptr || std::find(reached.begin(), reached.end(), pool) == reached.end()) continue;
-    for (engine::ObjectHandle handle : pool->instances) {
-      if (SceneObject* object = handle.Get()) GiveReelForm(*object, type);
-    }
   }
 }
 
@@ -533,6 +505,55 @@ void SlotMachineSlot::FinishWin(unsigned generation, SlotTileDataRef win, SlotTi
   win->LevelTile = firstLevelTile;
   first->CurrentTile = moving.size() > 1 ? moving[1] : engine::Ref<Tile>();
   first->LevelTile = std::move(newLevelTile);
+}
+
+int BinomialBound(int n, double p, double risk) {
+  if (n <= 0 || p <= 0.0) return 0;
+  if (p >= 1.0) return n;
+  // The probabilities of k = 0 .. n in turn, in logs so a long strip does not underflow.
+  const double odds = std::log(p / (1.0 - p));
+  double logPmf = static_cast<double>(n) * std::log1p(-p);
+  double below = 0.0;
+  for (int k = 0; k < n; ++k) {
+    below += std::exp(logPmf);
+    if (1.0 - below <= risk) return k;
+    logPmf += std::log(static_cast<double>(n - k) / static_cast<double>(k + 1)) + odds;
+  }
+  return n;
+}
+
+void ReserveReelPools(const void* holder, const TilePool& pools, const std::vector<LevelTileRef>& possible,
+                      const std::vector<SlotMachineSlot*>& reels, int rows) {
+  if (possible.empty() || reels.empty()) return;
+  std::vector<std::pair<Tessel::Core::ObjectPool*, double>> shares;
+  for (const LevelTileRef& tile : possible) {
+    if (tile) PoolsOf(pools, *tile, shares);
+  }
+  int placeholders = 0;
+  for (const SlotMachineSlot* reel : reels) placeholders += std::max(reel->spinPlaceholderTilesCount, 1) - 1;
+  const int entriesAndResults = 2 * std::max(rows, 0) * static_cast<int>(reels.size());
+  constexpr double kRisk = 1e-11;
+  std::vector<Tessel::Core::ObjectPool*> done;
+  for (const auto& [pool, unused] : shares) {
+    if (pool == nullptr || std::find(done.begin(), done.end(), pool) != done.end()) continue;
+    done.push_back(pool);
+    double share = 0.0;
+    for (const auto& [other, part] : shares) {
+      if (other == pool) share += part;
+    }
+    const int drawn = BinomialBound(placeholders, share / static_cast<double>(possible.size()), kRisk);
+    // An element layer's pool also lends the ones set aside while they are taken.
+    const int aside = IsElementPool(pools, pool) ? static_cast<int>(kElementsSetAside) : 0;
+    pool->Reserve(holder, entriesAndResults + drawn + aside);
+  }
+  for (int b = 0; b < kEnumCount<BoosterType>; ++b) {
+    const auto type = static_cast<BoosterType>(b);
+    Tessel::Core::ObjectPool* pool = pools.GetBoosterPool(type);
+    if (pool == nullptr || std::find(done.begin(), done.end(), pool) == done.end()) continue;
+    for (engine::ObjectHandle handle : pool->instances) {
+      if (SceneObject* object = handle.Get()) reels.front()->GiveReelForm(*object, type);
+    }
+  }
 }
 
 }  // namespace SlotMachine::Configuration
