@@ -57,6 +57,11 @@ Rect Bounds(const Rect& dst, float angleDeg, Vec2 pivot) {
   return {px - r, py - r, 2 * r, 2 * r};
 }
 
+SDL_FRect Snapped(const Rect& r) {
+  const float x0 = std::round(r.x), y0 = std::round(r.y);
+  return {x0, y0, std::round(r.x + r.width) - x0, std::round(r.y + r.height) - y0};
+}
+
 }  // namespace
 
 SdlPainter::~SdlPainter() { Shutdown(); }
@@ -209,7 +214,9 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds) {
       clip = c.clip;
       SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
     }
-    const SDL_FRect dst{c.dst.x, c.dst.y, c.dst.width, c.dst.height};
+    // Unrotated rectangles get whole-pixel edges: the renderer truncates position and
+    // size apart, which opened one-pixel seams between neighbouring board cells.
+    const SDL_FRect dst = c.angle == 0.0f ? Snapped(c.dst) : SDL_FRect{c.dst.x, c.dst.y, c.dst.width, c.dst.height};
     if (c.kind == Cmd::Kind::Fill) {
       SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(r, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));

@@ -112,6 +112,8 @@ void GameBoard::HandleSwitchBoosterInput(engine::Component* button) {
   });
   MoveTile(target, selected->Position(), kSwitchTime);
 
+  // The switch is the player's swap too: a line of four it makes is striped
+  // along it, not along whatever swap came before.
   swapDirection = dx == 0 ? SwapDirection::Vertical : SwapDirection::Horizontal;
   ExchangeTiles(selected, target);
   const Tile* a = selected->GetComponent<Tile>();

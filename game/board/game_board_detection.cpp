@@ -45,7 +45,7 @@ void GameBoard::FillTiles(Match& match) const {
   match.tiles.clear();
   for (const int cell : match.cells) {
     const bool inside = cell >= 0 && static_cast<std::size_t>(cell) < tiles.size();
-    match.tiles.push_back(inside ? tiles[static_cast<std::size_t>(cell)].Get() : nullptr);
+    match.AddTile(inside ? tiles[static_cast<std::size_t>(cell)].Get() : nullptr);
   }
 }
 

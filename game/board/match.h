@@ -36,6 +36,8 @@ class Match {
   std::vector<engine::SceneObject*> tiles;
 
   void AddCell(int cell) { cells.push_back(cell); }
+  // Appends a tile object (the board fills `tiles` in the order of `cells`).
+  void AddTile(engine::SceneObject* tile) { tiles.push_back(tile); }
   [[nodiscard]] std::size_t Size() const { return cells.size(); }
 };
 

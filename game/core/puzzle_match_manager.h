@@ -25,6 +25,8 @@
 
 namespace Tessel::Game::Common {
 
+class IapManager;
+
 class PuzzleMatchManager : public engine::Component {
  public:
   // Path of the root object's template.
@@ -45,7 +47,9 @@ class PuzzleMatchManager : public engine::Component {
   int lastSelectedLevel = 0;
   bool unlockedNextLevel = false;
   bool levelSelectable = false;
-  // The store listener (iapManager) joins when the shop exists.
+  // The store listener; the shop's host component on this object (game/map)
+  // sets it when it makes the listener and clears it when the listener goes.
+  IapManager* iapManager = nullptr;
 
  protected:
   void Awake() override;

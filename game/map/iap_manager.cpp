@@ -204,9 +204,16 @@ void IapManagerHost::Awake() {
     return;
   }
   iapManager = std::make_unique<IapManager>();
+  root->iapManager = iapManager.get();
+  root_ = root;
 }
 
-void IapManagerHost::OnDestroy() { iapManager.reset(); }
+void IapManagerHost::OnDestroy() {
+  if (PuzzleMatchManager* root = root_.Get(); root != nullptr && root->iapManager == iapManager.get()) {
+    root->iapManager = nullptr;
+  }
+  iapManager.reset();
+}
 
 bool AttachStoreListener() {
   PuzzleMatchManager* root = PuzzleMatchManager::instance;

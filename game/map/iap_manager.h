@@ -26,6 +26,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/handle.h"
 #include "engine/platform/purchasing/purchasing.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ class World;
 }
 
 namespace Tessel::Game::Common {
+
+class PuzzleMatchManager;
 
 class IapManager final : public engine::StoreListener {
  public:
@@ -89,6 +92,9 @@ class IapManagerHost : public engine::Component {
  protected:
   void Awake() override;
   void OnDestroy() override;
+
+ private:
+  engine::Ref<PuzzleMatchManager> root_;  // the root whose iapManager this set
 };
 
 // Gives the root object (PuzzleMatchManager::instance) its store listener; a

@@ -32,7 +32,7 @@ void SetSelectable(bool on) {
   if (PuzzleMatchManager* root = PuzzleMatchManager::instance) root->levelSelectable = on;
 }
 
-bool PackBought() { return engine::Prefs::GetInt(PrefKeys::kWelcomePackStoreId) != 0; }
+bool PackBought() { return engine::Prefs::GetInt(Popups::WelcomeOfferPopup::WelcomePackStoreId) != 0; }
 
 // Levels at which the welcome offer comes before the start popup: 1, 2, then
 // every third from 4 on.
@@ -178,7 +178,7 @@ void LevelScene::Start() {
     SetScrolling(true);
     const int stored = engine::Prefs::GetInt(PrefKeys::kNextLevel);
     if (stored == 0 || stored == 1) {
-      engine::Prefs::SetInt(PrefKeys::kWelcomePackStoreId, 0);
+      engine::Prefs::SetInt(Popups::WelcomeOfferPopup::WelcomePackStoreId, 0);
       engine::Prefs::Save();
       OpenWelcomeStory();
     }
@@ -195,9 +195,10 @@ void LevelScene::Start() {
 }
 
 void LevelScene::OpenWelcomeOffer() {
-  OpenPopup<Popups::WelcomeOfferPopup>(
-      std::string(Popups::WelcomeOfferPopup::kTemplate),
-      [](Popups::WelcomeOfferPopup* offer) { offer->Initialize(std::string(PrefKeys::kWelcomePackStoreId)); });
+  OpenPopup<Popups::WelcomeOfferPopup>(std::string(Popups::WelcomeOfferPopup::kTemplate),
+                                       [](Popups::WelcomeOfferPopup* offer) {
+                                         offer->Initialize(std::string(Popups::WelcomeOfferPopup::WelcomePackStoreId));
+                                       });
 }
 
 void LevelScene::OpenWelcomeStory() {

@@ -68,7 +68,6 @@ std::array<UI::SpinWheelWidget*, SpinWheelPopup::kSegments> SpinWheelPopup::Widg
 
 void SpinWheelPopup::SetInfo(const std::vector<Common::SpinWheelItem>& items, int cost) {
   spinWheelItems = items;
-  spinWheelCost_ = cost;
   const auto widgets = Widgets();
   for (std::size_t k = 0; k < widgets.size() && k < items.size(); ++k) {
     if (widgets[k] != nullptr) widgets[k]->SetInfo(items[k].type, items[k].amount);
@@ -109,7 +108,9 @@ void SpinWheelPopup::SetFreeSpin() {
 void SpinWheelPopup::SetSpinCost() {
   isFreeSpin = false;
   const int n = engine::Prefs::GetInt(numSpinsKey);
-  spinCost = spinWheelCost_ + PuzzleMatchManager::Config().spinWheelCostIncrement * (n - 1);
+  // The price is the configuration's, also for a wheel opened without SetInfo.
+  const Common::GameConfiguration& config = PuzzleMatchManager::Config();
+  spinCost = config.spinWheelCost + config.spinWheelCostIncrement * (n - 1);
   if (engine::Text* t = costText.Get()) t->text = std::to_string(spinCost);
 }
 

@@ -104,7 +104,6 @@ class SpinWheelPopup : public Tessel::Core::Popup {
   void Start() override;
 
  private:
-  int spinWheelCost_ = 0;
   bool finished_ = false;
   engine::TweenHandle pitchTween_{};
 };

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "game/core/game_configuration.h"
 #include "game/core/popup.h"
+#include "game/core/pref_keys.h"
 
 namespace Tessel::Game::Popups {
 
@@ -22,6 +23,8 @@ class WelcomeOfferPopup : public Tessel::Core::Popup {
  public:
   static constexpr std::string_view kTemplate = "Popups/WelcomeOfferPopup";
   static constexpr std::string_view kOldPrice = "6,99";
+  // The pack's store product identifier, also the key that is 1 once it is bought.
+  static constexpr std::string_view WelcomePackStoreId = Common::PrefKeys::kWelcomePackStoreId;
 
   engine::Ref<engine::Text> _amountCoins;
   engine::Ref<engine::Text> _amountSpins;

@@ -123,9 +123,11 @@ bool GameScene::AnyPopupOpen() const {
 
 void GameScene::Update() {
   if (!gameStarted || gameFinished) return;
-  if (AnyPopupOpen()) return;
   GameBoard* board = gameBoard.Get();
   if (board == nullptr) return;
+  const bool covered = AnyPopupOpen();
+  HoldCountdownWhileCovered(covered);
+  if (covered) return;
   if (boosterMode) {
     engine::Component* button = currentBoosterButton.Get();
     if (currentBoosterType == Common::BoosterType::Switch) {
@@ -140,6 +142,21 @@ void GameScene::Update() {
     return;
   }
   board->HandleInput();
+}
+
+void GameScene::HoldCountdownWhileCovered(bool covered) {
+  GameBoard* board = gameBoard.Get();
+  if (board == nullptr) return;
+  if (covered) {
+    // Only a running clock: one the slot machine or the menu holds stays theirs.
+    if (!countdownHeld_ && board->IsCountdownRunning()) {
+      board->EndGame();
+      countdownHeld_ = true;
+    }
+  } else if (countdownHeld_) {
+    countdownHeld_ = false;
+    board->ContinueRunningCountdown();
+  }
 }
 
 // --- the end of a level ----------------------------------------------------------------
@@ -190,6 +207,7 @@ engine::Task<> GameScene::OpenPopupAfterDelay(bool win) {
 void GameScene::EndGame() {
   if (SlotMachinePlayLink* slot = slotMachineManager.Get()) slot->Show(false);
   gameFinished = true;
+  countdownHeld_ = false;
   if (GameBoard* board = gameBoard.Get()) board->EndGame();
 }
 
@@ -202,6 +220,7 @@ void GameScene::RestartGame() {
   engine::Prefs::SetInt(kNumOutOfMovesAndTime, 0);
   gameStarted = false;
   gameFinished = false;
+  countdownHeld_ = false;
   if (boosterMode) DisableBoosterMode();
   GameBoard* board = gameBoard.Get();
   if (board == nullptr) return;
@@ -400,6 +419,7 @@ void GameScene::LateUpdate() {
     ScaleCanvases();
     keptClearTop_ = 0.0f;
     FrameBoard();
+    if (boosterMode) FitBoosterOverlay();
   }
   if (level) KeepButtonsOffTheBoard();
 }
@@ -456,6 +476,7 @@ void GameScene::EnableBoosterMode(engine::Component* button, Common::BoosterType
   boosterMode = true;
   currentBoosterButton = button;
   currentBoosterType = type;
+  FitBoosterOverlay();
   FadeInInGameBoosterOverlay();
   if (GameBoard* board = gameBoard.Get()) board->OnBoosterModeEnabled();
   if (engine::Text* prompt = ingameBoosterText.Get()) prompt->text.assign(BoosterPrompt(type));
@@ -471,6 +492,40 @@ void GameScene::SetBoosterOverlayAlpha(float alpha) {
   if (engine::CanvasGroup* panel = ingameBoosterPanel.Get()) panel->alpha = alpha;
   if (engine::Text* prompt = ingameBoosterText.Get()) {
     if (auto* group = prompt->GetComponent<engine::CanvasGroup>()) group->alpha = alpha;
+  }
+}
+
+void GameScene::FitBoosterOverlay() {
+  engine::CanvasGroup* panel = ingameBoosterPanel.Get();
+  const GameBoard* board = gameBoard.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (panel == nullptr || board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
+  auto* rect = panel->GetComponent<engine::RectTransform>();
+  const engine::Canvas* root = rect != nullptr ? rect->RootCanvas() : nullptr;
+  const float scale = root != nullptr ? root->ScaleFactor() : 0.0f;
+  if (scale <= 0.0f) return;
+  // The board's cells and the overlay's distances to them, in canvas units.
+  const engine::Rect area = rect->ScreenRect();
+  const engine::Vec2 half = engine::Vec2{board->tileW, board->tileH} * (0.5f * camera->PixelsPerUnit());
+  const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0)) - half;
+  const engine::Vec2 last = camera->WorldToScreen(board->CellPosition(int(board->tilePositions.size()) - 1)) + half;
+  const float left = std::max(0.0f, (first.x - area.x) / scale);
+  const float right = std::max(0.0f, (area.x + area.width - last.x) / scale);
+  const float top = std::max(0.0f, (first.y - area.y) / scale);
+  const float bottom = std::max(0.0f, (area.y + area.height - last.y) / scale);
+  auto strip = [&panel](const char* name) {
+    engine::SceneObject* o = panel->Object().Find(name);
+    return o != nullptr ? o->GetComponent<engine::RectTransform>() : nullptr;
+  };
+  if (engine::RectTransform* r = strip("Top")) r->SetOffsetMin({r->OffsetMin().x, -top});
+  if (engine::RectTransform* r = strip("Bottom")) r->SetOffsetMax({r->OffsetMax().x, bottom});
+  if (engine::RectTransform* r = strip("Left")) {
+    r->SetOffsetMin({r->OffsetMin().x, bottom});
+    r->SetOffsetMax({left, -top});
+  }
+  if (engine::RectTransform* r = strip("Right")) {
+    r->SetOffsetMin({-right, bottom});
+    r->SetOffsetMax({r->OffsetMax().x, -top});
   }
 }
 

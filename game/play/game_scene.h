@@ -166,9 +166,17 @@ class GameScene : public Tessel::Core::BaseScene {
   void OpenLevelGoalsPopup();
   void SetBoosterOverlayAlpha(float alpha);
   void SetBoosterOverlayBlocks(bool blocks);
+  // Closes the overlay's four strips in on the board's cells, wherever the
+  // window and the layout put them, so only the board stays bright.
+  void FitBoosterOverlay();
   // Sets both canvases' match for the screen as it is now.
   void ScaleCanvases();
   engine::Task<> OpenPopupAfterDelay(bool win);
+  // A timed level's clock waits while a popup covers the level (the pause
+  // menu, the exit question, the booster shop): it stops a running countdown
+  // and starts it again once the level shows.
+  void HoldCountdownWhileCovered(bool covered);
+  bool countdownHeld_ = false;  // this scene stopped the countdown
 
   engine::Vec2 framedFor_{};  // the screen size the board was framed for
   // Screen pixels at the top of the play area kept clear of the board: the

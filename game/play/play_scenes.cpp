@@ -199,6 +199,15 @@ void BuildBoosterOverlay(SceneObject* safe, GameScene* scene) {
   bottom->anchorMax = {1.0f, 0.0f};
   bottom->pivot = {0.5f, 1.0f};
   bottom->Object().AddComponent<engine::Image>()->color = dark;
+  // Between the two, beside the board; sized to it when the mode starts.
+  for (const bool leftSide : {true, false}) {
+    RectTransform* side = Place(&overlay->Object(), leftSide ? "Left" : "Right", {}, {});
+    side->anchorMin = {leftSide ? 0.0f : 1.0f, 0.0f};
+    side->anchorMax = {leftSide ? 0.0f : 1.0f, 1.0f};
+    side->SetOffsetMin({leftSide ? -600.0f : 0.0f, kBottomBarHeight});
+    side->SetOffsetMax({leftSide ? 0.0f : 600.0f, -(kTopBarHeight + kScoreRowHeight)});
+    side->Object().AddComponent<engine::Image>()->color = dark;
+  }
 
   engine::Text* prompt =
       AddPlateLabel(safe, "IngameBoosterText", "", {0.0f, 0.0f}, {1000.0f, 120.0f}, 56.0f, kPurpleEdge);
@@ -299,6 +308,7 @@ void BuildGameScene(engine::World& world) {
   Common::BoosterBar* boosterBar = Common::BuildBoosterBar(boosterSlots, board);
 
   SlotMachine::SlotMachineManager* machine = BuildSlotMachine(popups, scene, board, tiles, effects, scoreRow);
+  if (machine != nullptr) machine->safeArea = safeArea;
 
   // Level 1's first play: over the machine, under the settings menu's popup.
   Common::BuyBoosterButton* lollipop = boosterBar->Button(Common::BoosterType::Lollipop);

@@ -20,6 +20,7 @@
 #include "game/core/number_format.h"
 #include "game/slotmachine/reel_window.h"
 #include "game/slotmachine/spins_manager.h"
+#include "game/services/safe_area.h"
 
 namespace SlotMachine {
 
@@ -36,6 +37,17 @@ constexpr float kMaxScale = 0.9f;
 
 void PlayNamedSound(std::string_view name) {
   if (auto* sounds = Tessel::Core::SoundManager::instance) sounds->PlaySound(name);
+}
+
+// The safe area in screen pixels with y down, as the screen gives it. The
+// scene's SafeArea keeps it with y up; before its first refresh it holds
+// nothing and the screen is asked instead.
+engine::Rect SafeAreaFromTop(const ::Game::SafeArea* safeArea) {
+  if (safeArea == nullptr) return engine::Screen::SafeArea();
+  const engine::Rect up = safeArea->CurrentSafeArea();
+  if (up.width <= 0.0f || up.height <= 0.0f) return engine::Screen::SafeArea();
+  const auto screenHeight = static_cast<float>(engine::Screen::Height());
+  return {up.x, screenHeight - up.y - up.height, up.width, up.height};
 }
 
 }  // namespace
@@ -111,7 +123,7 @@ void SlotMachineManager::Layout() {
   // The safe area comes in screen pixels (y down); its margins are measured in
   // canvas units like the rest, so the layout holds on any screen density.
   const float pixelsPerUnit = canvas != nullptr && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
-  const engine::Rect safe = engine::Screen::SafeArea();
+  const engine::Rect safe = SafeAreaFromTop(safeArea.Get());
   const float screenHeight = static_cast<float>(engine::Screen::Height());
   const float bottomMargin = std::max(0.0f, screenHeight - (safe.y + safe.height)) / pixelsPerUnit;
   const float topMargin = std::max(0.0f, safe.y) / pixelsPerUnit;

@@ -69,6 +69,10 @@ namespace SlotMachine::Spins {
 class SpinsManager;
 }  // namespace SlotMachine::Spins
 
+namespace Game {
+class SafeArea;
+}  // namespace Game
+
 namespace SlotMachine {
 
 class WindowFollower;
@@ -107,6 +111,9 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   engine::Ref<Spins::SpinsManager> spinsManager;
   engine::Ref<Tessel::Game::Common::TilePool> tilePool;
   engine::Ref<Tessel::Game::Common::FxPool> fxPool;
+  // Where the safe area is read for the layout; unset (or not yet refreshed):
+  // straight from the screen.
+  engine::Ref<::Game::SafeArea> safeArea;
   // The open button's holder, and the close button's own object.
   engine::ObjectHandle openButton;
   engine::ObjectHandle closeButton;

@@ -284,6 +284,35 @@ TEST(CameraTest, MainPrefersTheTaggedCameraAndIgnoresDisabledOnes) {
   EXPECT_EQ(engine::Camera::Main(), nullptr);
 }
 
+TEST_F(SpriteTest, TilesLaidEdgeToEdgeAtFractionalSizesLeaveNoSeam) {
+  // A board's background row at a scale where cells are not whole pixels wide:
+  // nothing of the black background may show between neighbours.
+  struct Case {
+    const char* art;
+    float cell;  // world units; 96 pixels a unit
+  };
+  const Case cases[] = {
+      {"", 0.47f}, {"", 0.5013f}, {"art/board/cell_light.svg", 0.47f}, {"art/board/cell_light.svg", 0.4441f}};
+  for (const Case& c : cases) {
+    std::vector<engine::SpriteRenderer*> row;
+    const float left = -4.5f * c.cell + 0.013f;
+    for (int i = 0; i < 9; ++i) {
+      row.push_back(c.art[0] == '\0'
+                        ? AddSolid(Color(1, 1, 1), {left + (float(i) + 0.5f) * c.cell, 0.0f}, {c.cell, c.cell})
+                        : AddSprite(c.art, {left + (float(i) + 0.5f) * c.cell, 0.0f}, {c.cell, c.cell}));
+    }
+    hw.RunFrames(1);
+    const engine::Vec2 from = camera->WorldToScreen({left, 0.0f}),
+                       to = camera->WorldToScreen({left + 9 * c.cell, 0.0f});
+    for (int x = int(std::ceil(from.x)) + 1; x < int(std::floor(to.x)) - 1; ++x) {
+      EXPECT_NE(painter.PixelAt(x, int(from.y)), Color::Black())
+          << "seam at x=" << x << " with " << (c.art[0] ? c.art : "solids") << " of " << c.cell;
+    }
+    for (engine::SpriteRenderer* r : row) world().Destroy(&r->Object());
+    hw.RunFrames(1);
+  }
+}
+
 class CacheTest : public render_test::RenderFixture {};
 
 TEST_F(CacheTest, SvgIsRasterisedAtTheDrawnSizeAndReusedNearIt) {

@@ -5,6 +5,7 @@
 
 #include "game/board/board_templates.h"
 #include "game/board/file_utils.h"
+#include "game/board/list_shuffle.h"
 #include "game/board/tile.h"
 #include "game/play/board_popups.h"
 
@@ -167,6 +168,9 @@ std::string Normalized(std::string_view grid) {
 }
 
 BoardScene::BoardScene(std::uint64_t seed) : headless(60, seed) {
+  // The world seeds the board's draws; chocolate spreads through the shuffle's
+  // own generator, so a play replays only with both seeded.
+  Tessel::Core::ListShuffle::Seed(seed);
   BoardTemplates::Register();
   // The popups the board opens by name belong to the level.
   Tessel::Game::Popups::RegisterBoardPopupTemplates();

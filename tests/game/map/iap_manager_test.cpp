@@ -339,6 +339,7 @@ TEST_F(StoreListenerTest, TheListenerGoesWithTheRootObject) {
   EXPECT_TRUE(Common::AttachStoreListener());
   EXPECT_EQ(root->Object().GetComponent<Common::IapManagerHost>()->iapManager.get(), Common::IapManager::Instance())
       << "attaching again keeps the one there";
+  EXPECT_EQ(root->iapManager, Common::IapManager::Instance()) << "the root carries its store listener";
   root->Object().Destroy();
   root = nullptr;
   Frame();

@@ -105,6 +105,17 @@ TEST_F(SpinWheelTest, TooFewCoinsForASpinLeadToTheShopAndSpendNothing) {
   EXPECT_EQ(Int(PrefKeys::kNumSpins), 1);
 }
 
+TEST_F(SpinWheelTest, APaidSpinCostsTheConfiguredPriceWhoeverOpensTheWheel) {
+  engine::Prefs::SetString(PrefKeys::kDateLastSpin, "03/05/2024 00:00:00");
+  SetInt(PrefKeys::kNumSpins, 2);
+  Scene()->OpenPopup<Popups::SpinWheelPopup>(std::string(Popups::SpinWheelPopup::kTemplate));
+  auto* wheel = WaitForPopup<Popups::SpinWheelPopup>();
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_FALSE(wheel->isFreeSpin);
+  EXPECT_EQ(wheel->spinCost, kSpinWheelCost + kSpinWheelCostIncrement);
+  EXPECT_EQ(wheel->costText->text, std::to_string(kSpinWheelCost + kSpinWheelCostIncrement));
+}
+
 TEST_F(SpinWheelTest, ASecondPressDuringTheSpinDoesNothing) {
   auto* wheel = OpenWheel();
   ASSERT_NE(wheel, nullptr);

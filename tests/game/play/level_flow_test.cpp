@@ -695,6 +695,33 @@ TEST_F(PlayTest, LeavingThroughTheExitPopupCostsALife) {
   EXPECT_EQ(Common::LivesSystem::CurrentLives(), kMaxLives - 1);
 }
 
+// A pause that let the clock run would lose a timed level behind its own pause screen.
+TEST_F(PlayTest, ATimedLevelsClockWaitsWhileThePauseOrExitPopupIsUp) {
+  for (const bool exitPopup : {false, true}) {
+    SCOPED_TRACE(exitPopup ? "exit popup" : "pause popup");
+    WriteLevel({.id = 2, .limitType = "Time", .limit = 4, .goals = "[" + ScoreGoal(500) + "]"});
+    OpenAndStart(2);
+    RunFor(0.5);
+    const int left = board->currentLimit;
+    if (exitPopup) {
+      scene->OnExitButtonPressed();
+    } else {
+      scene->OnPauseButtonPressed();
+    }
+    RunFor(8.0);
+    EXPECT_EQ(board->currentLimit, left) << "no time passes while the level is covered";
+    EXPECT_FALSE(scene->gameFinished);
+    ASSERT_NE(scene->CurrentPopup(), nullptr);
+    EXPECT_EQ(TopPopup<Popups::NoMovesOrTimePopup>(), nullptr);
+    scene->OnPauseButtonPressed();  // closes the popup
+    ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+    RunFor(0.1);
+    EXPECT_EQ(board->currentLimit, left - 1) << "the clock goes on as it does after the slot machine";
+    EXPECT_TRUE(board->IsCountdownRunning());
+    ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::NoMovesOrTimePopup>() != nullptr; }, 6.0));
+  }
+}
+
 TEST_F(PlayTest, ResumingFromTheExitPopupCostsNothing) {
   WriteLevel({.id = 1});
   OpenAndStart(1);

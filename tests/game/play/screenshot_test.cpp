@@ -503,6 +503,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, WideWindowTest,
 
 float Brightness(engine::Color c) { return c.r + c.g + c.b; }
 
+// In booster mode only the board stays bright: also the world that a wide
+// window shows beside it, and the band between the score row and the board.
+class BoosterOverlayTest : public WideLayoutTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(BoosterOverlayTest, OnlyTheBoardStaysBright) {
+  const ScreenCase& c = GetParam();
+  UsePainter(c.width, c.height);
+  OpenAndStart(10);
+  RunFor(0.3);
+  const engine::Rect cells = Cells();
+  const float midY = cells.y + 0.5f * cells.height;
+  const engine::Vec2 beside[] = {{0.5f * cells.x, midY},
+                                 {0.5f * (cells.x + cells.width + float(c.width)), midY},
+                                 {cells.x + 0.25f * cells.width, cells.y - 12.0f},
+                                 {cells.x + 0.25f * cells.width, cells.y + cells.height + 4.0f}};
+  const char* where[] = {"left of", "right of", "above", "below"};
+  const engine::Vec2 onBoard{cells.x + 0.5f * cells.width, midY};
+  float before[4];
+  for (int i = 0; i < 4; ++i) before[i] = Brightness(At(beside[i]));
+  const float boardBefore = Brightness(At(onBoard));
+
+  scene->EnableBoosterMode(nullptr, Tessel::Game::Common::BoosterType::Bomb);
+  RunFor(0.45);
+  Save((std::string("booster_mode_") + c.name + ".png").c_str());
+  for (int i = 0; i < 4; ++i) EXPECT_LT(Brightness(At(beside[i])), 0.5f * before[i]) << where[i] << " the board";
+  EXPECT_NEAR(Brightness(At(onBoard)), boardBefore, 0.1f) << "the board darkened";
+  EXPECT_GT(Brightness(At({cells.x + 2.0f, midY})), 0.5f * boardBefore) << "the darkening covers the board's edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BoosterOverlayTest,
+                         ::testing::Values(ScreenCase{"phone", 540, 960}, ScreenCase{"wide", 1280, 720}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
 struct MenuScreen {
   const char* file;
   int width;

@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
+#include "game/services/safe_area.h"
 #include "game/slotmachine/reel_window.h"
 #include "slot_fixture.h"
 
@@ -236,6 +237,21 @@ TEST_F(ManagerTest, TheLayoutKeepsThePanelBetweenTheBarsOfTheSafeArea) {
   EXPECT_FLOAT_EQ(own->Object().LocalScale().x, std::min(0.9f, free / 1345.0f)) << "scaled from its designed height";
   EXPECT_FLOAT_EQ(slot->backgroundYPositions.y, 1920.0f - slot->background->Size().y);
   engine::Screen::ClearSafeArea();
+}
+
+TEST_F(ManagerTest, TheLayoutReadsTheScenesSafeAreaWhenItHasOne) {
+  // The scene's SafeArea took a notch of 120 and a home bar of 80 pixels; the
+  // screen has changed since, and the layout follows the SafeArea as the rest
+  // of the level's interface does until it refreshes.
+  engine::Screen::SetSafeAreaInsets(0.0f, 120.0f, 0.0f, 80.0f);
+  engine::SceneObject* holder = world().CreateObject("SafeArea");
+  holder->AddComponent<engine::RectTransform>();
+  slot->safeArea = holder->AddComponent<::Game::SafeArea>();
+  engine::Screen::ClearSafeArea();
+  slot->Layout();
+  const float free = 1920.0f - (80.0f + 500.0f) - (120.0f + 250.0f);
+  EXPECT_FLOAT_EQ(slot->CachedRectTransform()->anchoredPosition.y, -0.5f * free - (80.0f + 500.0f));
+  EXPECT_FLOAT_EQ(slot->CachedRectTransform()->Object().LocalScale().x, std::min(0.9f, free / 1345.0f));
 }
 
 // --- spending spins -----------------------------------------------------------------
