@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "engine/core/log.h"
@@ -159,6 +160,19 @@ void World::Compact(ComponentList& list, ListId id) {
   list.dirty = false;
 }
 
+std::size_t World::NextRunnable(const ComponentList& list, std::size_t i, std::size_t end) {
+  // Eight bytes at a time over the runs of switched-off ones.
+  const std::uint8_t* bytes = list.runnable.data();
+  while (i + 8 <= end) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word != 0) break;
+    i += 8;
+  }
+  while (i < end && bytes[i] == 0) ++i;
+  return i;
+}
+
 void World::RefreshRunnable(Component* c) {
   const std::uint8_t runnable = c->live_ && c->started_ ? 1 : 0;
   for (ListId id : {Updating, LateUpdating}) {
@@ -293,8 +307,7 @@ void World::Step() {
   // Indexed loops: components made during the pass join the lists' ends.
   ComponentList& updating = lists_[Updating];
   const std::size_t count = updating.items.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (updating.runnable[i] == 0) continue;
+  for (std::size_t i = NextRunnable(updating, 0, count); i < count; i = NextRunnable(updating, i + 1, count)) {
     Component* c = updating.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->Update();
@@ -304,8 +317,7 @@ void World::Step() {
   tweens_->Update(delta_);
   ComponentList& late = lists_[LateUpdating];
   const std::size_t lateCount = late.items.size();
-  for (std::size_t i = 0; i < lateCount; ++i) {
-    if (late.runnable[i] == 0) continue;
+  for (std::size_t i = NextRunnable(late, 0, lateCount); i < lateCount; i = NextRunnable(late, i + 1, lateCount)) {
     Component* c = late.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->LateUpdate();

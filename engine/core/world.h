@@ -147,6 +147,8 @@ class World {
   };
   // Writes the component's runnable byte in the lists that hold it.
   void RefreshRunnable(Component* c);
+  // The first runnable entry of `list` at or after i, or `end`.
+  [[nodiscard]] static std::size_t NextRunnable(const ComponentList& list, std::size_t i, std::size_t end);
   static void AddTo(ComponentList& list, ListId id, Component* c);
   static void RemoveFrom(ComponentList& list, ListId id, Component* c);
   static void Compact(ComponentList& list, ListId id);
