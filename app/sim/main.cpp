@@ -87,6 +87,7 @@ int Record(const std::string& path, int level, std::uint64_t seed, PlaySettings 
   {
     tessel_replay::InputRecorder recorder;
     result = PlayLevel(level, seed, settings);
+    ReleaseWorld();  // the playback below makes its own
     recorder.Stop();
     replay.inputs = recorder.Inputs();
   }
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
   pool.maxWallSeconds = options.maxWallSeconds;
   const bool verbose = options.verbose;
   pool.prepareWorker = [verbose] { PrepareProcess(verbose); };
+  pool.finishWorker = [] { ReleaseWorld(); };
   if (::isatty(STDERR_FILENO) != 0) {
     const auto started = std::chrono::steady_clock::now();
     pool.progress = [started](int done, int total) { DrawProgress(done, total, started); };

@@ -22,10 +22,12 @@
 #include "engine/storage/preference_store.h"
 #include "engine/storage/prefs.h"
 #include "engine/testing/headless_world.h"
+#include "game/board/board_templates.h"
 #include "game/board/game_board.h"
 #include "game/board/level.h"
 #include "game/board/list_shuffle.h"
 #include "game/board/tile.h"
+#include "game/core/object_pool.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/spins_system.h"
@@ -67,6 +69,41 @@ constexpr double kTutorialStuckSeconds = 60.0;
 
 // Log lines name the play they came from.
 std::string g_logContext;
+
+// The process's world, kept between plays (released by ReleaseWorld; left to
+// the exit otherwise, not destroyed after the statics its objects use).
+engine::testing::HeadlessWorld* g_world = nullptr;
+int g_playsInWorld = 0;
+// Draw order breaks ties by 31 bits of a component's creation count, which
+// goes on in a kept world: long before that wraps the world is built anew.
+constexpr int kPlaysPerWorld = 100'000;
+
+// The world of a new play: built at the first, else restarted as new with
+// only the board's parked pools kept, the generator seeded.
+engine::testing::HeadlessWorld& WorldForPlay(std::uint64_t seed) {
+  if (g_world != nullptr && ++g_playsInWorld >= kPlaysPerWorld) ReleaseWorld();
+  if (g_world == nullptr) {
+    g_world = new engine::testing::HeadlessWorld(kFramesPerSecond, seed);
+    g_playsInWorld = 0;
+  } else {
+    g_world->Restart(kFramesPerSecond, seed);
+  }
+  return *g_world;
+}
+
+// The play is over: its pools are parked for the next play and the rest of
+// the scene goes now, while the play that its events call back into lives.
+void EndPlay(engine::testing::HeadlessWorld& hw, Tessel::Game::Common::GameBoard* board) {
+  if (board != nullptr) {
+    if (auto* tiles = board->tilePool.Get()) {
+      Tessel::Core::ParkPools(&tiles->Object(), std::string(Tessel::Game::Common::BoardTemplates::kTilePool));
+    }
+    if (auto* effects = board->fxPool.Get()) {
+      Tessel::Core::ParkPools(&effects->Object(), std::string(Tessel::Game::Common::BoardTemplates::kFxPool));
+    }
+  }
+  hw.world().Restart(nullptr);
+}
 
 std::uint64_t Mix(std::uint64_t x) {
   // SplitMix64's finaliser: neighbouring inputs give unrelated outputs.
@@ -111,7 +148,7 @@ class Play {
     engine::Screen::SetSize(kScreenWidth, kScreenHeight);
     engine::Screen::ClearSafeArea();
     {
-      engine::testing::HeadlessWorld hw(kFramesPerSecond, seed_);
+      engine::testing::HeadlessWorld& hw = WorldForPlay(seed_);
       // Reel tiles lie over the board: which of them a finger hits goes by the
       // draw order, which the render system keeps (drawing nothing). Only the
       // spinning player touches the reels, so plays without spins stay as they were.
@@ -165,6 +202,7 @@ class Play {
       result_.frames = hw.world().FrameCount() + 1;
       result_.simMicros = hw.world().NowMicros();
       if (render) hw.world().RemoveSystem(&*render);
+      EndPlay(hw, board);
     }
     result_.moves = movesSeen_;
     return result_;
@@ -626,10 +664,10 @@ void PrepareProcess(bool verbose) {
 
 void DecodeSoundsForWorkers() {
   for (const char* folder : {"sounds", "music"}) {
-    const std::optional<std::filesystem::path> dir = engine::Resources::Resolve(folder);
-    if (!dir) continue;
+    // Resolve takes files only: the folders are listed under the root itself.
+    const std::filesystem::path dir = engine::Resources::Root() / folder;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
       if (entry.path().extension() != ".wav") continue;
       (void)engine::AudioClips::Load(std::string(folder) + "/" + entry.path().filename().string());
     }
@@ -640,6 +678,11 @@ std::uint64_t PlaySeed(std::uint64_t runSeed, int level, int play) {
   return Mix(Mix(runSeed) ^ (std::uint64_t(std::uint32_t(level)) << 32 | std::uint32_t(play)));
 }
 
+void ReleaseWorld() {
+  delete g_world;
+  g_world = nullptr;
+}
+
 PlayResult PlayLevel(int level, std::uint64_t seed, const PlaySettings& settings) {
   const auto start = std::chrono::steady_clock::now();
   g_logContext = "level " + std::to_string(level) + ", seed " + std::to_string(seed) + ": ";
@@ -647,10 +690,12 @@ PlayResult PlayLevel(int level, std::uint64_t seed, const PlaySettings& settings
   try {
     result = Play(level, seed, settings).Run();
   } catch (const std::exception& e) {
+    ReleaseWorld();  // whatever the play left half done goes with it
     result = PlayResult{};
     result.outcome = Outcome::Failed;
     SetNote(result, std::string("error: ") + e.what());
   } catch (...) {
+    ReleaseWorld();
     result = PlayResult{};
     result.outcome = Outcome::Failed;
     SetNote(result, "unknown error");

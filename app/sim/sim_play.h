@@ -1,5 +1,5 @@
-// One play of one level: a fresh headless world (manual clock at 60 frames a
-// second, a fresh temporary data folder, no window, no audio device), the real
+// One play of one level: a headless world as new (manual clock at 60 frames a
+// second, an empty data folder, no window, no audio device), the real
 // "GameScene" on the level, and the simulator's player making every move with
 // a scripted drag through the board's own swap input until the level is won
 // (the win popup opens) or lost (the offer of extra moves or time opens; the
@@ -77,8 +77,15 @@ void PrepareProcess(bool verbose);
 // on write) instead of each decoding its own.
 void DecodeSoundsForWorkers();
 
-// Plays the level once. Never throws.
+// Plays the level once. Never throws. Plays in one process share one world:
+// each play starts it again as new, keeping only the board's pools (parked at
+// the end of the play before, every instance reclaimed as it was made), so
+// the pools and their templates are not built again for every play.
 [[nodiscard]] PlayResult PlayLevel(int level, std::uint64_t seed, const PlaySettings& settings);
+
+// Frees the plays' shared world (the next play builds a new one); before the
+// process ends, or before another world is made.
+void ReleaseWorld();
 
 // The seed of play `play` of `level` in a run seeded `runSeed`.
 [[nodiscard]] std::uint64_t PlaySeed(std::uint64_t runSeed, int level, int play);

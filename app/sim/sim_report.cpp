@@ -443,8 +443,9 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
     << ". Win rate of a greedy simulated player; the band is its 95&nbsp;% interval.</p>\n";
   h << "<div class=\"page\"><div class=\"plot\">\n";
 
-  // The curve: levels along x, win rate up y.
-  const int W = 760, H = 420, L = 52, R = 16, T = 16, B = 44;
+  // The curve: levels along x, win rate up y. The region names sit in a strip above
+  // the plot, where no curve can run over them.
+  const int W = 760, H = 436, L = 52, R = 16, T = 32, B = 44;
   int first = run.levels.empty() ? 1 : run.levels.front().level;
   int last = run.levels.empty() ? 1 : run.levels.back().level;
   if (last == first) ++last;
@@ -459,8 +460,9 @@ bool WriteHtml(const std::string& path, const RunSummary& run, const RunSettings
     h << "<rect class=\"region\" x=\"" << Format("%.1f", std::max(double(L), x0)) << "\" y=\"" << T << "\" width=\""
       << Format("%.1f", std::min(double(W - R), x1) - std::max(double(L), x0)) << "\" height=\"" << H - T - B
       << "\" fill=\"" << (((start - 1) / 20) % 2 == 0 ? "#f6f3ec" : "#ebf1f4") << "\"/>\n";
-    h << "<text x=\"" << Format("%.1f", (std::max(double(L), x0) + std::min(double(W - R), x1)) / 2) << "\" y=\""
-      << T + 12 << "\" text-anchor=\"middle\" fill=\"#888\">region " << (start - 1) / 20 + 1 << "</text>\n";
+    h << "<text class=\"region-name\" x=\""
+      << Format("%.1f", (std::max(double(L), x0) + std::min(double(W - R), x1)) / 2) << "\" y=\"" << T - 10
+      << "\" text-anchor=\"middle\" fill=\"#777\">region " << (start - 1) / 20 + 1 << "</text>\n";
   }
   for (int pct = 0; pct <= 100; pct += 20) {
     h << "<line x1=\"" << L << "\" x2=\"" << W - R << "\" y1=\"" << Format("%.1f", Y(pct / 100.0)) << "\" y2=\""

@@ -156,6 +156,7 @@ class Pool {
       ::sigaction(SIGPIPE, &dfl, nullptr);
       if (settings_.prepareWorker) settings_.prepareWorker();
       const int code = WorkerMain(jobPipe[0], resultPipe[1], jobs_, play_);
+      if (settings_.finishWorker) settings_.finishWorker();
       ::close(jobPipe[0]);
       ::close(resultPipe[1]);
       std::fflush(nullptr);

@@ -31,6 +31,8 @@ struct PoolSettings {
   double maxWallSeconds = 600.0;
   // Called in each worker once, right after the fork.
   std::function<void()> prepareWorker;
+  // Called in each worker once, after its last play, before it exits.
+  std::function<void()> finishWorker;
   // Called after every finished play, in the parent: (done, total).
   std::function<void(int, int)> progress;
 };

@@ -54,6 +54,8 @@ class Component {
   [[nodiscard]] SceneObject& Object() const { return *object_; }
   [[nodiscard]] ObjectHandle ObjectRef() const;
   [[nodiscard]] std::uint64_t Serial() const { return serial_; }
+  // When it was made, or renewed by World::Renew: ties in draw order go by it.
+  [[nodiscard]] std::uint64_t CreationOrder() const { return order_; }
   [[nodiscard]] bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   [[nodiscard]] bool IsActiveAndEnabled() const { return live_; }
@@ -94,6 +96,7 @@ class Component {
   // Where the world's frame lists hold it (all, Update, LateUpdate), so removal is O(1).
   std::uint32_t listIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
   std::uint64_t serial_ = 0;
+  std::uint64_t order_ = 0;
   std::uint32_t taskCount_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;

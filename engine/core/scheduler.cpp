@@ -218,6 +218,14 @@ void TaskScheduler::StopAll() {
   }
 }
 
+void TaskScheduler::Restart() {
+  StopAll();
+  freeSlots_.clear();
+  for (std::size_t i = states_.size(); i-- > 0;) {
+    if (!states_[i]->inUse) freeSlots_.push_back(std::uint32_t(i));
+  }
+}
+
 bool TaskScheduler::IsRunning(TaskHandle handle) const {
   if (handle.index >= states_.size()) return false;
   const TaskState& s = *states_[handle.index];

@@ -21,6 +21,10 @@ class TaskScheduler {
   void Stop(TaskHandle handle);
   void StopOwnedBy(const Component* owner);
   void StopAll();
+  // Stops every task and hands out slots again from the first, as a new
+  // scheduler would (the order tasks resume in goes by slot); handles of the
+  // tasks before stay stale.
+  void Restart();
   [[nodiscard]] bool IsRunning(TaskHandle handle) const;
   [[nodiscard]] std::size_t Count() const { return live_; }
 

@@ -190,6 +190,7 @@ void World::ForgetComponent(Component* c) {
 
 void World::RegisterComponent(Component* c) {
   c->serial_ = nextSerial_++;
+  c->order_ = c->serial_;
   NoteChange(c->object_);
   AddTo(lists_[All], All, c);
   AddTo(lists_[Updating], Updating, c);
@@ -516,6 +517,94 @@ void World::DoLoadScene() {
     (*builder)(*this);
   }
   sceneLoaded.Raise(sceneName_);
+}
+
+// --- runs ----------------------------------------------------------------------------
+
+void World::Restart(std::unique_ptr<FrameClock> clock) {
+  World* const saved = g_current;
+  g_current = this;
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) {
+    const bool isParked =
+        std::any_of(parked_.begin(), parked_.end(), [r](const Parked& p) { return p.tree == r->handle_; });
+    if (!isParked) Destroy(r);
+  }
+  ProcessDestroys();
+  CompactComponents();
+  startQueue_.clear();
+  // A new run's tasks and tweens take slots in the order a new world's would:
+  // the order they run and are killed in goes by slot.
+  tasks_.Restart();
+  tweens_ = std::make_unique<TweenManager>();
+  pointer_ = std::make_unique<Pointer>();
+  clock_ = clock ? std::move(clock) : std::make_unique<RealClock>();
+  now_ = 0;
+  delta_ = 0;
+  frame_ = -1;
+  sceneName_.clear();
+  pendingScene_.clear();
+  quitRequested_ = false;
+  g_current = saved;
+}
+
+void World::Park(std::string key, SceneObject* tree) {
+  if (tree == nullptr || tree->destroying_) return;
+  for (auto it = parked_.begin(); it != parked_.end(); ++it) {
+    if (it->key != key) continue;
+    if (SceneObject* old = Resolve(it->tree); old != nullptr && old != tree) Destroy(old);
+    parked_.erase(it);
+    break;
+  }
+  tree->SetActive(false);
+  tree->SetParent(nullptr, false);
+  tree->keep_ = true;
+  parked_.push_back({std::move(key), tree->handle_});
+}
+
+SceneObject* World::Unpark(std::string_view key, SceneObject* parent) {
+  for (auto it = parked_.begin(); it != parked_.end(); ++it) {
+    if (it->key != key) continue;
+    SceneObject* tree = Resolve(it->tree);
+    parked_.erase(it);
+    if (tree == nullptr || tree->destroying_) return nullptr;
+    tree->keep_ = false;
+    if (parent != nullptr) tree->SetParent(parent, false);
+    tree->SetActive(true);
+    return tree;
+  }
+  return nullptr;
+}
+
+void World::CollectForRenew(SceneObject* o, bool withChildren, std::vector<Component*>& out) {
+  // Laid out by the interface while it was elsewhere (a reel's tile): not now.
+  o->inUi_ = false;
+  for (const auto& c : o->components_) {
+    if (!c->destroyed_) out.push_back(c.get());
+  }
+  if (!withChildren) return;
+  for (SceneObject* child : o->children_) CollectForRenew(child, true, out);
+}
+
+void World::Renew(SceneObject* object, bool withChildren) {
+  if (object == nullptr) return;
+  std::vector<Component*> renewed;
+  CollectForRenew(object, withChildren, renewed);
+  // In the order they were made, as a new build would make them.
+  std::sort(renewed.begin(), renewed.end(),
+            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  for (Component* c : renewed) {
+    ForgetComponent(c);
+    AddTo(lists_[All], All, c);
+    AddTo(lists_[Updating], Updating, c);
+    AddTo(lists_[LateUpdating], LateUpdating, c);
+    c->updates_ = true;
+    c->lateUpdates_ = true;
+    c->started_ = false;
+    RefreshRunnable(c);
+    c->order_ = nextSerial_++;
+    if (c->live_) startQueue_.push_back(c);
+    NoteChange(c->object_);
+  }
 }
 
 // --- application -------------------------------------------------------------------

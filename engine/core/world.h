@@ -109,6 +109,29 @@ class World {
   [[nodiscard]] const std::string& ActiveSceneName() const { return sceneName_; }
   Event<const std::string&> sceneLoaded;
 
+  // --- runs --------------------------------------------------------------------------
+  // For a driver that plays many runs in one world (the simulator): what a run
+  // builds once and lends to the next runs is parked, everything else goes.
+  //
+  // Ends the run: destroys every object but the parked trees (kept ones too),
+  // drops every task and tween and the pointer's state, and starts `clock` at
+  // frame 0, so the next run finds the world as a new one would be, apart from
+  // the parked trees. Not while stepping.
+  void Restart(std::unique_ptr<FrameClock> clock);
+  // Takes `tree` out of the scene (a root, inactive, kept across loads and
+  // restarts) to be lent again under `key` (a template path, say). A tree
+  // already parked under the key is destroyed.
+  void Park(std::string key, SceneObject* tree);
+  // The tree parked under `key`, put under `parent` and switched on, or nullptr.
+  [[nodiscard]] SceneObject* Unpark(std::string_view key, SceneObject* parent);
+  // Gives the components of `object` (and, with `withChildren`, of everything
+  // below it) the place of components made now: at the ends of the frame lists,
+  // drawn after everything made before, and not yet started, the objects no
+  // longer marked as laid out by the interface. Identity (Serial, references)
+  // stays. A reused tree renewed where a new one would be built
+  // runs in the order that new one would.
+  void Renew(SceneObject* object, bool withChildren);
+
   // --- application ---------------------------------------------------------------
   void NotifyPause(bool paused);
   void NotifyQuit();
@@ -156,6 +179,7 @@ class World {
   void CompactComponents();
   void RegisterComponent(Component* c);
   SceneObject* FindIn(SceneObject* o, std::string_view name, bool byTag) const;
+  void CollectForRenew(SceneObject* o, bool withChildren, std::vector<Component*>& out);
 
   struct Slot {
     std::unique_ptr<SceneObject> object;
@@ -185,6 +209,11 @@ class World {
   std::uint64_t nextSerial_ = 1;
   std::string sceneName_;
   std::string pendingScene_;
+  struct Parked {
+    std::string key;
+    ObjectHandle tree;
+  };
+  std::vector<Parked> parked_;
   Micros now_ = 0;
   Micros delta_ = 0;
   std::int64_t frame_ = -1;

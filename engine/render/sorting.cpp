@@ -64,7 +64,7 @@ std::int64_t SortedRenderer::SortKey() {
   // 16 bits of layer, 16 of order, 31 of creation: positive and ordered.
   const std::int64_t layer = std::int64_t(std::clamp(cachedOrder_, -32768, 32767) + 32768);
   const std::int64_t order = std::int64_t(std::clamp(sortingOrder, -32768, 32767) + 32768);
-  return (layer << 47) | (order << 31) | std::int64_t(Serial() & 0x7FFFFFFFu);
+  return (layer << 47) | (order << 31) | std::int64_t(CreationOrder() & 0x7FFFFFFFu);
 }
 
 void SortedRenderer::RefreshDrawOrderKey() { Object().drawOrderKey = SortKey(); }

@@ -16,7 +16,24 @@ HeadlessWorld::HeadlessWorld(int framesPerSecond, std::uint64_t seed) {
   Random::Seed(seed);
   ::setenv("TESSEL_DATA_DIR", dataDir_.path().c_str(), 1);
   world_->AddSystem(&storage_);
-  world_->AddSystem(&audio_);
+  world_->AddSystem(audio_.get());
+}
+
+void HeadlessWorld::Restart(int framesPerSecond, std::uint64_t seed) {
+  auto clock = std::make_unique<ManualClock>(framesPerSecond);
+  clock_ = clock.get();
+  world_->Restart(std::move(clock));
+  PreferenceStore::CloseInstance();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir_.path(), ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+  // Nothing plays on: the mixer starts empty, as a new one does.
+  world_->RemoveSystem(audio_.get());
+  audio_.reset();
+  audio_ = std::make_unique<AudioSystem>(AudioBackendKind::Headless);
+  world_->AddSystem(audio_.get());
+  Random::Seed(seed);
 }
 
 HeadlessWorld::~HeadlessWorld() {

@@ -26,6 +26,12 @@ class HeadlessWorld {
   [[nodiscard]] ManualClock& clock() { return *clock_; }
   [[nodiscard]] const std::filesystem::path& dataDir() const { return dataDir_.path(); }
 
+  // Starts a new run in this world, as a new HeadlessWorld(framesPerSecond,
+  // seed) would begin, keeping only the parked trees (World::Restart): a new
+  // clock, the generator seeded, the preference store closed, the data folder
+  // emptied, the headless mixer opened again.
+  void Restart(int framesPerSecond, std::uint64_t seed);
+
   void RunFrames(int n);
   // Runs whole frames until at least `seconds` of frame time have passed.
   void RunFor(double seconds);
@@ -41,7 +47,7 @@ class HeadlessWorld {
   ManualClock* clock_;
   std::unique_ptr<World> world_;
   StorageSystem storage_;
-  AudioSystem audio_{AudioBackendKind::Headless};
+  std::unique_ptr<AudioSystem> audio_ = std::make_unique<AudioSystem>(AudioBackendKind::Headless);
   TempFolder dataDir_{"tessel-test"};
 };
 

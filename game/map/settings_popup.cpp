@@ -22,10 +22,10 @@ void SettingsPopup::Start() {
   Popup::Start();
   const int avatar = engine::Prefs::GetInt(PrefKeys::kAvatarSelected);
   if (engine::ToggleGroup* group = avatarToggleGroup.Get()) {
+    // Toggles are numbered among themselves: a caption in the group takes no number.
     int i = 0;
     for (engine::SceneObject* child : group->Object().Children()) {
-      if (auto* toggle = child->GetComponent<engine::Toggle>()) toggle->SetIsOn(i == avatar);
-      ++i;
+      if (auto* toggle = child->GetComponent<engine::Toggle>()) toggle->SetIsOn(i++ == avatar);
     }
   }
   // The controls report these values to the handlers, so saving keeps what they show.

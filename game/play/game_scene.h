@@ -41,6 +41,7 @@
 #include "engine/ui/text.h"
 #include "game/board/board_links.h"
 #include "game/board/game_board.h"
+#include "game/board/gameplay_constants.h"
 #include "game/board/tile_pool.h"
 #include "game/common/enums.h"
 #include "game/core/base_scene.h"
@@ -55,7 +56,7 @@ class GameScene : public Tessel::Core::BaseScene {
   // The stored count of out-of-limit offers in this attempt.
   static constexpr std::string_view kNumOutOfMovesAndTime = Common::PrefKeys::kNumOutOfMovesAndTime;
   // Seconds before the win or out-of-limit popup.
-  static constexpr double kEndGamePopupDelay = 0.75;
+  static constexpr double kEndGamePopupDelay = Common::GameplayConstants::EndGamePopupDelay;
   // Seconds of the booster overlay's fades.
   static constexpr float kBoosterFadeInTime = 0.4f;
   static constexpr float kBoosterFadeOutTime = 0.2f;

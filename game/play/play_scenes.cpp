@@ -12,6 +12,7 @@
 #include "game/play/booster_bar.h"
 #include "game/board/game_board.h"
 #include "game/board/tile_pool.h"
+#include "game/core/object_pool.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/scene_basics.h"
 #include "game/core/sound_templates.h"
@@ -259,8 +260,9 @@ void BuildGameScene(engine::World& world) {
 
   SceneObject* boardObject = world.CreateObject("GameBoard");
   auto* board = boardObject->AddComponent<Common::GameBoard>();
-  SceneObject* tiles = engine::Templates::Instantiate(Common::BoardTemplates::kTilePool, boardObject);
-  SceneObject* effects = engine::Templates::Instantiate(Common::BoardTemplates::kFxPool, boardObject);
+  // Pools a driver of many plays parked are lent again instead of built.
+  SceneObject* tiles = Tessel::Core::InstantiatePools(Common::BoardTemplates::kTilePool, boardObject);
+  SceneObject* effects = Tessel::Core::InstantiatePools(Common::BoardTemplates::kFxPool, boardObject);
   SceneObject* centre = world.CreateObject("BoardCenter");
 
   // The in-level display.

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim/sim_options.h"
+#include "app/sim/sim_play.h"
 #include "app/sim/sim_report.h"
 #include "engine/testing/run_command.h"
 #include "engine/testing/temp_folder.h"
@@ -110,6 +111,44 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
   SimOptions t;
   ASSERT_TRUE(ParseSimOptions({"--tutorial"}, t, error)) << error;
   EXPECT_TRUE(t.tutorial);
+}
+
+// What a play ended with, wall time aside, as one line to compare.
+std::string Ending(const tessel_sim::PlayResult& r) {
+  std::ostringstream s;
+  s << tessel_sim::OutcomeName(r.outcome) << " score " << r.score << " moves " << r.moves << " stars " << r.stars
+    << " frames " << r.frames << " us " << r.simMicros << " left " << r.limitLeft << " slot " << r.slotOpenings << "/"
+    << r.spins << "/" << r.spinsPaid << "/" << r.swipes << "/" << r.swipesRefused << "/" << r.slotWin << " tutorial "
+    << r.tutorialSteps << " note '" << r.note << "'";
+  return s.str();
+}
+
+// Plays in one process share a world and its pools: a play must end as it
+// does in a new world, whatever was played before (another level, with other
+// blockers and the slot machine's reels borrowing tiles, or itself). Each play
+// seeds the global generator, the shuffle and the slot machine from its seed.
+TEST(SimReuseTest, APlayInAReusedWorldEndsAsInANewOne) {
+  tessel_sim::PrepareProcess(false);
+  tessel_sim::PlaySettings spins;
+  spins.spins = true;
+  tessel_sim::PlaySettings tutorial = spins;
+  tutorial.tutorial = true;
+  struct Case {
+    int level;
+    int before;  // another level, with chocolate, ice, honey, marshmallows and cherries
+    tessel_sim::PlaySettings settings;
+  };
+  for (const Case& c : {Case{9, 22, spins}, Case{1, 22, tutorial}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.settings.tutorial ? " with its tutorial" : ""));
+    const std::uint64_t seed = tessel_sim::PlaySeed(7, c.level, 0);
+    tessel_sim::ReleaseWorld();
+    const std::string fresh = Ending(tessel_sim::PlayLevel(c.level, seed, c.settings));
+    EXPECT_TRUE(fresh.starts_with("win") || fresh.starts_with("loss")) << fresh;
+    (void)tessel_sim::PlayLevel(c.before, tessel_sim::PlaySeed(7, c.before, 0), c.settings);
+    EXPECT_EQ(Ending(tessel_sim::PlayLevel(c.level, seed, c.settings)), fresh) << "after level " << c.before;
+    EXPECT_EQ(Ending(tessel_sim::PlayLevel(c.level, seed, c.settings)), fresh) << "after itself";
+  }
+  tessel_sim::ReleaseWorld();
 }
 
 // Runs tessel_sim with the arguments; stdout and the exit code.
@@ -341,6 +380,11 @@ TEST_F(SimRunTest, TheReportPageDrawsTheCurveAndTheTableInHeadlessChromium) {
   EXPECT_EQ(count("id=\"target\""), 1);
   EXPECT_EQ(count("id=\"interval\""), 1);
   EXPECT_EQ(count("<tr><td>") + count("<tr class=\"off\"><td>"), 2);
+  // The region's name stands above the plot area, where the curve cannot cover it.
+  std::smatch name, area;
+  ASSERT_TRUE(std::regex_search(dom, name, std::regex(R"re(<text class="region-name"[^>]* y="([0-9.]+)")re")));
+  ASSERT_TRUE(std::regex_search(dom, area, std::regex(R"re(<rect class="region"[^>]* y="([0-9.]+)")re")));
+  EXPECT_LT(std::stod(name[1]), std::stod(area[1]));
 
   const std::filesystem::path png = dir / "report.png";
   ASSERT_EQ(std::system(Chromium(dir / "profile", "--window-size=1200,700 --screenshot='" + png.string() + "' '" +

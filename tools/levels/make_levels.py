@@ -587,7 +587,7 @@ def main():
     errors = []
     try:
         specs = designs()
-    except DesignError as e:
+    except (DesignError, ValueError) as e:  # ValueError: tuning.json sets what a level lacks
         print("make_levels: %s" % e, file=sys.stderr)
         return 1
     for n, spec in sorted(specs.items()):

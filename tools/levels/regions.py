@@ -333,8 +333,20 @@ def region5():
     return out
 
 
+def goal_kind(goal):
+    """What a goal asks for, as tuning.json names it: "Ice", "Yellow", "Cherry", "score"."""
+    for key in ("elementType", "candyType", "collectableType", "specialBlockType"):
+        if key in goal:
+            return goal[key]
+    return "score" if goal["$type"].endswith("ReachScoreGoal") else None
+
+
 def _tuned(levels):
-    """Limits and star scores from tuning.json, where tune.py has set them."""
+    """Limits, goal amounts and star scores from tuning.json, where tune.py has set them.
+
+    A move limit is a coarse knob on a short level (one move can be six points of
+    win rate); "goals" sets an amount (or a score to reach) by the goal's kind
+    instead of the share the layout asks for, as a finer one."""
     path = HERE / "tuning.json"
     tuning = json.loads(path.read_text())["levels"] if path.exists() else {}
     for n, spec in levels.items():
@@ -342,6 +354,12 @@ def _tuned(levels):
         if not t:
             continue
         spec["limit"] = t.get("limit", spec["limit"])
+        for kind, amount in t.get("goals", {}).items():
+            matching = [g for g in spec["goals"] if goal_kind(g) == kind]
+            if not matching:
+                raise ValueError("tuning.json: level %d has no %s goal to set" % (n, kind))
+            for goal in matching:
+                goal["score" if kind == "score" else "amount"] = amount
         if "scores" in t:
             spec["scores"] = tuple(t["scores"])
     return levels

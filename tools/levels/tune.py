@@ -32,6 +32,17 @@ what the run measured at its limit and picks again.
   python3 tools/levels/tune.py limits probe.json && python3 tools/levels/make_levels.py
   tessel_sim ... --seed 90125 --json run.json                       # the same plays at the picked limits
   python3 tools/levels/tune.py refine probe.json run.json && python3 tools/levels/make_levels.py
+
+On a short level one move can be six points of win rate. The goal amounts are the
+finer knob there: `goal` sets an amount by the goal's kind (a score goal's points as
+"score"), a probe of that level alone gives its curve for each amount tried, and
+`rates` prints it, so one picks the amount and limit nearest the target:
+
+  python3 tools/levels/tune.py goal 30 Ice=21                      # try 21 of the ice
+  python3 tools/levels/tune.py probe 1.8 30 && python3 tools/levels/make_levels.py
+  tessel_sim --levels 30 --plays 3000 --spins --think-seconds 1 --seed 5150 --json p.json
+  python3 tools/levels/tune.py rates p.json                        # win rate at each limit
+  python3 tools/levels/tune.py limits p.json 30 && python3 tools/levels/make_levels.py
 """
 
 import json
@@ -66,14 +77,41 @@ def needed(play, timed, limit):
     return play["moves"]
 
 
-def probe_limits(factor):
-    """Sets every tuned level's limit to a generous probe limit, kept as "probe"."""
+def probe_limits(factor, only=None):
+    """Sets every tuned level's limit (or only some's) to a generous probe limit, kept as "probe"."""
     tuning = load_tuning()
-    for t in tuning["levels"].values():
+    for n, t in tuning["levels"].items():
         limit = t.get("limit")
-        if limit is not None:
+        if limit is not None and (not only or int(n) in only):
             t["probe"] = t["limit"] = max(int(round(limit * factor)), limit + 8)
     save_tuning(tuning)
+
+
+def set_goals(n, amounts):
+    """Sets goal amounts of level n by kind ("Ice", "Yellow", "score"); 0 takes the layout's share again."""
+    tuning = load_tuning()
+    goals = tuning["levels"].setdefault(str(n), {}).setdefault("goals", {})
+    for kind, amount in amounts.items():
+        if amount:
+            goals[kind] = amount
+        else:
+            goals.pop(kind, None)
+    if not goals:
+        del tuning["levels"][str(n)]["goals"]
+    save_tuning(tuning)
+
+
+def rates(run_path, low=None, high=None):
+    """Per level of a probe run, the win rate each limit up to the probe's would give."""
+    run = json.loads(pathlib.Path(run_path).read_text())
+    tuning = load_tuning()
+    for entry in run["levels"]:
+        timed, probe, rate = probe_curve(entry, tuning)
+        first = low if low is not None else max(1, int(probe / 1.8) - 4)
+        last = min(probe, high if high is not None else int(probe / 1.2))
+        print("level %3d (%d plays, probe %d%s): %s" % (
+            entry["level"], len(entry["results"]), probe, "s" if timed else "",
+            " ".join("%d:%.1f" % (limit, 100 * rate(limit)) for limit in range(first, last + 1))))
 
 
 def probe_curve(entry, tuning):
@@ -196,7 +234,12 @@ def curve(run_path):
 if __name__ == "__main__":
     commands = {"limits": limits, "scores": scores, "curve": curve}
     if len(sys.argv) >= 2 and sys.argv[1] == "probe":
-        probe_limits(float(sys.argv[2]) if len(sys.argv) > 2 else 1.6)
+        probe_limits(float(sys.argv[2]) if len(sys.argv) > 2 else 1.6, {int(n) for n in sys.argv[3:]})
+    elif len(sys.argv) >= 4 and sys.argv[1] == "goal":
+        # goal 30 Ice=21 Syrup2=36
+        set_goals(int(sys.argv[2]), {k: int(v) for k, _, v in (w.partition("=") for w in sys.argv[3:])})
+    elif len(sys.argv) in (3, 5) and sys.argv[1] == "rates":
+        rates(sys.argv[2], *(int(v) for v in sys.argv[3:]))
     elif len(sys.argv) >= 4 and sys.argv[1] == "refine":
         refine(sys.argv[2], sys.argv[3], {int(n) for n in sys.argv[4:]})
     elif len(sys.argv) < 3 or sys.argv[1] not in commands or (len(sys.argv) > 3 and sys.argv[1] != "limits"):

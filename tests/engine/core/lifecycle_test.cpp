@@ -301,4 +301,72 @@ TEST_F(LifecycleTest, FindAndComponentQueries) {
   EXPECT_EQ(hw.world().Find("Title"), nullptr);
 }
 
+engine::Task<> WaitLong() { co_await engine::WaitSeconds(100.0); }
+
+// A world played many times (the simulator): a restart leaves only the parked
+// trees, and the next run's clock, frames and task slots begin as a new world's.
+TEST_F(LifecycleTest, RestartKeepsOnlyParkedTreesAndStartsTheRunAgain) {
+  engine::World& w = hw.world();
+  SceneObject* scene = w.CreateObject("scene");
+  SceneObject* kept = w.CreateObject("kept");
+  kept->DontDestroyOnLoad();
+  SceneObject* parked = w.CreateObject("parked");
+  SceneObject* part = w.CreateObject("part", parked);
+  auto* probe = scene->AddComponent<Probe>();
+  const engine::TaskHandle oldTask = probe->StartTask(WaitLong());
+  hw.RunFor(1.0);
+  w.Park("pools", parked);
+  EXPECT_FALSE(parked->ActiveSelf());
+  EXPECT_EQ(parked->Parent(), nullptr);
+
+  const engine::ObjectHandle sceneHandle = scene->Handle();
+  const engine::ObjectHandle keptHandle = kept->Handle();
+  hw.Restart(60, 7);
+  EXPECT_FALSE(sceneHandle.Alive());
+  EXPECT_FALSE(keptHandle.Alive());  // kept across loads, not across runs
+  EXPECT_EQ(w.Resolve(parked->Handle()), parked);
+  EXPECT_EQ(part->Parent(), parked);
+  EXPECT_EQ(w.FrameCount(), -1);
+  EXPECT_EQ(w.NowMicros(), 0);
+  EXPECT_EQ(w.Tasks().Count(), 0u);
+
+  // The first task of the run takes the first slot; the old handle stays stale.
+  auto* host = w.CreateObject("host")->AddComponent<Probe>();
+  const engine::TaskHandle newTask = host->StartTask(WaitLong());
+  EXPECT_EQ(newTask.index, 0u);
+  EXPECT_FALSE(w.Tasks().IsRunning(oldTask));
+  EXPECT_TRUE(w.Tasks().IsRunning(newTask));
+  hw.RunFrames(1);
+  EXPECT_EQ(w.FrameCount(), 0);
+  EXPECT_EQ(w.NowMicros(), 0);
+
+  SceneObject* board = w.CreateObject("board");
+  EXPECT_EQ(w.Unpark("pools", board), parked);
+  EXPECT_TRUE(parked->ActiveSelf());
+  EXPECT_EQ(parked->Parent(), board);
+  EXPECT_EQ(w.Unpark("pools", board), nullptr);  // lent once
+}
+
+// A reused tree renewed where a new one would be built runs in that order:
+// after what was made before, before what is made after, started again.
+TEST_F(LifecycleTest, RenewedComponentsTakeThePlaceOfNewOnes) {
+  engine::World& w = hw.world();
+  SceneObject* parked = w.CreateObject("parked");
+  parked->AddComponent<Probe>()->id = "reused";
+  hw.RunFrames(1);
+  w.Park("tree", parked);
+  hw.Restart(60, 7);
+  TakeLog();
+
+  w.CreateObject("before")->AddComponent<Probe>()->id = "before";
+  SceneObject* tree = w.Unpark("tree", nullptr);
+  ASSERT_EQ(tree, parked);
+  w.Renew(tree, true);
+  w.CreateObject("after")->AddComponent<Probe>()->id = "after";
+  EXPECT_EQ(TakeLog(), (Steps{"p.Awake", "p.OnEnable", "reused.OnEnable", "p.Awake", "p.OnEnable"}));
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"before.Start", "reused.Start", "after.Start", "before.Update", "reused.Update",
+                              "after.Update", "before.LateUpdate", "reused.LateUpdate", "after.LateUpdate"}));
+}
+
 }  // namespace

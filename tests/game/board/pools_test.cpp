@@ -152,6 +152,96 @@ TEST_F(PoolTest, TileLooksFreshWhenTakenAgain) {
   EXPECT_EQ(tile->LocalRotation(), 0.0f);
 }
 
+// What a play can leave on an instance, and whether the pool takes it back
+// for the next play (restored as made) or drops it (made again when needed).
+struct ReclaimCase {
+  const char* name;
+  void (*play)(engine::SceneObject& tile, engine::SceneObject& elsewhere);
+  bool kept;
+};
+
+const ReclaimCase kReclaimCases[] = {
+    {"LeftOnTheBoardAsItWas", [](engine::SceneObject&, engine::SceneObject&) {}, true},
+    {"MovedTaggedRecolouredAndOnAReel",
+     [](engine::SceneObject& tile, engine::SceneObject& elsewhere) {
+       tile.SetParent(&elsewhere, false);
+       tile.SetLocalPosition({3.0f, -2.0f});
+       tile.SetLocalScale(0.4f);
+       tile.SetLocalRotation(30.0f);
+       tile.SetTag("Untagged");
+       auto* sprite = tile.GetComponent<engine::SpriteRenderer>();
+       sprite->color = engine::Color(0.2f, 0.3f, 0.4f, 0.5f);
+       sprite->sortingOrder = 77;
+       sprite->sortingLayerName = "Reels";
+       sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
+       tile.GetComponent<engine::BoxCollider2D>()->SetEnabled(false);
+     },
+     true},
+    {"GivenAnotherComponent",
+     [](engine::SceneObject& tile, engine::SceneObject&) { tile.AddComponent<AutoKillPooled>(); }, false},
+    {"Destroyed", [](engine::SceneObject& tile, engine::SceneObject&) { tile.Destroy(); }, false},
+};
+
+class PoolReclaimTest : public PoolTest, public ::testing::WithParamInterface<ReclaimCase> {};
+
+TEST_P(PoolReclaimTest, TheNextInitializeHandsOutInstancesAsTheTemplateMadeThem) {
+  const std::string candy = BoardTemplates::CandyPath(CandyColor::Red);
+  ObjectPool* pool = MakePool(candy, 2);
+  pool->Initialize();
+  engine::SceneObject* first = pool->instances.front().Get();
+  engine::SceneObject* second = pool->GetObject();  // the last made comes out first
+  engine::SceneObject* grown = nullptr;
+  (void)pool->GetObject();
+  grown = pool->GetObject();  // beyond initialSize
+  ASSERT_EQ(pool->CreatedCount(), 3);
+  engine::SceneObject* elsewhere = scene.headless.world().CreateObject("Reel");
+  GetParam().play(*second, *elsewhere);
+  const engine::ObjectHandle secondHandle = second->Handle();
+  const engine::ObjectHandle grownHandle = grown->Handle();
+  scene.headless.RunFrames(1);
+
+  pool->Reclaim();
+  scene.headless.RunFrames(1);
+  EXPECT_TRUE(pool->instances.empty());
+  EXPECT_FALSE(grownHandle.Alive());  // a new pool grows only in play
+  EXPECT_EQ(secondHandle.Alive(), GetParam().kept);
+  pool->Initialize();
+  ASSERT_EQ(pool->instances.size(), 2u);
+  EXPECT_EQ(pool->CreatedCount(), 2);
+  EXPECT_EQ(pool->instances.front().Get(), first);
+  engine::SceneObject* again = pool->instances.back().Get();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again == second, GetParam().kept);
+  // In the order made, below the pool, off.
+  ASSERT_EQ(pool->Object().ChildCount(), 2u);
+  EXPECT_EQ(pool->Object().GetChild(0), first);
+  EXPECT_EQ(pool->Object().GetChild(1), again);
+
+  // As an instance a new pool makes.
+  ObjectPool* fresh = MakePool(candy, 1);
+  fresh->Initialize();
+  const engine::SceneObject* made = fresh->instances.front().Get();
+  EXPECT_FALSE(again->ActiveSelf());
+  EXPECT_EQ(again->LocalPosition(), made->LocalPosition());
+  EXPECT_EQ(again->LocalScale(), made->LocalScale());
+  EXPECT_EQ(again->LocalRotation(), made->LocalRotation());
+  EXPECT_EQ(again->Tag(), made->Tag());
+  ASSERT_EQ(again->Components().size(), made->Components().size());
+  for (std::size_t i = 0; i < made->Components().size(); ++i) {
+    EXPECT_EQ(again->Components()[i]->Enabled(), made->Components()[i]->Enabled()) << "component " << i;
+  }
+  const auto* sprite = again->GetComponent<engine::SpriteRenderer>();
+  const auto* madeSprite = made->GetComponent<engine::SpriteRenderer>();
+  EXPECT_EQ(sprite->color, madeSprite->color);
+  EXPECT_EQ(sprite->sortingOrder, madeSprite->sortingOrder);
+  EXPECT_EQ(sprite->sortingLayerName, madeSprite->sortingLayerName);
+  EXPECT_EQ(sprite->maskInteraction, madeSprite->maskInteraction);
+  EXPECT_FALSE(again->InUi());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PoolReclaimTest, ::testing::ValuesIn(kReclaimCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PoolTest, AutoKillReturnsEffectAfterItsTime) {
   ObjectPool* pool = scene.fxPool->GetCandyExplosionPool(CandyColor::Red);
   ASSERT_NE(pool, nullptr);

@@ -2,6 +2,7 @@
 // and music switches, the reset of progress, help and about.
 #include <gtest/gtest.h>
 
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
 #include "game/core/sprite_swapper.h"
 #include "game/core/stored_dates.h"
@@ -44,6 +45,17 @@ TEST_F(SettingsTest, ItShowsTheStoredChoices) {
   EXPECT_TRUE(InPopup("AvatarToggleGroup/Boy")->GetComponent<engine::Toggle>()->IsOn());
   EXPECT_EQ(popup->soundSlider->Value(), 1.0f);
   EXPECT_EQ(popup->musicSlider->Value(), 0.0f);
+}
+
+TEST_F(SettingsTest, AvatarTogglesAreCountedAmongThemselves) {
+  SetInt(PrefKeys::kAvatarSelected, 1);
+  // A caption placed first in the group is no avatar.
+  home->OpenPopup<Popups::SettingsPopup>(std::string(Popups::SettingsPopup::kTemplate), [](Popups::SettingsPopup* p) {
+    engine::CreateUiObject("Caption", &p->avatarToggleGroup->Object())->Object().SetAsFirstSibling();
+  });
+  ASSERT_NE(WaitForPopup<Popups::SettingsPopup>(), nullptr);
+  EXPECT_FALSE(InPopup("AvatarToggleGroup/Girl")->GetComponent<engine::Toggle>()->IsOn());
+  EXPECT_TRUE(InPopup("AvatarToggleGroup/Boy")->GetComponent<engine::Toggle>()->IsOn());
 }
 
 TEST_F(SettingsTest, SavingTheBoyShowsHimOnTheMap) {
