@@ -141,11 +141,13 @@ void World::RemoveFrom(ComponentList& list, ListId id, Component* c) {
   list.items[i] = nullptr;
   list.runnable[i] = 0;
   c->listIndex_[id] = UINT32_MAX;
-  list.dirty = true;
+  ++list.holes;
 }
 
 void World::Compact(ComponentList& list, ListId id) {
-  if (!list.dirty) return;
+  // The loops step over holes: a long list is closed up only once an eighth of
+  // it is holes, not for the few a frame makes (thousands of pooled entries).
+  if (list.holes == 0 || list.holes * 8 < list.items.size()) return;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < list.items.size(); ++i) {
     Component* c = list.items[i];
@@ -157,7 +159,7 @@ void World::Compact(ComponentList& list, ListId id) {
   }
   list.items.resize(kept);
   list.runnable.resize(kept);
-  list.dirty = false;
+  list.holes = 0;
 }
 
 std::size_t World::NextRunnable(const ComponentList& list, std::size_t i, std::size_t end) {

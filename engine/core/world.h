@@ -166,7 +166,7 @@ class World {
     // frame walks these bytes, not the components, past the many that sit
     // switched off (pooled instances waiting for use).
     std::vector<std::uint8_t> runnable;
-    bool dirty = false;
+    std::size_t holes = 0;  // removed entries not yet closed up
   };
   // Writes the component's runnable byte in the lists that hold it.
   void RefreshRunnable(Component* c);
