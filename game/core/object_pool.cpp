@@ -79,8 +79,14 @@ void ObjectPool::Reclaim() {
     }
     if (instance->Parent() != &Object()) instance->SetParent(&Object(), false);
     instance->SetActive(false);
-    if (auto* pooled = instance->GetComponent<PooledObject>()) pooled->onStack = false;
-    if (!Restore(*instance, m.nodes)) {
+    auto* pooled = instance->GetComponent<PooledObject>();
+    const bool used = pooled == nullptr || pooled->handedOut;
+    if (pooled != nullptr) {
+      pooled->onStack = false;
+      pooled->handedOut = false;
+    }
+    // One never handed out is as it was made (a reserve holds thousands).
+    if (used && !Restore(*instance, m.nodes)) {
       instance->Destroy();
       m.object = {};
       continue;
@@ -171,7 +177,10 @@ engine::SceneObject* ObjectPool::GetObject() {
   }
   if (instance == nullptr) instance = CreateInstance();
   if (instance == nullptr) return nullptr;
-  if (auto* pooled = instance->GetComponent<PooledObject>()) pooled->onStack = false;
+  if (auto* pooled = instance->GetComponent<PooledObject>()) {
+    pooled->onStack = false;
+    pooled->handedOut = true;
+  }
   instance->SetActive(true);
   return instance;
 }

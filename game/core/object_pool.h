@@ -30,6 +30,8 @@ class PooledObject : public engine::Component {
   engine::Ref<ObjectPool> pool;
   // On its pool's stack now: a second return is told in constant time.
   bool onStack = false;
+  // Taken from the pool since it was made or reclaimed.
+  bool handedOut = false;
 };
 
 class ObjectPool : public engine::Component {
