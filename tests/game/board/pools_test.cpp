@@ -211,7 +211,7 @@ TEST_P(PoolReclaimTest, TheNextInitializeHandsOutInstancesAsTheTemplateMadeThem)
   EXPECT_EQ(pool->instances.front().Get(), first);
   engine::SceneObject* again = pool->instances.back().Get();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again == second, GetParam().kept);
+  EXPECT_EQ(again->Handle() == secondHandle, GetParam().kept);  // a new one may take the old one's memory
   // In the order made, below the pool, off.
   ASSERT_EQ(pool->Object().ChildCount(), 2u);
   EXPECT_EQ(pool->Object().GetChild(0), first);

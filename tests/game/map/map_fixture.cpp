@@ -11,6 +11,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/board/list_shuffle.h"
 #include "game/core/game_config_manager.h"
 #include "game/core/popup.h"
 #include "game/map/home_scene.h"
@@ -56,6 +57,9 @@ engine::WallClock::TimePoint Noon(int year, int month, int day) {
 }
 
 MapTest::MapTest() {
+  // The end-to-end cases play levels: chocolate spreads through the shuffle's
+  // own generator, seeded here as the world seeds the rest.
+  Tessel::Core::ListShuffle::Seed(1234);
   engine::Screen::SetSize(540, 960);
   engine::Screen::ClearSafeArea();
   SetNow(Noon(2024, 3, 5));

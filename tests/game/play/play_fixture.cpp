@@ -1,5 +1,6 @@
 #include "tests/game/play/play_fixture.h"
 
+#include "game/board/list_shuffle.h"
 #include "game/core/base_scene.h"
 #include "game/core/shop_hooks.h"
 
@@ -64,6 +65,9 @@ std::string ScoreGoal(int score) {
 }
 
 PlayTest::PlayTest() {
+  // The world seeds the board's draws; chocolate spreads through the shuffle's
+  // own generator, so a play replays only with both seeded.
+  Tessel::Core::ListShuffle::Seed(1234);
   engine::Screen::SetSize(540, 960);
   engine::Screen::ClearSafeArea();
   previousRoot = engine::Resources::Root();

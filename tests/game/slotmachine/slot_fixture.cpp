@@ -10,6 +10,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "game/board/board_templates.h"
+#include "game/board/list_shuffle.h"
 #include "game/core/game_config_manager.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
@@ -205,6 +206,8 @@ void InputRouter::Update() {
 // ---------------------------------------------------------------------------
 
 SlotTest::SlotTest(std::uint64_t seed) : hw(60, seed) {
+  // Chocolate spreads through the shuffle's own generator.
+  Tessel::Core::ListShuffle::Seed(seed);
   ::Game::GameConfigManager::ResetInstance();
   engine::Screen::SetSize(1080, 1920);
   engine::Screen::ClearSafeArea();
