@@ -70,7 +70,14 @@ engine::Micros SteadyMicros() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr double kIdleWarmUpSeconds = 1.0;
+// Past a level's opening popup: the idle test measures the scene at rest.
+constexpr double kIdleWarmUpSeconds = 3.0;
+// After this many frames in a row left the screen as it was, the loop steps at
+// kStillFrameInterval until a frame changes or an event comes, which wakes it at
+// once: a still screen costs a third, and what starts moving by itself shows at
+// most that much later.
+constexpr int kStillFrames = 30;
+constexpr engine::Micros kStillFrameInterval = 50'000;
 
 }  // namespace
 
@@ -128,7 +135,7 @@ std::string App::FirstScene() const {
   // A replay is one level's play.
   if (!options_.record.empty() || !options_.replay.empty()) return std::string(Tessel::Game::Scenes::kGameScene);
   if (!options_.scene.empty()) return options_.scene;
-  if (options_.gallery || options_.idleCpuTest) return kGalleryScene;  // the gallery stands still: a fair idle test
+  if (options_.gallery) return kGalleryScene;
   // A level asked for starts at once; otherwise the game opens at home.
   if (options_.level) return std::string(Tessel::Game::Scenes::kGameScene);
   return std::string(Tessel::Game::Scenes::kHomeScene);
@@ -417,8 +424,11 @@ void App::FinishIdleTest() {
   const long long frames = world_->FrameCount() - idleStartFrame_;
   engine::SdlPainter* p = window_ ? static_cast<engine::SdlPainter*>(window_.get()) : offscreen_.get();
   const long long played = p ? p->PlayedFrames() - idleStartPlayed_ : 0;
-  std::printf("idle-cpu: %.3f s CPU over %.3f s wall = %.2f %% of one core; %lld frames (%.1f fps), %lld drawn\n", cpu,
-              wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played);
+  const long long inPart = p ? p->PartialFrames() - idleStartPartial_ : 0;
+  std::printf(
+      "idle-cpu: %.3f s CPU over %.3f s wall = %.2f %% of one core; %lld frames (%.1f fps), %lld drawn (%lld in "
+      "part)\n",
+      cpu, wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played, inPart);
   std::fflush(stdout);
 }
 
@@ -474,14 +484,18 @@ int App::RunWindow() {
         idleStartWall_ = double(SteadyMicros()) * 1e-6;
         idleStartFrame_ = world_->FrameCount();
         idleStartPlayed_ = window_->PlayedFrames();
+        idleStartPartial_ = window_->PartialFrames();
       } else if (idleMeasuring_ && t >= kIdleWarmUpSeconds + *options_.idleCpuTest) {
         FinishIdleTest();
         break;
       }
     }
 
-    // Sleep to the next frame's deadline, waking only to take input.
-    deadline += FrameInterval();
+    // Sleep to the next frame's deadline, waking only to take input. A replay's
+    // clock counts frames, so it keeps the full rate.
+    stillFrames_ = window_->LastFramePlayed() ? 0 : stillFrames_ + 1;
+    const bool still = !replay_ && stillFrames_ >= kStillFrames;
+    deadline += still ? std::max(kStillFrameInterval, FrameInterval()) : FrameInterval();
     engine::Micros now = SteadyMicros();
     if (deadline < now) deadline = now;  // late: do not try to catch up
     // Whole milliseconds, rounded up: one wake-up a frame, at most a millisecond
@@ -491,6 +505,11 @@ int App::RunWindow() {
       if (SDL_WaitEventTimeout(&e, ms)) {
         HandleEvent(e);
         while (SDL_PollEvent(&e)) HandleEvent(e);
+        // On a still screen an event is answered in the next frame, now.
+        if (still) {
+          stillFrames_ = 0;
+          deadline = SteadyMicros();
+        }
       }
       now = SteadyMicros();
     }

@@ -45,7 +45,7 @@ const char* Usage() {
          "  --seed N              seed of the global random generator\n"
          "  --fps N               target frame rate (default 60; 0: the display's)\n"
          "  --software            draw with the software renderer\n"
-         "  --idle-cpu-test SEC   run the loop that long and print the CPU share used\n"
+         "  --idle-cpu-test SEC   after 3 s at rest, run the loop that long and print the CPU share used\n"
          "  --record FILE         write the level's play as a replay (seed, level, every input)\n"
          "  --replay FILE         play a replay back (windowed or --headless) and check its ending\n"
          "  --startup-report      print when the first frame was drawn, and the memory used at exit\n";

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "engine/core/log.h"
@@ -131,21 +132,56 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 void World::AddTo(ComponentList& list, ListId id, Component* c) {
   c->listIndex_[id] = std::uint32_t(list.items.size());
   list.items.push_back(c);
+  list.runnable.push_back(c->live_ && c->started_ ? 1 : 0);
 }
 
 void World::RemoveFrom(ComponentList& list, ListId id, Component* c) {
   const std::uint32_t i = c->listIndex_[id];
   if (i >= list.items.size() || list.items[i] != c) return;
   list.items[i] = nullptr;
+  list.runnable[i] = 0;
   c->listIndex_[id] = UINT32_MAX;
-  list.dirty = true;
+  ++list.holes;
 }
 
 void World::Compact(ComponentList& list, ListId id) {
-  if (!list.dirty) return;
-  std::erase(list.items, nullptr);
-  for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex_[id] = std::uint32_t(i);
-  list.dirty = false;
+  // The loops step over holes: a long list is closed up only once an eighth of
+  // it is holes, not for the few a frame makes (thousands of pooled entries).
+  if (list.holes == 0 || list.holes * 8 < list.items.size()) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    Component* c = list.items[i];
+    if (c == nullptr) continue;
+    list.items[kept] = c;
+    list.runnable[kept] = list.runnable[i];
+    c->listIndex_[id] = std::uint32_t(kept);
+    ++kept;
+  }
+  list.items.resize(kept);
+  list.runnable.resize(kept);
+  list.holes = 0;
+}
+
+std::size_t World::NextRunnable(const ComponentList& list, std::size_t i, std::size_t end) {
+  // Eight bytes at a time over the runs of switched-off ones.
+  const std::uint8_t* bytes = list.runnable.data();
+  while (i + 8 <= end) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word != 0) break;
+    i += 8;
+  }
+  while (i < end && bytes[i] == 0) ++i;
+  return i;
+}
+
+void World::RefreshRunnable(Component* c) {
+  const std::uint8_t runnable = c->live_ && c->started_ ? 1 : 0;
+  for (ListId id : {Updating, LateUpdating}) {
+    ComponentList& list = lists_[id];
+    const std::uint32_t i = c->listIndex_[id];
+    if (i < list.items.size() && list.items[i] == c) list.runnable[i] = runnable;
+  }
 }
 
 void World::ForgetComponent(Component* c) {
@@ -193,6 +229,7 @@ void World::SetLive(Component* c, bool live) {
   if (c->live_ == live) return;
   NoteChange(c->object_);
   c->live_ = live;
+  RefreshRunnable(c);
   if (live) {
     if (!c->started_) startQueue_.push_back(c);
     c->OnEnable();
@@ -242,6 +279,7 @@ void World::RunStarts() {
     Component* c = startQueue_[i];
     if (c->started_ || c->destroyed_ || !c->live_) continue;
     c->started_ = true;
+    RefreshRunnable(c);
     c->Start();
   }
   startQueue_.clear();
@@ -272,7 +310,7 @@ void World::Step() {
   // Indexed loops: components made during the pass join the lists' ends.
   ComponentList& updating = lists_[Updating];
   const std::size_t count = updating.items.size();
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = NextRunnable(updating, 0, count); i < count; i = NextRunnable(updating, i + 1, count)) {
     Component* c = updating.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->Update();
@@ -282,7 +320,7 @@ void World::Step() {
   tweens_->Update(delta_);
   ComponentList& late = lists_[LateUpdating];
   const std::size_t lateCount = late.items.size();
-  for (std::size_t i = 0; i < lateCount; ++i) {
+  for (std::size_t i = NextRunnable(late, 0, lateCount); i < lateCount; i = NextRunnable(late, i + 1, lateCount)) {
     Component* c = late.items[i];
     if (c == nullptr || !c->live_ || !c->started_) continue;
     c->LateUpdate();
@@ -564,6 +602,7 @@ void World::Renew(SceneObject* object, bool withChildren) {
     c->updates_ = true;
     c->lateUpdates_ = true;
     c->started_ = false;
+    RefreshRunnable(c);
     c->order_ = nextSerial_++;
     if (c->live_) startQueue_.push_back(c);
     NoteChange(c->object_);

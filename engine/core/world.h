@@ -162,8 +162,16 @@ class World {
   enum ListId : int { All = 0, Updating = 1, LateUpdating = 2 };
   struct ComponentList {
     std::vector<Component*> items;
-    bool dirty = false;
+    // Beside each item: it is live and started, so the frame calls it. The
+    // frame walks these bytes, not the components, past the many that sit
+    // switched off (pooled instances waiting for use).
+    std::vector<std::uint8_t> runnable;
+    std::size_t holes = 0;  // removed entries not yet closed up
   };
+  // Writes the component's runnable byte in the lists that hold it.
+  void RefreshRunnable(Component* c);
+  // The first runnable entry of `list` at or after i, or `end`.
+  [[nodiscard]] static std::size_t NextRunnable(const ComponentList& list, std::size_t i, std::size_t end);
   static void AddTo(ComponentList& list, ListId id, Component* c);
   static void RemoveFrom(ComponentList& list, ListId id, Component* c);
   static void Compact(ComponentList& list, ListId id);

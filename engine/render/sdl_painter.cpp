@@ -15,6 +15,36 @@
 
 namespace engine {
 
+namespace {
+
+Uint8 Byte(float v);
+
+// Colours are drawn as bytes: a fade that moves less than a step draws nothing new.
+bool SameBytes(const Color& a, const Color& b) {
+  return Byte(a.r) == Byte(b.r) && Byte(a.g) == Byte(b.g) && Byte(a.b) == Byte(b.b) && Byte(a.a) == Byte(b.a);
+}
+
+SDL_FRect Snapped(const Rect& r) {
+  const float x0 = std::round(r.x), y0 = std::round(r.y);
+  return {x0, y0, std::round(r.x + r.width) - x0, std::round(r.y + r.height) - y0};
+}
+
+// Where a command draws, in whole pixels, with a pixel of margin for the
+// renderer's rounding and a rotated picture's edges.
+SDL_Rect Extent(const Rect& dst, float angle, SDL_FPoint center) {
+  Rect r = dst;
+  if (angle != 0.0f) {
+    const float px = dst.x + center.x, py = dst.y + center.y;
+    const float dx = std::max(center.x, dst.width - center.x), dy = std::max(center.y, dst.height - center.y);
+    const float radius = std::sqrt(dx * dx + dy * dy);
+    r = {px - radius, py - radius, 2 * radius, 2 * radius};
+  }
+  const int x0 = int(std::floor(r.x)) - 2, y0 = int(std::floor(r.y)) - 2;
+  return {x0, y0, int(std::ceil(r.x + r.width)) + 2 - x0, int(std::ceil(r.y + r.height)) + 2 - y0};
+}
+
+}  // namespace
+
 struct SdlPainter::Cmd {
   enum class Kind : std::uint8_t { Clear, Fill, Texture };
   Kind kind = Kind::Fill;
@@ -28,11 +58,32 @@ struct SdlPainter::Cmd {
   SDL_FPoint center{0.0f, 0.0f};
   int flip = SDL_FLIP_NONE;
 
+  // Draws the same pixels: an unrotated rectangle is drawn snapped to whole
+  // pixels (Replay), so a move within a pixel changes nothing on screen.
   bool operator==(const Cmd& o) const {
-    return kind == o.kind && clipped == o.clipped && (!clipped || SDL_RectEquals(&clip, &o.clip)) && dst == o.dst &&
-           color == o.color && texture == o.texture && source.x == o.source.x && source.y == o.source.y &&
-           source.w == o.source.w && source.h == o.source.h && angle == o.angle && center.x == o.center.x &&
-           center.y == o.center.y && flip == o.flip;
+    if (kind != o.kind || clipped != o.clipped || (clipped && !SDL_RectEquals(&clip, &o.clip)) ||
+        !SameBytes(color, o.color) || texture != o.texture || source.x != o.source.x || source.y != o.source.y ||
+        source.w != o.source.w || source.h != o.source.h || angle != o.angle || center.x != o.center.x ||
+        center.y != o.center.y || flip != o.flip) {
+      return false;
+    }
+    if (angle != 0.0f) return dst == o.dst;
+    const SDL_FRect a = Snapped(dst), b = Snapped(o.dst);
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  }
+  // Drawn with a clip rectangle, it draws within it exactly the pixels it
+  // draws there unclipped: a fill, or a picture copied at its own size.
+  [[nodiscard]] bool CutsExactly() const {
+    if (kind == Kind::Fill) return true;
+    if (kind != Kind::Texture || angle != 0.0f || flip != SDL_FLIP_NONE) return false;
+    const SDL_FRect d = Snapped(dst);
+    return int(d.w) == source.w && int(d.h) == source.h;
+  }
+  // The pixels it may touch, within its clip.
+  [[nodiscard]] SDL_Rect Touched() const {
+    SDL_Rect e = Extent(dst, angle, center);
+    if (clipped) SDL_IntersectRect(&e, &clip, &e);
+    return e;
   }
 };
 
@@ -55,11 +106,6 @@ Rect Bounds(const Rect& dst, float angleDeg, Vec2 pivot) {
   const float dx = std::max(pivot.x, 1.0f - pivot.x) * dst.width, dy = std::max(pivot.y, 1.0f - pivot.y) * dst.height;
   const float r = std::sqrt(dx * dx + dy * dy);
   return {px - r, py - r, 2 * r, 2 * r};
-}
-
-SDL_FRect Snapped(const Rect& r) {
-  const float x0 = std::round(r.x), y0 = std::round(r.y);
-  return {x0, y0, std::round(r.x + r.width) - x0, std::round(r.y + r.height) - y0};
 }
 
 }  // namespace
@@ -194,22 +240,39 @@ void SdlPainter::PopClip() {
   if (!clips_.empty()) clips_.pop_back();
 }
 
-void SdlPainter::Replay(const std::vector<Cmd>& cmds) {
+void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
   SDL_Renderer* r = renderer_;
-  SDL_RenderSetClipRect(r, nullptr);
+  SDL_RenderSetClipRect(r, within);
   bool clipped = false;
   SDL_Rect clip{0, 0, 0, 0};
-  if (cmds.empty() || cmds.front().kind != Cmd::Kind::Clear) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-  }
+  // A clear ignores the clip rectangle: within a part, it is a fill of the part.
+  auto clear = [r, within](Color color) {
+    SDL_SetRenderDrawColor(r, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    if (within == nullptr) {
+      SDL_RenderClear(r);
+    } else {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(r, within);
+    }
+  };
+  if (cmds.empty() || cmds.front().kind != Cmd::Kind::Clear) clear(Color{0.0f, 0.0f, 0.0f, 1.0f});
   for (const Cmd& c : cmds) {
     if (c.kind == Cmd::Kind::Clear) {
-      SDL_SetRenderDrawColor(r, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
-      SDL_RenderClear(r);
+      clear(c.color);
       continue;
     }
-    if (c.clipped != clipped || (c.clipped && !SDL_RectEquals(&c.clip, &clip))) {
+    if (within != nullptr) {
+      // Only what reaches the part, clipped to it.
+      SDL_Rect touched = c.Touched();
+      if (!SDL_IntersectRect(&touched, within, &touched)) continue;
+      SDL_Rect part = *within;
+      if (c.clipped && !SDL_IntersectRect(&c.clip, within, &part)) continue;
+      if (!clipped || !SDL_RectEquals(&part, &clip)) {
+        clipped = true;
+        clip = part;
+        SDL_RenderSetClipRect(r, &clip);
+      }
+    } else if (c.clipped != clipped || (c.clipped && !SDL_RectEquals(&c.clip, &clip))) {
       clipped = c.clipped;
       clip = c.clip;
       SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
@@ -235,17 +298,61 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds) {
   SDL_RenderSetClipRect(r, nullptr);
 }
 
+bool SdlPainter::ChangedPart(SDL_Rect& part) const {
+  if (!keepsTarget_ || cmds_.size() != played_.size()) return false;
+  bool any = false;
+  for (std::size_t i = 0; i < cmds_.size(); ++i) {
+    const Cmd& now = cmds_[i];
+    const Cmd& before = played_[i];
+    if (now == before) continue;
+    if (now.kind == Cmd::Kind::Clear || before.kind == Cmd::Kind::Clear) return false;
+    for (const SDL_Rect& touched : {now.Touched(), before.Touched()}) {
+      if (touched.w <= 0 || touched.h <= 0) continue;
+      if (any) {
+        SDL_UnionRect(&part, &touched, &part);
+      } else {
+        part = touched;
+        any = true;
+      }
+    }
+  }
+  // A scaled or turned picture cut by the part's edge is sampled from other
+  // source pixels than when drawn whole: the part grows to take in all of each
+  // such picture that reaches into it (fills and 1:1 copies cut exactly).
+  const auto inside = [](const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+  };
+  for (bool grew = any; grew;) {
+    grew = false;
+    for (const Cmd& c : cmds_) {
+      if (c.CutsExactly()) continue;
+      const SDL_Rect touched = c.Touched();
+      if (touched.w <= 0 || touched.h <= 0 || !SDL_HasIntersection(&touched, &part) || inside(touched, part)) continue;
+      SDL_UnionRect(&part, &touched, &part);
+      grew = true;
+    }
+  }
+  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
+  if (!any || !SDL_IntersectRect(&part, &screen, &part)) return false;
+  // Beyond half the screen one whole pass costs no more.
+  return 2 * std::int64_t(part.w) * part.h < std::int64_t(screen.w) * screen.h;
+}
+
 bool SdlPainter::Play(bool force) {
   inFrame_ = false;
   if (!renderer_) return false;
   const bool same = !invalid_ && !force && cmds_ == played_;
+  // The target still holds the last frame: only the part that changed is drawn again.
+  SDL_Rect part{0, 0, 0, 0};
+  const bool partial = !same && !invalid_ && !force && ChangedPart(part);
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();
   refs_.clear();
   if (same) return false;
   invalid_ = false;
-  Replay(played_);
+  Replay(played_, partial ? &part : nullptr);
+  if (partial) ++partialFrames_;
   ++playedFrames_;
   return true;
 }
@@ -363,6 +470,9 @@ std::unique_ptr<WindowPainter> WindowPainter::Create(const WindowOptions& option
     p->rendererName_ = info.name ? info.name : "";
     p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     p->software_ = software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The software renderer draws into the window's surface, which keeps the
+    // frame after it is shown; a GPU's back buffer does not.
+    p->keepsTarget_ = p->software_;
   }
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   p->Attach(renderer);
@@ -416,6 +526,7 @@ OffscreenPainter::OffscreenPainter(int width, int height) {
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Attach(r);
+  keepsTarget_ = true;
 }
 
 OffscreenPainter::~OffscreenPainter() {

@@ -14,6 +14,7 @@
 
 #include "engine/render/painter.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
@@ -42,6 +43,8 @@ class SdlPainter : public Painter {
   // Whether the last EndFrame played its draws (false: unchanged, skipped).
   [[nodiscard]] bool LastFramePlayed() const { return lastPlayed_; }
   [[nodiscard]] std::int64_t PlayedFrames() const { return playedFrames_; }
+  // Of those, the frames that drew only the part of the screen that changed.
+  [[nodiscard]] std::int64_t PartialFrames() const { return partialFrames_; }
   // Distinct textures the last ended frame drew.
   [[nodiscard]] int DistinctTexturesDrawn() const;
   // Names of the textures the last ended frame drew, in drawing order.
@@ -65,7 +68,11 @@ class SdlPainter : public Painter {
  private:
   struct Cmd;
   void Push(const Cmd& c, const TextureRef* texture);
-  void Replay(const std::vector<Cmd>& cmds);
+  // Draws the commands, all of the target or only `within` it.
+  void Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within = nullptr);
+  // The part of the screen where the recorded frame differs from the one on the
+  // target, when drawing only that part is sound and worth it.
+  [[nodiscard]] bool ChangedPart(SDL_Rect& part) const;
 
   SDL_Renderer* renderer_ = nullptr;
   Vec2 size_{};
@@ -76,9 +83,15 @@ class SdlPainter : public Painter {
   std::vector<Rect> clips_;
   int drawCalls_ = 0;
   std::int64_t playedFrames_ = 0;
+  std::int64_t partialFrames_ = 0;
   bool invalid_ = true;
   bool lastPlayed_ = false;
   bool inFrame_ = false;
+
+ protected:
+  // The target keeps what was drawn on it after it is shown (a software
+  // renderer's surface), so a frame may redraw only what changed.
+  bool keepsTarget_ = false;
 };
 
 struct WindowOptions {

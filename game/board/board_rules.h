@@ -31,6 +31,13 @@ struct MatchSet {
   // vertical ones, which count only where they share no cell with a horizontal
   // line when there is no shape.
   std::vector<const Match*> merged;
+
+  // Room for the most a board of `cells` cells, `longest` cells to a match
+  // (a line across plus one down), can find.
+  void Reserve(std::size_t cells, std::size_t longest) {
+    for (MatchList* list : {&t, &l, &h, &v}) list->Reserve(cells / 3 + 1, longest);
+    merged.reserve(4 * (cells / 3 + 1));
+  }
 };
 
 // Runs the four detectors on `grid` and merges their results into `out.merged`;

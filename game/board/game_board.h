@@ -187,6 +187,10 @@ class GameBoard : public engine::Component {
 
   // Initialize on every pool below tilePool, then below fxPool. Once per scene.
   void InitializeObjectPools();
+  // Reserves in the tile, effect and sound pools what this level's board can
+  // hold at once, so play never makes a pool instance (ResetLevelData does it
+  // for each level).
+  void ReservePools();
   // Takes the configuration and builds the selected level (ResetLevelData).
   // Throws engine::json::JsonError when the level file cannot be read.
   void LoadLevel();

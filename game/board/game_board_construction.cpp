@@ -1,5 +1,6 @@
 // GameBoard: building a level on the board, and starting play.
 #include <algorithm>
+#include <map>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -15,6 +16,7 @@
 #include "game/core/game_config_manager.h"
 #include "game/core/pref_keys.h"
 #include "game/core/puzzle_match_manager.h"
+#include "game/core/sound_manager.h"
 
 namespace Tessel::Game::Common {
 namespace {
@@ -34,6 +36,114 @@ void GameBoard::InitializeObjectPools() {
   PoolsBelow(tilePool.Get(), pools);
   PoolsBelow(fxPool.Get(), pools);
   for (Core::ObjectPool* pool : pools) pool->Initialize();
+}
+
+void GameBoard::ReservePools() {
+  TilePool* pools = tilePool.Get();
+  if (pools == nullptr || !level) return;
+  // Every tile the board holds sits in a cell, and an exploded tile goes back
+  // before its cell is filled again, so no tile pool serves more than the cells.
+  int cells = 0;
+  int darkCells = 0;
+  std::vector<bool> colors(kEnumCount<CandyColor>, false);
+  std::map<ElementType, int> elements;
+  std::map<SpecialBlockType, int> blocks;
+  std::map<CollectableType, int> collectables;
+  for (CandyColor c : level->availableColors) {
+    if (static_cast<int>(c) >= 0 && static_cast<int>(c) < kEnumCount<CandyColor>)
+      colors[static_cast<std::size_t>(c)] = true;
+  }
+  for (int y = 0; y < level->height; ++y) {
+    for (int x = 0; x < level->width; ++x) {
+      if (level->IsHole(x, y)) continue;
+      ++cells;
+      if ((x + y) % 2 == 0) ++darkCells;
+      const LevelTile* entry = level->TileAt(x, y);
+      if (entry == nullptr) continue;
+      ++elements[entry->elementType];
+      if (const auto* candy = dynamic_cast<const CandyTile*>(entry); candy && candy->type != CandyType::RandomCandy) {
+        colors[static_cast<std::size_t>(candy->type) % colors.size()] = true;
+      } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(entry)) {
+        if (static_cast<int>(special->type) < 18) colors[static_cast<std::size_t>(special->type) % 6] = true;
+      } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(entry)) {
+        ++blocks[block->type];
+      } else if (const auto* collectable = dynamic_cast<const CollectableTile*>(entry)) {
+        ++collectables[collectable->type];
+      }
+    }
+  }
+  for (CollectableType type : eligibleCollectables) ++collectables[type];
+
+  const auto reserve = [this](Core::ObjectPool* pool, int count) {
+    if (pool != nullptr) pool->Reserve(this, count);
+  };
+  // Candies spawn in the level's colours, and while a cascade runs any cell may
+  // hold any of them. Specials keep their colour; the most of one kind are made
+  // at once by a colour bomb's combo from every candy of a colour on a still
+  // board, where no three of a colour stand in a line: at most two in every
+  // three cells of each row (or column).
+  const int w = level->width;
+  const int h = level->height;
+  const int oneColor = std::min({cells, h * ((2 * w + 2) / 3), w * ((2 * h + 2) / 3)});
+  for (int c = 0; c < kEnumCount<CandyColor>; ++c) {
+    const bool used = colors[static_cast<std::size_t>(c)];
+    const auto color = static_cast<CandyColor>(c);
+    reserve(pools->GetCandyPool(color), used ? cells : 0);
+    reserve(pools->GetStripedCandyPool(StripeDirection::Horizontal, color), used ? oneColor : 0);
+    reserve(pools->GetStripedCandyPool(StripeDirection::Vertical, color), used ? oneColor : 0);
+    reserve(pools->GetWrappedCandyPool(color), used ? oneColor : 0);
+  }
+  reserve(pools->colorBombCandyPool.Get(), cells);
+  // Layers and blocks only ever go, except syrup, whose double layer leaves a
+  // single one, and chocolate, which spreads.
+  reserve(pools->honeyPool.Get(), elements[ElementType::Honey]);
+  reserve(pools->icePool.Get(), elements[ElementType::Ice]);
+  reserve(pools->syrup1Pool.Get(), elements[ElementType::Syrup1] + elements[ElementType::Syrup2]);
+  reserve(pools->syrup2Pool.Get(), elements[ElementType::Syrup2]);
+  reserve(pools->marshmallowPool.Get(), blocks[SpecialBlockType::Marshmallow]);
+  reserve(pools->unbreakablePool.Get(), blocks[SpecialBlockType::Unbreakable]);
+  reserve(pools->chocolatePool.Get(), blocks[SpecialBlockType::Chocolate] > 0 ? cells : 0);
+  // Collectables: those laid out plus those the goals still let spawn.
+  for (auto [type, count] : collectables) reserve(pools->GetCollectablePool(type), std::min(count, cells));
+  reserve(pools->darkBgTilePool.Get(), darkCells);
+  reserve(pools->lightBgTilePool.Get(), cells - darkCells);
+  // The scratch of detection, explosions and falls, sized for this board.
+  const auto allCells = static_cast<std::size_t>(level->width * level->height);
+  matchScratch_.found.Reserve(allCells, static_cast<std::size_t>(level->width + level->height));
+  explodedScratch_.reserve(allCells);
+  takenStack_.reserve(4 * allCells);
+  falls_.reserve(allCells);
+  refills_.reserve(allCells);
+
+  // A wave of explosions plays a sound for every tile and every layer it takes,
+  // and they end before the next wave has fallen in.
+  if (Core::SoundManager* sounds = Core::SoundManager::instance) reserve(sounds->soundPool.Get(), 2 * cells);
+
+  // Effects live shorter than a fall (kFallTime), so one wave's are gone when
+  // the next wave explodes: a wave shows at most one per cell of each kind.
+  // Striped beams are the exception, one per tile a stripe sweeps: room for two
+  // sweeps of the whole board each way (a combo of a colour bomb and a striped
+  // candy on a board with many candies of its colour can ask for more; the
+  // pool then grows).
+  FxPool* effects = fxPool.Get();
+  if (effects == nullptr) return;
+  for (int c = 0; c < kEnumCount<CandyColor>; ++c) {
+    reserve(effects->GetCandyExplosionPool(static_cast<CandyColor>(c)),
+            colors[static_cast<std::size_t>(c)] ? cells : 0);
+  }
+  reserve(effects->horizontalStripedCandyExplosion.Get(), 2 * cells);
+  reserve(effects->verticalStripedCandyExplosion.Get(), 2 * cells);
+  reserve(effects->wrappedCandyExplosion.Get(), cells);
+  reserve(effects->colorBombExplosion.Get(), cells);
+  reserve(effects->spawnParticles.Get(), cells);
+  reserve(effects->honeyExplosion.Get(), elements[ElementType::Honey]);
+  reserve(effects->iceExplosion.Get(), elements[ElementType::Ice]);
+  reserve(effects->syrupExplosion.Get(), elements[ElementType::Syrup1] + elements[ElementType::Syrup2]);
+  reserve(effects->marshmallowExplosion.Get(), blocks[SpecialBlockType::Marshmallow]);
+  reserve(effects->chocolateExplosion.Get(), blocks[SpecialBlockType::Chocolate] > 0 ? cells : 0);
+  int collectableCount = 0;
+  for (auto [type, count] : collectables) collectableCount += count;
+  reserve(effects->collectableExplosion.Get(), std::min(collectableCount, cells));
 }
 
 void GameBoard::LoadLevel() {
@@ -92,6 +202,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
   UpdateScore(0);
 
   ReturnPooledObjects();
+  ReservePools();
   tilePositions.clear();
   possibleSwaps.clear();
 

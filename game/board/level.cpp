@@ -9,10 +9,6 @@ namespace {
 
 using engine::json::JsonError;
 
-// Boards beyond this would not fit a phone screen; the bound also keeps a
-// corrupt size from asking for a huge grid.
-constexpr int kMaxBoardSide = 16;
-
 struct RequiredKeys {
   const char* className;
   std::vector<const char*> keys;

@@ -65,6 +65,10 @@ struct TileDef {
   int y = 0;
 };
 
+// Boards beyond this would not fit a phone screen; the bound also keeps a
+// corrupt size from asking for a huge grid.
+inline constexpr int kMaxBoardSide = 16;
+
 class Level {
  public:
   int id = 0;

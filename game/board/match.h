@@ -46,6 +46,15 @@ class Match {
 class MatchList {
  public:
   void Clear() { size_ = 0; }
+  // Room for `matches` matches of up to `cellsEach` cells, made now: detection
+  // that stays within it allocates nothing.
+  void Reserve(std::size_t matches, std::size_t cellsEach) {
+    if (items_.size() < matches) items_.resize(matches);
+    for (Match& match : items_) {
+      match.cells.reserve(cellsEach);
+      match.tiles.reserve(cellsEach);
+    }
+  }
   // A new empty match at the end.
   Match& Add(MatchType type) {
     if (size_ == items_.size()) items_.emplace_back();

@@ -110,6 +110,8 @@ engine::SceneObject* Candy::ShowExplosionFx(FxPool* pool) {
 
 void Candy::UpdateGameState(GameState& state) { state.AddCandy(color); }
 
+StripedCandy::StripedCandy() { cachedTiles.reserve(kMaxBoardSide); }
+
 std::vector<engine::SceneObject*> StripedCandy::Explode() { return ExplodeToList(*this); }
 
 void StripedCandy::ExplodeInto(std::vector<engine::SceneObject*>& taken) {

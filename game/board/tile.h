@@ -113,6 +113,9 @@ class Candy : public Tile {
 // Clears its whole row (Horizontal) or column (Vertical).
 class StripedCandy : public Candy {
  public:
+  // Room for the longest line when made: an explosion in play allocates nothing.
+  StripedCandy();
+
   StripeDirection direction = StripeDirection::Horizontal;
   // The non-empty cells found by the last Explode, read by ShowExplosionFx.
   std::vector<engine::ObjectHandle> cachedTiles;

@@ -12,28 +12,52 @@ namespace Tessel::Core {
 
 void ObjectPool::Initialize() {
   instances.reserve(instances.size() + static_cast<std::size_t>(std::max(initialSize, 0)));
-  const bool reuse = reclaimed_;
-  reclaimed_ = false;
-  engine::World& world = Object().GetWorld();
   for (int i = 0; i < initialSize; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    engine::SceneObject* instance = reuse && slot < made_.size() ? made_[slot].object.Get() : nullptr;
-    if (instance != nullptr) {
-      // Kept from the last scene: it takes the place a new instance would.
-      world.Renew(instance, true);
-      ++created_;
-    } else {
-      instance = CreateInstance();
-      if (instance == nullptr) return;
-      instance->SetActive(false);
-      if (reuse) instance->SetSiblingIndex(i);
-      if (made_.size() <= slot) made_.resize(slot + 1);
-      made_[slot].object = instance->Handle();
-      made_[slot].nodes.clear();
-      Capture(*instance, made_[slot].nodes);
-    }
-    instances.push_back(instance->Handle());
+    if (!FillSlot(static_cast<std::size_t>(created_))) return;
   }
+}
+
+bool ObjectPool::FillSlot(std::size_t slot) {
+  engine::SceneObject* instance = slot < kept_ && slot < made_.size() ? made_[slot].object.Get() : nullptr;
+  if (instance != nullptr) {
+    // Kept from the last scene: it takes the place a new instance would.
+    Object().GetWorld().Renew(instance, true);
+    ++created_;
+  } else {
+    instance = CreateInstance();
+    if (instance == nullptr) return false;
+    instance->SetActive(false);
+    if (slot < kept_) instance->SetSiblingIndex(static_cast<int>(slot));
+    if (made_.size() <= slot) made_.resize(slot + 1);
+    made_[slot].object = instance->Handle();
+    made_[slot].nodes.clear();
+    Capture(*instance, made_[slot].nodes);
+  }
+  Push(instance);
+  return true;
+}
+
+void ObjectPool::Reserve(const void* holder, int count) {
+  count = std::max(count, 0);
+  auto it =
+      std::find_if(reservations_.begin(), reservations_.end(), [holder](const auto& r) { return r.first == holder; });
+  if (it != reservations_.end()) {
+    it->second = count;
+  } else {
+    reservations_.emplace_back(holder, count);
+  }
+  const int wanted = std::max(ReservedCount(), initialSize);
+  // Room for every instance on the stack at once: returning one never grows it.
+  instances.reserve(static_cast<std::size_t>(wanted));
+  while (created_ < wanted) {
+    if (!FillSlot(static_cast<std::size_t>(created_))) return;
+  }
+}
+
+int ObjectPool::ReservedCount() const {
+  int sum = 0;
+  for (const auto& r : reservations_) sum += r.second;
+  return sum;
 }
 
 void ObjectPool::Reclaim() {
@@ -45,7 +69,7 @@ void ObjectPool::Reclaim() {
         std::any_of(made_.begin(), made_.end(), [child](const Made& m) { return m.object == child->Handle(); });
     if (!kept && child->GetComponent<PooledObject>() != nullptr) child->Destroy();
   }
-  created_ = 0;  // as a new pool's; Initialize counts the instances it hands out again
+  created_ = 0;  // as a new pool's; Initialize and Reserve count the instances they hand out again
   int place = 0;
   for (Made& m : made_) {
     engine::SceneObject* instance = m.object.Get();
@@ -55,14 +79,24 @@ void ObjectPool::Reclaim() {
     }
     if (instance->Parent() != &Object()) instance->SetParent(&Object(), false);
     instance->SetActive(false);
-    if (!Restore(*instance, m.nodes)) {
+    auto* pooled = instance->GetComponent<PooledObject>();
+    const bool used = pooled == nullptr || pooled->handedOut;
+    if (pooled != nullptr) {
+      pooled->onStack = false;
+      pooled->handedOut = false;
+    }
+    // One never handed out is as it was made (a reserve holds thousands).
+    if (used && !Restore(*instance, m.nodes)) {
       instance->Destroy();
       m.object = {};
       continue;
     }
     instance->SetSiblingIndex(place++);
   }
-  reclaimed_ = true;
+  // A slot whose instance went is made again in its place; the next scene's
+  // holders reserve anew.
+  kept_ = made_.size();
+  reservations_.clear();
 }
 
 void ObjectPool::Capture(engine::SceneObject& object, std::vector<NodeState>& out) {
@@ -143,14 +177,29 @@ engine::SceneObject* ObjectPool::GetObject() {
   }
   if (instance == nullptr) instance = CreateInstance();
   if (instance == nullptr) return nullptr;
+  if (auto* pooled = instance->GetComponent<PooledObject>()) {
+    pooled->onStack = false;
+    pooled->handedOut = true;
+  }
   instance->SetActive(true);
   return instance;
 }
 
 void ObjectPool::ReturnObject(engine::SceneObject* object) {
   if (object == nullptr) return;
+  Push(object);
+}
+
+void ObjectPool::Push(engine::SceneObject* object) {
   object->SetActive(false);
-  if (!OnStack(object->Handle())) instances.push_back(object->Handle());
+  auto* pooled = object->GetComponent<PooledObject>();
+  if (pooled != nullptr && pooled->pool.Get() == this) {
+    if (pooled->onStack) return;
+    pooled->onStack = true;
+  } else if (std::find(instances.begin(), instances.end(), object->Handle()) != instances.end()) {
+    return;  // not one of ours, but pushed before
+  }
+  instances.push_back(object->Handle());
 }
 
 void ObjectPool::Reset() {
@@ -172,10 +221,6 @@ engine::SceneObject* ObjectPool::CreateInstance() {
   instance->AddComponent<PooledObject>()->pool = this;
   ++created_;
   return instance;
-}
-
-bool ObjectPool::OnStack(engine::ObjectHandle handle) const {
-  return std::find(instances.begin(), instances.end(), handle) != instances.end();
 }
 
 void AutoKillPooled::OnEnable() {

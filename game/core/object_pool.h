@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -27,6 +28,10 @@ class ObjectPool;
 class PooledObject : public engine::Component {
  public:
   engine::Ref<ObjectPool> pool;
+  // On its pool's stack now: a second return is told in constant time.
+  bool onStack = false;
+  // Taken from the pool since it was made or reclaimed.
+  bool handedOut = false;
 };
 
 class ObjectPool : public engine::Component {
@@ -57,12 +62,26 @@ class ObjectPool : public engine::Component {
   // Returns every active instance below the pool's own object.
   void Reset();
 
+  // `holder` may keep up to `count` instances out at once (a new call from the
+  // same holder replaces its figure). The pool makes instances now until it
+  // holds enough for every holder together (and at least initialSize), so play
+  // that stays within what was reserved never makes one: making an instance
+  // allocates. It never shrinks; Reclaim keeps reserved instances as it keeps
+  // the first initialSize.
+  void Reserve(const void* holder, int count);
+  // What every holder together reserved.
+  [[nodiscard]] int ReservedCount() const;
+
   // Instances made since the component was created (growth shows up here).
   [[nodiscard]] int CreatedCount() const { return created_; }
 
  private:
   engine::SceneObject* CreateInstance();
-  [[nodiscard]] bool OnStack(engine::ObjectHandle handle) const;
+  // The instance of made_[slot]: the one kept there from the last scene,
+  // renewed, or a new one recorded there; then on the stack.
+  bool FillSlot(std::size_t slot);
+  // Deactivates and pushes an instance that is not on the stack yet.
+  void Push(engine::SceneObject* object);
 
   // What an instance was when made, object by object in tree order.
   struct SpriteState {
@@ -93,8 +112,11 @@ class ObjectPool : public engine::Component {
   [[nodiscard]] static bool Restore(engine::SceneObject& object, const std::vector<NodeState>& nodes);
 
   int created_ = 0;
-  std::vector<Made> made_;  // the first initialSize instances, in the order made
-  bool reclaimed_ = false;
+  // The first initialSize instances and the reserved ones, in the order made.
+  std::vector<Made> made_;
+  // How many of made_ Reclaim kept for the next scene's Initialize and Reserve.
+  std::size_t kept_ = 0;
+  std::vector<std::pair<const void*, int>> reservations_;
 };
 
 // Takes the pool set `tree` (an object whose children carry ObjectPools) out

@@ -428,14 +428,15 @@ void GameScene::KeepButtonsOffTheBoard() {
   const GameBoard* board = gameBoard.Get();
   const engine::Camera* camera = engine::Camera::Main();
   if (board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
-  // The buttons are looked up by name again only when the tree has changed
-  // since a look-up that did not find them live: this runs every frame.
+  // The buttons are looked up by name again only when the interface's tree has
+  // changed since a look-up that did not find them live: this runs every frame,
+  // and a search walks every object (thousands of pooled ones).
   engine::World& world = Object().GetWorld();
   engine::SceneObject* open = openButton_.Get();
   engine::SceneObject* gear = gear_.Get();
   const bool live = open != nullptr && open->ActiveInHierarchy() && gear != nullptr && gear->ActiveInHierarchy();
-  if (!live && buttonsLookedUpAt_ != world.TreeChanges()) {
-    buttonsLookedUpAt_ = world.TreeChanges();
+  if (!live && buttonsLookedUpAt_ != world.UiTreeChanges()) {
+    buttonsLookedUpAt_ = world.UiTreeChanges();
     open = world.Find("OpenButton");
     const engine::SceneObject* menu = world.Find("SettingsButton");
     gear = menu != nullptr ? menu->Find("MenuArea/Gear") : nullptr;

@@ -97,6 +97,13 @@ void SlotMachineManager::InitSlots(const std::vector<SlotTileConfiguration>& pos
   std::vector<LevelTileRef> tiles;
   tiles.reserve(possibleTiles.size());
   for (const SlotTileConfiguration& entry : possibleTiles) tiles.push_back(entry.Tile);
+  std::vector<SlotMachineSlot*> reels;
+  for (const auto& slot : slots) {
+    if (SlotMachineSlot* reel = slot.Get()) reels.push_back(reel);
+  }
+  if (const Tessel::Game::Common::TilePool* pools = tilePool.Get()) {
+    Configuration::ReserveReelPools(this, *pools, tiles, reels, visibleItemsPerSlot);
+  }
   for (std::size_t i = 0; i < slots.size() && i < initial.size(); ++i) {
     if (SlotMachineSlot* reel = slots[i].Get()) reel->Init(tilePool, tiles, initial[i]);
   }

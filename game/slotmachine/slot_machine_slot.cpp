@@ -1,5 +1,8 @@
 #include "game/slotmachine/slot_machine_slot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -31,6 +34,8 @@ namespace {
 
 constexpr const char* kTileTag = "Tile";
 constexpr float kElementColliderSize = 1.3f;
+// Element layers taken back in this frame that TakeElementObject sets aside.
+constexpr std::size_t kElementsSetAside = 8;
 
 void PlayNamedSound(std::string_view name) {
   if (auto* sounds = Tessel::Core::SoundManager::instance) sounds->PlaySound(name);
@@ -43,7 +48,8 @@ SceneObject* TakeElementObject(Tessel::Core::ObjectPool* pool) {
   if (pool == nullptr) return nullptr;
   std::vector<SceneObject*> aside;
   SceneObject* object = pool->GetObject();
-  while (object != nullptr && object->GetComponent<SlotMachine::Tiles::ElementTile>() != nullptr && aside.size() < 8) {
+  while (object != nullptr && object->GetComponent<SlotMachine::Tiles::ElementTile>() != nullptr &&
+         aside.size() < kElementsSetAside) {
     aside.push_back(object);
     object = pool->GetObject();
   }
@@ -60,6 +66,45 @@ Tessel::Core::ObjectPool* ElementPool(const TilePool& pools, ElementType element
     case ElementType::None: break;
   }
   return nullptr;
+}
+
+// The pools CreateTileFromLevel takes the level tile's object from, each with
+// its share of the draws (a random candy: the colours CreateRandomTile draws).
+void PoolsOf(const TilePool& pools, const LevelTile& levelTile,
+             std::vector<std::pair<Tessel::Core::ObjectPool*, double>>& out) {
+  if (const auto* candy = dynamic_cast<const CandyTile*>(&levelTile)) {
+    if (candy->type != CandyType::RandomCandy) {
+      out.emplace_back(pools.GetCandyPool(static_cast<CandyColor>(candy->type)), 1.0);
+      return;
+    }
+    constexpr int kDrawn = kEnumCount<CandyColor> - 1;
+    for (int c = 0; c < kDrawn; ++c) out.emplace_back(pools.GetCandyPool(static_cast<CandyColor>(c)), 1.0 / kDrawn);
+  } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(&levelTile)) {
+    const int t = static_cast<int>(special->type);
+    const auto color = static_cast<CandyColor>(t % 6);
+    if (t < 6) {
+      out.emplace_back(pools.GetStripedCandyPool(StripeDirection::Horizontal, color), 1.0);
+    } else if (t < 12) {
+      out.emplace_back(pools.GetStripedCandyPool(StripeDirection::Vertical, color), 1.0);
+    } else if (t < 18) {
+      out.emplace_back(pools.GetWrappedCandyPool(color), 1.0);
+    } else {
+      out.emplace_back(pools.colorBombCandyPool.Get(), 1.0);
+    }
+  } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(&levelTile)) {
+    out.emplace_back(pools.GetSpecialBlockPool(block->type), 1.0);
+  } else if (const auto* collectable = dynamic_cast<const CollectableTile*>(&levelTile)) {
+    out.emplace_back(pools.GetCollectablePool(collectable->type), 1.0);
+  } else if (const auto* booster = dynamic_cast<const SlotMachine::Tiles::BoosterLevelTile*>(&levelTile)) {
+    out.emplace_back(pools.GetBoosterPool(booster->BoosterType), 1.0);
+  } else if (dynamic_cast<const HoleTile*>(&levelTile) == nullptr) {
+    out.emplace_back(ElementPool(pools, levelTile.elementType), 1.0);
+  }
+}
+
+bool IsElementPool(const TilePool& pools, const Tessel::Core::ObjectPool* pool) {
+  return pool == pools.honeyPool.Get() || pool == pools.icePool.Get() || pool == pools.syrup1Pool.Get() ||
+         pool == pools.syrup2Pool.Get();
 }
 
 void MoveRenderersToReelLayer(SceneObject& effect) {
@@ -124,6 +169,20 @@ void SlotMachineSlot::Reset() {
   }
 }
 
+void SlotMachineSlot::GiveReelForm(SceneObject& object, BoosterType type) {
+  // Only reels use the booster pictures: they take this form once and keep it.
+  if (object.GetComponent<SlotMachine::Tiles::BoosterTile>() != nullptr) return;
+  object.SetTag(kTileTag);
+  object.AddComponent<engine::BoxCollider2D>()->size = {1.0f, 1.0f};
+  object.AddComponent<engine::Animator>()->controller = candyController;
+  object.AddComponent<SlotMachine::Tiles::BoosterTile>()->BoosterType = type;
+  if (!object.ActiveSelf()) {
+    // Switched on once, as a spin will: the animator sets up its state now.
+    object.SetActive(true);
+    object.SetActive(false);
+  }
+}
+
 void SlotMachineSlot::ReturnAll(std::vector<engine::Ref<Tile>>& tiles) {
   std::vector<engine::Ref<Tile>> taken;
   taken.swap(tiles);
@@ -175,13 +234,7 @@ Tile* SlotMachineSlot::CreateTileFromLevel(const LevelTile& levelTile) {
     if (auto* pool = pools->GetCollectablePool(collectable->type)) object = pool->GetObject();
   } else if (const auto* booster = dynamic_cast<const SlotMachine::Tiles::BoosterLevelTile*>(&levelTile)) {
     if (auto* pool = pools->GetBoosterPool(booster->BoosterType)) object = pool->GetObject();
-    // The booster pictures get their reel form once and keep it: only reels use them.
-    if (object != nullptr && object->GetComponent<SlotMachine::Tiles::BoosterTile>() == nullptr) {
-      object->SetTag(kTileTag);
-      object->AddComponent<engine::BoxCollider2D>()->size = {1.0f, 1.0f};
-      object->AddComponent<engine::Animator>()->controller = candyController;
-      object->AddComponent<SlotMachine::Tiles::BoosterTile>()->BoosterType = booster->BoosterType;
-    }
+    if (object != nullptr) GiveReelForm(*object, booster->BoosterType);
   } else if (dynamic_cast<const HoleTile*>(&levelTile) == nullptr) {
     object = TakeElementObject(ElementPool(*pools, levelTile.elementType));
     if (object != nullptr) {
@@ -452,6 +505,55 @@ void SlotMachineSlot::FinishWin(unsigned generation, SlotTileDataRef win, SlotTi
   win->LevelTile = firstLevelTile;
   first->CurrentTile = moving.size() > 1 ? moving[1] : engine::Ref<Tile>();
   first->LevelTile = std::move(newLevelTile);
+}
+
+int BinomialBound(int n, double p, double risk) {
+  if (n <= 0 || p <= 0.0) return 0;
+  if (p >= 1.0) return n;
+  // The probabilities of k = 0 .. n in turn, in logs so a long strip does not underflow.
+  const double odds = std::log(p / (1.0 - p));
+  double logPmf = static_cast<double>(n) * std::log1p(-p);
+  double below = 0.0;
+  for (int k = 0; k < n; ++k) {
+    below += std::exp(logPmf);
+    if (1.0 - below <= risk) return k;
+    logPmf += std::log(static_cast<double>(n - k) / static_cast<double>(k + 1)) + odds;
+  }
+  return n;
+}
+
+void ReserveReelPools(const void* holder, const TilePool& pools, const std::vector<LevelTileRef>& possible,
+                      const std::vector<SlotMachineSlot*>& reels, int rows) {
+  if (possible.empty() || reels.empty()) return;
+  std::vector<std::pair<Tessel::Core::ObjectPool*, double>> shares;
+  for (const LevelTileRef& tile : possible) {
+    if (tile) PoolsOf(pools, *tile, shares);
+  }
+  int placeholders = 0;
+  for (const SlotMachineSlot* reel : reels) placeholders += std::max(reel->spinPlaceholderTilesCount, 1) - 1;
+  const int entriesAndResults = 2 * std::max(rows, 0) * static_cast<int>(reels.size());
+  constexpr double kRisk = 1e-11;
+  std::vector<Tessel::Core::ObjectPool*> done;
+  for (const auto& [pool, unused] : shares) {
+    if (pool == nullptr || std::find(done.begin(), done.end(), pool) != done.end()) continue;
+    done.push_back(pool);
+    double share = 0.0;
+    for (const auto& [other, part] : shares) {
+      if (other == pool) share += part;
+    }
+    const int drawn = BinomialBound(placeholders, share / static_cast<double>(possible.size()), kRisk);
+    // An element layer's pool also lends the ones set aside while they are taken.
+    const int aside = IsElementPool(pools, pool) ? static_cast<int>(kElementsSetAside) : 0;
+    pool->Reserve(holder, entriesAndResults + drawn + aside);
+  }
+  for (int b = 0; b < kEnumCount<BoosterType>; ++b) {
+    const auto type = static_cast<BoosterType>(b);
+    Tessel::Core::ObjectPool* pool = pools.GetBoosterPool(type);
+    if (pool == nullptr || std::find(done.begin(), done.end(), pool) == done.end()) continue;
+    for (engine::ObjectHandle handle : pool->instances) {
+      if (SceneObject* object = handle.Get()) reels.front()->GiveReelForm(*object, type);
+    }
+  }
 }
 
 }  // namespace SlotMachine::Configuration

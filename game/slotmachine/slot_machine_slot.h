@@ -139,12 +139,16 @@ class SlotMachineSlot : public engine::Component {
   // A spin or win animation is moving tiles.
   [[nodiscard]] bool IsBusy() const { return !strip_.empty() || !winTiles_.empty(); }
 
+  // Collider, animator and BoosterTile on a pooled booster picture (done once).
+  void GiveReelForm(engine::SceneObject& object, Tessel::Game::Common::BoosterType type);
+
  protected:
   void Awake() override;
   void OnDestroy() override;
 
  private:
   [[nodiscard]] engine::Vec2 StackBase() const;
+
   Tessel::Game::Common::Tile* PrepareForReel(Tessel::Game::Common::Tile* tile);
   [[nodiscard]] const std::shared_ptr<Tessel::Game::Common::LevelTile>& RandomPossibleTile() const;
   void SettleSpin(unsigned generation);
@@ -170,5 +174,19 @@ class SlotMachineSlot : public engine::Component {
   std::vector<engine::Ref<Tessel::Game::Common::Tile>> settling_;
   unsigned generation_ = 0;
 };
+
+// Reserves, for `holder`, in every pool a possible tile comes from what the
+// reels can hold of it at once. During a spin a reel holds its `rows` entries,
+// P - 1 placeholders and `rows` result tiles: the entries and results may all
+// be one tile, the placeholders are drawn uniformly from `possible`, so the
+// count of them from one pool is binomial, bounded by the count one spin in a
+// hundred billion exceeds. Booster pictures take their reel form now. A spin
+// beyond the bound makes an instance: the pool never runs dry.
+void ReserveReelPools(const void* holder, const Tessel::Game::Common::TilePool& pools,
+                      const std::vector<std::shared_ptr<Tessel::Game::Common::LevelTile>>& possible,
+                      const std::vector<SlotMachineSlot*>& reels, int rows);
+
+// The least k with P(X > k) <= risk for X ~ Binomial(n, p).
+[[nodiscard]] int BinomialBound(int n, double p, double risk);
 
 }  // namespace SlotMachine::Configuration

@@ -132,6 +132,32 @@ TEST_F(LifecycleTest, InactiveObjectAwakesOnFirstActivation) {
   EXPECT_EQ(TakeLog(), (Steps{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
 }
 
+// The frame skips switched-off components without reading them (a pool keeps
+// thousands): switched back on, or started late, or after a destroy compacts the
+// lists, each updates again in its place in creation order.
+TEST_F(LifecycleTest, SwitchedOffComponentsKeepTheirPlaceInTheUpdateOrder) {
+  std::vector<SceneObject*> objects;
+  for (const char* id : {"a", "b", "c", "d"}) {
+    objects.push_back(hw.world().CreateObject(id));
+    objects.back()->AddComponent<Probe>()->id = id;
+  }
+  objects[2]->SetActive(false);  // off before its first frame: it has never started
+  hw.RunFrames(1);
+  objects[1]->SetActive(false);
+  hw.RunFrames(1);
+  TakeLog();
+  objects[1]->SetActive(true);
+  objects[2]->SetActive(true);
+  objects[0]->Destroy();
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(),
+            (Steps{"b.OnEnable", "c.OnEnable", "c.Start", "a.Update", "b.Update", "c.Update", "d.Update",
+                   "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+  objects[3]->SetActive(false);
+  hw.RunFrames(1);
+  EXPECT_EQ(TakeLog(), (Steps{"d.OnDisable", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DeactivatingParentDisablesSubtree) {
   SceneObject* parent = hw.world().CreateObject("parent");
   SceneObject* child = hw.world().CreateObject("child", parent);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -352,6 +353,62 @@ TEST_F(CacheTest, UnchangedFramesAreNotDrawnAgain) {
   EXPECT_TRUE(painter.LastFramePlayed());
   hw.RunFrames(1);
   EXPECT_FALSE(painter.LastFramePlayed());
+}
+
+// A frame that changes a part of the screen draws only that part again; what
+// is on the target then is what drawing the whole frame gives, pixel for pixel.
+TEST_F(CacheTest, AFrameRedrawnInPartLooksAsIfDrawnWhole) {
+  AddSprite("art/tiles/candy_red.svg", {0.0f, 0.0f}, {2.0f, 2.0f});
+  auto* moving = AddSprite("art/tiles/candy_blue.svg", {0.5f, 0.3f});
+  auto* turning = AddSprite("art/tiles/candy_green.svg", {-1.0f, -2.0f});
+  auto* fading = AddSolid(Color(1, 1, 1), {1.5f, 2.5f}, {1.0f, 1.0f});
+  AddSprite("art/tiles/candy_yellow.svg", {-1.5f, 3.0f});
+  hw.RunFrames(1);
+  const auto pixels = [this] {
+    const SDL_Surface* s = painter.Surface();
+    const auto* bytes = static_cast<const unsigned char*>(s->pixels);
+    return std::vector<unsigned char>(bytes, bytes + std::size_t(s->pitch) * std::size_t(s->h));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"a move",
+       [moving] {
+         moving->Object().SetPosition({0.9f, 0.1f});
+       }},
+      {"a turn", [turning] { turning->Object().SetLocalRotation(17.0f); }},
+      {"a fade and a move",
+       [fading, moving] {
+         fading->color = Color(1, 0, 0, 0.4f);
+         moving->Object().SetPosition({0.2f, 0.6f});
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const std::int64_t partial = painter.PartialFrames();
+    hw.RunFrames(1);
+    ASSERT_TRUE(painter.LastFramePlayed()) << step.what;
+    EXPECT_EQ(painter.PartialFrames(), partial + 1) << step.what << " redrew the whole screen";
+    const std::vector<unsigned char> inPart = pixels();
+    painter.Invalidate();
+    hw.RunFrames(1);
+    EXPECT_EQ(pixels(), inPart) << step.what;
+  }
+  // A move within a pixel changes no pixel and draws nothing; moves that add
+  // up to one do, and show where the sprite is now.
+  moving->Object().SetPosition({0.2f + 0.1f / 96.0f, 0.6f});
+  hw.RunFrames(1);
+  EXPECT_FALSE(painter.LastFramePlayed());
+  for (int i = 2; i <= 12; ++i) {
+    moving->Object().SetPosition({0.2f + float(i) * 0.1f / 96.0f, 0.6f});
+    hw.RunFrames(1);
+  }
+  const std::vector<unsigned char> drifted = pixels();
+  painter.Invalidate();
+  hw.RunFrames(1);
+  EXPECT_EQ(pixels(), drifted);
 }
 
 TEST(PainterLifetimeTest, TexturesOutlivingTheirPainterAreHarmless) {

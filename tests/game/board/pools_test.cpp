@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -65,6 +66,38 @@ TEST_F(PoolTest, DoubleReturnKeepsOneCopyAndEmptyPoolGrows) {
   EXPECT_FALSE(a->ActiveSelf());
   EXPECT_EQ(pool->GetObject(), a);  // reused, not made again
   EXPECT_EQ(pool->CreatedCount(), 2);
+}
+
+TEST_F(PoolTest, ReservationsOfEveryHolderAddUpAndPlayWithinThemMakesNothing) {
+  ObjectPool* pool = MakePool(BoardTemplates::CandyPath(CandyColor::Red), 2);
+  pool->Initialize();
+  const int board = 0;
+  const int reel = 0;
+  pool->Reserve(&board, 5);
+  pool->Reserve(&reel, 4);
+  EXPECT_EQ(pool->ReservedCount(), 9);
+  EXPECT_EQ(pool->CreatedCount(), 9);
+  EXPECT_EQ(pool->instances.size(), 9u);
+  // A holder's new figure replaces its old one; the pool never shrinks.
+  pool->Reserve(&reel, 1);
+  EXPECT_EQ(pool->ReservedCount(), 6);
+  EXPECT_EQ(pool->CreatedCount(), 9);
+  // Below initialSize the pool keeps what it was made with.
+  ObjectPool* small = MakePool(BoardTemplates::CandyPath(CandyColor::Blue), 3);
+  small->Reserve(&board, 1);
+  EXPECT_EQ(small->CreatedCount(), 3);
+
+  // Taking all nine, returning them (twice over) and taking them again makes none.
+  std::vector<engine::SceneObject*> taken;
+  for (int round = 0; round < 2; ++round) {
+    taken.clear();
+    for (int i = 0; i < 9; ++i) taken.push_back(pool->GetObject());
+    for (engine::SceneObject* o : taken) pool->ReturnObject(o);
+    for (engine::SceneObject* o : taken) pool->ReturnObject(o);
+    EXPECT_EQ(pool->instances.size(), 9u);
+  }
+  EXPECT_EQ(pool->CreatedCount(), 9);
+  EXPECT_EQ(std::set<engine::SceneObject*>(taken.begin(), taken.end()).size(), 9u);
 }
 
 TEST_F(PoolTest, ResetReturnsEveryActiveInstance) {
