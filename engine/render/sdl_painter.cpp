@@ -29,18 +29,30 @@ SDL_FRect Snapped(const Rect& r) {
   return {x0, y0, std::round(r.x + r.width) - x0, std::round(r.y + r.height) - y0};
 }
 
-// Where a command draws, in whole pixels, with a pixel of margin for the
-// renderer's rounding and a rotated picture's edges.
+// Where a command draws, in whole pixels: an unrotated one its snapped
+// rectangle (as Replay draws it), a turned one the box around its turned
+// corners with a pixel to spare for the renderer's rounding.
 SDL_Rect Extent(const Rect& dst, float angle, SDL_FPoint center) {
-  Rect r = dst;
-  if (angle != 0.0f) {
-    const float px = dst.x + center.x, py = dst.y + center.y;
-    const float dx = std::max(center.x, dst.width - center.x), dy = std::max(center.y, dst.height - center.y);
-    const float radius = std::sqrt(dx * dx + dy * dy);
-    r = {px - radius, py - radius, 2 * radius, 2 * radius};
+  if (angle == 0.0f) {
+    const SDL_FRect d = Snapped(dst);
+    return {int(d.x), int(d.y), int(d.w), int(d.h)};
   }
-  const int x0 = int(std::floor(r.x)) - 2, y0 = int(std::floor(r.y)) - 2;
-  return {x0, y0, int(std::ceil(r.x + r.width)) + 2 - x0, int(std::ceil(r.y + r.height)) + 2 - y0};
+  const float rad = angle * 3.14159265f / 180.0f;
+  const float cs = std::cos(rad), sn = std::sin(rad);
+  const float px = dst.x + center.x, py = dst.y + center.y;
+  float x0 = px, y0 = py, x1 = px, y1 = py;
+  for (const SDL_FPoint corner :
+       {SDL_FPoint{dst.x, dst.y}, SDL_FPoint{dst.x + dst.width, dst.y}, SDL_FPoint{dst.x, dst.y + dst.height},
+        SDL_FPoint{dst.x + dst.width, dst.y + dst.height}}) {
+    const float dx = corner.x - px, dy = corner.y - py;
+    const float x = px + dx * cs - dy * sn, y = py + dx * sn + dy * cs;
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  const int ix = int(std::floor(x0)) - 2, iy = int(std::floor(y0)) - 2;
+  return {ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy};
 }
 
 }  // namespace

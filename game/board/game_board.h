@@ -208,6 +208,10 @@ class GameBoard : public engine::Component {
   void ContinueRunningCountdown();
   // Holds the clock: stops the countdown without ending the level.
   void StopCountdown();
+  // Holds the clock mid-second and later runs it on from there, so a level that
+  // is covered for a while (the pause popup) loses no time by it.
+  void HoldCountdown();
+  void ResumeHeldCountdown();
   [[nodiscard]] bool IsCountdownRunning() const;
   // Moves as the plain number, time as "mm:ss".
   void UpdateLimitText();
@@ -261,6 +265,8 @@ class GameBoard : public engine::Component {
   // The running countdown of a timed level: at once one second off and shown,
   // then one a second; TimeUp when none is left.
   engine::Task<> StartCountdown();
+  // The rest of a held second, then the countdown as above.
+  engine::Task<> CountdownAfter(engine::Micros rest);
   // The hint task: waits, then shows one hint (game_board_hints.cpp).
   engine::Task<> HighlightRandomMatchAsync();
   void HighlightRandomMatch();
@@ -446,6 +452,8 @@ class GameBoard : public engine::Component {
   // the task queries above.
   engine::TaskHandle hintTask_;
   engine::TaskHandle countdownTask_;
+  engine::Micros countdownStepAt_ = 0;  // when the countdown last took a second
+  engine::Micros heldSecondLeft_ = -1;  // of a held countdown; below 0 when none is held
   bool currentlyAwarding_ = false;
   bool inputLocked_ = false;
   int unpaidCherries_ = 0;

@@ -1,8 +1,11 @@
 // GameBoard: the level operations the game scene drives a level with — start of
 // play, the countdown of a timed level, ending and continuing, the limit text.
+#include <algorithm>
 #include <cstdio>
 
 #include "game/board/game_board.h"
+
+#include "engine/core/world.h"
 #include "game/core/puzzle_match_manager.h"
 
 namespace Tessel::Game::Common {
@@ -24,10 +27,34 @@ engine::Task<> GameBoard::StartCountdown() {
   // the countdown starts.
   while (currentLimit > 0) {
     --currentLimit;
+    countdownStepAt_ = Object().GetWorld().NowMicros();
     UpdateLimitText();
     co_await engine::WaitSeconds(1.0);
   }
   TimeUp.Raise();
+}
+
+engine::Task<> GameBoard::CountdownAfter(engine::Micros rest) {
+  co_await engine::WaitSeconds(double(rest) / 1e6);
+  co_await StartCountdown();
+}
+
+void GameBoard::HoldCountdown() {
+  if (!IsCountdownRunning()) return;
+  const engine::Micros since = Object().GetWorld().NowMicros() - countdownStepAt_;
+  heldSecondLeft_ = std::clamp<engine::Micros>(engine::SecondsToMicros(1.0) - since, 0, engine::SecondsToMicros(1.0));
+  StopCountdown();
+}
+
+void GameBoard::ResumeHeldCountdown() {
+  const engine::Micros rest = heldSecondLeft_;
+  heldSecondLeft_ = -1;
+  if (rest < 0 || !IsTimed(*this)) {
+    ContinueRunningCountdown();
+    return;
+  }
+  StopCountdown();
+  if (IsActiveAndEnabled()) countdownTask_ = StartTask(CountdownAfter(rest));
 }
 
 void GameBoard::StopCountdown() {

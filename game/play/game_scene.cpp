@@ -150,12 +150,12 @@ void GameScene::HoldCountdownWhileCovered(bool covered) {
   if (covered) {
     // Only a running clock: one the slot machine or the menu holds stays theirs.
     if (!countdownHeld_ && board->IsCountdownRunning()) {
-      board->EndGame();
+      board->HoldCountdown();
       countdownHeld_ = true;
     }
   } else if (countdownHeld_) {
     countdownHeld_ = false;
-    board->ContinueRunningCountdown();
+    board->ResumeHeldCountdown();
   }
 }
 

@@ -715,9 +715,18 @@ TEST_F(PlayTest, ATimedLevelsClockWaitsWhileThePauseOrExitPopupIsUp) {
     EXPECT_EQ(TopPopup<Popups::NoMovesOrTimePopup>(), nullptr);
     scene->OnPauseButtonPressed();  // closes the popup
     ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
-    RunFor(0.1);
-    EXPECT_EQ(board->currentLimit, left - 1) << "the clock goes on as it does after the slot machine";
+    RunFor(0.05);
+    EXPECT_EQ(board->currentLimit, left) << "the held second runs on from where it stopped";
     EXPECT_TRUE(board->IsCountdownRunning());
+    // Pausing again and again costs no more than the time the level showed.
+    for (int i = 0; i < 3; ++i) {
+      scene->OnPauseButtonPressed();
+      RunFor(0.6);
+      scene->OnPauseButtonPressed();
+      ASSERT_TRUE(hw.RunUntil([this] { return !scene->AnyPopupOpen(); }, 1.0));
+    }
+    EXPECT_EQ(board->currentLimit, left);
+    ASSERT_TRUE(hw.RunUntil([this, left] { return board->currentLimit == left - 1; }, 1.0));
     ASSERT_TRUE(hw.RunUntil([this] { return TopPopup<Popups::NoMovesOrTimePopup>() != nullptr; }, 6.0));
   }
 }
