@@ -653,6 +653,9 @@ void PrepareProcess(bool verbose) {
   Tessel::Game::Scenes::RegisterPlayScenes();
   // A play's result does not depend on what is kept: no preference file.
   engine::PreferenceStore::SetMemoryOnly(true);
+  // Filling every pool for allocation-free frames at each level's start cost a
+  // third of a play; plays do not change with it.
+  Tessel::Core::ObjectPool::SetReserving(false);
   engine::SetLogLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::SetLogSink([](engine::LogLevel level, std::string_view message) {
     const char* tag = level == engine::LogLevel::Error     ? "error"

@@ -46,6 +46,7 @@ void ObjectPool::Reserve(const void* holder, int count) {
   } else {
     reservations_.emplace_back(holder, count);
   }
+  if (!reserving_) return;
   const int wanted = std::max(ReservedCount(), initialSize);
   // Room for every instance on the stack at once: returning one never grows it.
   instances.reserve(static_cast<std::size_t>(wanted));

@@ -69,6 +69,9 @@ class ObjectPool : public engine::Component {
   // allocates. It never shrinks; Reclaim keeps reserved instances as it keeps
   // the first initialSize.
   void Reserve(const void* holder, int count);
+  // Off: Reserve records the figures but makes nothing, and pools grow in play.
+  // For headless runs of many plays, where allocation-free frames buy nothing.
+  static void SetReserving(bool on) { reserving_ = on; }
   // What every holder together reserved.
   [[nodiscard]] int ReservedCount() const;
 
@@ -76,6 +79,7 @@ class ObjectPool : public engine::Component {
   [[nodiscard]] int CreatedCount() const { return created_; }
 
  private:
+  static inline bool reserving_ = true;
   engine::SceneObject* CreateInstance();
   // The instance of made_[slot]: the one kept there from the last scene,
   // renewed, or a new one recorded there; then on the stack.
