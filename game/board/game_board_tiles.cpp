@@ -58,12 +58,7 @@ engine::SceneObject* GameBoard::CreateTileFromLevel(const LevelTile* levelTile, 
     return TakeTile(pools->GetCandyPool(static_cast<CandyColor>(candy->type)), x, y);
   }
   if (const auto* special = dynamic_cast<const SpecialCandyTile*>(levelTile)) {
-    const int t = static_cast<int>(special->type);
-    const auto color = static_cast<CandyColor>(t % 6);
-    if (t < 6) return TakeTile(pools->GetStripedCandyPool(StripeDirection::Horizontal, color), x, y);
-    if (t < 12) return TakeTile(pools->GetStripedCandyPool(StripeDirection::Vertical, color), x, y);
-    if (t < 18) return TakeTile(pools->GetWrappedCandyPool(color), x, y);
-    return TakeTile(pools->colorBombCandyPool.Get(), x, y);
+    return TakeTile(pools->GetSpecialCandyPool(special->type), x, y);
   }
   if (const auto* block = dynamic_cast<const SpecialBlockTile*>(levelTile)) {
     return TakeTile(pools->GetSpecialBlockPool(block->type), x, y);

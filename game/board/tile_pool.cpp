@@ -36,6 +36,16 @@ Core::ObjectPool* TilePool::GetStripedCandyPool(StripeDirection direction, Candy
 
 Core::ObjectPool* TilePool::GetWrappedCandyPool(CandyColor color) const { return Entry(wrappedCandies, color); }
 
+Core::ObjectPool* TilePool::GetSpecialCandyPool(SpecialCandyType type) const {
+  const int t = static_cast<int>(type);
+  if (t < 0 || t >= kEnumCount<SpecialCandyType>) return nullptr;
+  const auto color = static_cast<CandyColor>(t % 6);
+  if (t < 6) return GetStripedCandyPool(StripeDirection::Horizontal, color);
+  if (t < 12) return GetStripedCandyPool(StripeDirection::Vertical, color);
+  if (t < 18) return GetWrappedCandyPool(color);
+  return colorBombCandyPool.Get();
+}
+
 Core::ObjectPool* TilePool::GetSpecialBlockPool(SpecialBlockType block) const { return Entry(specialBlocks, block); }
 
 Core::ObjectPool* TilePool::GetCollectablePool(CollectableType collectable) const {

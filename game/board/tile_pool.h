@@ -45,6 +45,8 @@ class TilePool : public engine::Component {
   [[nodiscard]] Core::ObjectPool* GetCandyPool(CandyColor color) const;
   [[nodiscard]] Core::ObjectPool* GetStripedCandyPool(StripeDirection direction, CandyColor color) const;
   [[nodiscard]] Core::ObjectPool* GetWrappedCandyPool(CandyColor color) const;
+  // The striped, wrapped or colour-bomb pool a special candy's type names.
+  [[nodiscard]] Core::ObjectPool* GetSpecialCandyPool(SpecialCandyType type) const;
   [[nodiscard]] Core::ObjectPool* GetSpecialBlockPool(SpecialBlockType block) const;
   [[nodiscard]] Core::ObjectPool* GetCollectablePool(CollectableType collectable) const;
   [[nodiscard]] Core::ObjectPool* GetBoosterPool(BoosterType boosterType) const;

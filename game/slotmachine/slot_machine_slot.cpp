@@ -80,17 +80,7 @@ void PoolsOf(const TilePool& pools, const LevelTile& levelTile,
     constexpr int kDrawn = kEnumCount<CandyColor> - 1;
     for (int c = 0; c < kDrawn; ++c) out.emplace_back(pools.GetCandyPool(static_cast<CandyColor>(c)), 1.0 / kDrawn);
   } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(&levelTile)) {
-    const int t = static_cast<int>(special->type);
-    const auto color = static_cast<CandyColor>(t % 6);
-    if (t < 6) {
-      out.emplace_back(pools.GetStripedCandyPool(StripeDirection::Horizontal, color), 1.0);
-    } else if (t < 12) {
-      out.emplace_back(pools.GetStripedCandyPool(StripeDirection::Vertical, color), 1.0);
-    } else if (t < 18) {
-      out.emplace_back(pools.GetWrappedCandyPool(color), 1.0);
-    } else {
-      out.emplace_back(pools.colorBombCandyPool.Get(), 1.0);
-    }
+    out.emplace_back(pools.GetSpecialCandyPool(special->type), 1.0);
   } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(&levelTile)) {
     out.emplace_back(pools.GetSpecialBlockPool(block->type), 1.0);
   } else if (const auto* collectable = dynamic_cast<const CollectableTile*>(&levelTile)) {
@@ -212,19 +202,7 @@ Tile* SlotMachineSlot::CreateTileFromLevel(const LevelTile& levelTile) {
     if (candy->type == CandyType::RandomCandy) return CreateRandomTile();
     if (auto* pool = pools->GetCandyPool(static_cast<CandyColor>(candy->type))) object = pool->GetObject();
   } else if (const auto* special = dynamic_cast<const SpecialCandyTile*>(&levelTile)) {
-    const int t = static_cast<int>(special->type);
-    const auto color = static_cast<CandyColor>(t % 6);
-    Tessel::Core::ObjectPool* pool = nullptr;
-    if (t < 6) {
-      pool = pools->GetStripedCandyPool(StripeDirection::Horizontal, color);
-    } else if (t < 12) {
-      pool = pools->GetStripedCandyPool(StripeDirection::Vertical, color);
-    } else if (t < 18) {
-      pool = pools->GetWrappedCandyPool(color);
-    } else {
-      pool = pools->colorBombCandyPool.Get();
-    }
-    if (pool != nullptr) object = pool->GetObject();
+    if (auto* pool = pools->GetSpecialCandyPool(special->type)) object = pool->GetObject();
   } else if (const auto* block = dynamic_cast<const SpecialBlockTile*>(&levelTile)) {
     if (auto* pool = pools->GetSpecialBlockPool(block->type)) object = pool->GetObject();
     if (object != nullptr && object->GetComponent<engine::Animator>() == nullptr) {
