@@ -11,7 +11,24 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+
+// Calls `visit` on each of `children` as they are now, walking a copy: the
+// callbacks it runs may re-parent them. Small families are copied on the
+// stack, since pools switch tiles on and off all the time.
+template <typename Visit>
+void ForEachOfACopy(const std::vector<SceneObject*>& children, Visit visit) {
+  constexpr std::size_t kOnStack = 16;
+  const std::size_t n = children.size();
+  if (n <= kOnStack) {
+    SceneObject* copy[kOnStack];
+    std::copy(children.begin(), children.end(), copy);
+    for (std::size_t i = 0; i < n; ++i) visit(copy[i]);
+    return;
+  }
+  const std::vector<SceneObject*> copy = children;
+  for (SceneObject* child : copy) visit(child);
 }
+}  // namespace
 
 World::World(std::unique_ptr<FrameClock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<RealClock>()),
@@ -255,22 +272,9 @@ void World::RefreshActive(SceneObject* o, bool parentActive) {
       SetLive(c, false);
     }
   }
-  // Walk a copy: callbacks may re-parent children. Small families are copied on
-  // the stack, since pools switch tiles on and off all the time.
-  constexpr std::size_t kOnStack = 16;
-  const std::size_t n = o->children_.size();
-  if (n <= kOnStack) {
-    SceneObject* children[kOnStack];
-    std::copy(o->children_.begin(), o->children_.end(), children);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (children[i]->parent_ == o) RefreshActive(children[i], active);
-    }
-    return;
-  }
-  const std::vector<SceneObject*> children = o->children_;
-  for (SceneObject* child : children) {
+  ForEachOfACopy(o->children_, [this, o, active](SceneObject* child) {
     if (child->parent_ == o) RefreshActive(child, active);
-  }
+  });
 }
 
 void World::RunStarts() {
@@ -400,23 +404,10 @@ void World::CallDestroyCallbacks(SceneObject* o) {
     c->destroyed_ = true;
     if (c->awoken_) c->OnDestroy();
   }
-  // A copy (callbacks may re-parent), on the stack for small families.
-  constexpr std::size_t kOnStack = 16;
-  const std::size_t n = o->children_.size();
-  if (n <= kOnStack) {
-    SceneObject* children[kOnStack];
-    std::copy(o->children_.begin(), o->children_.end(), children);
-    for (std::size_t i = 0; i < n; ++i) {
-      children[i]->destroying_ = true;
-      CallDestroyCallbacks(children[i]);
-    }
-    return;
-  }
-  const std::vector<SceneObject*> children = o->children_;
-  for (SceneObject* child : children) {
+  ForEachOfACopy(o->children_, [this](SceneObject* child) {
     child->destroying_ = true;
     CallDestroyCallbacks(child);
-  }
+  });
 }
 
 void World::DestroyNow(SceneObject* o) {
