@@ -217,21 +217,17 @@ void GameBoard::DestroyElements(const Tile& tile) {
   const auto i = static_cast<std::size_t>(index);
   // The rules say which layer goes and what is left: one explosion, one layer.
   const Rules::LayerHit hit = Rules::HitLayer(entry->elementType);
+  // A single layer goes: its picture back to its pool, credited, heard.
+  const auto takeLayer = [&](std::vector<engine::ObjectHandle>& layers, const char* sound) {
+    ReturnToPool(layers[i].Get());
+    entry->elementType = hit.left;
+    layers[i] = {};
+    CreditElement(hit.credited, index);
+    PlayBoardSound(sound);
+  };
   switch (hit.credited) {
-    case ElementType::Honey:
-      ReturnToPool(honeys[i].Get());
-      entry->elementType = hit.left;
-      honeys[i] = {};
-      CreditElement(ElementType::Honey, index);
-      PlayBoardSound("Honey");
-      break;
-    case ElementType::Syrup1:
-      ReturnToPool(syrups1[i].Get());
-      entry->elementType = hit.left;
-      syrups1[i] = {};
-      CreditElement(ElementType::Syrup1, index);
-      PlayBoardSound("Syrup");
-      break;
+    case ElementType::Honey: takeLayer(honeys, "Honey"); break;
+    case ElementType::Syrup1: takeLayer(syrups1, "Syrup"); break;
     case ElementType::Syrup2: {
       engine::SceneObject* old = syrups2[i].Get();
       TilePool* pools = tilePool.Get();
@@ -249,13 +245,7 @@ void GameBoard::DestroyElements(const Tile& tile) {
       PlayBoardSound("Syrup");
       break;
     }
-    case ElementType::Ice:
-      ReturnToPool(ices[i].Get());
-      entry->elementType = hit.left;
-      ices[i] = {};
-      CreditElement(ElementType::Ice, index);
-      PlayBoardSound("Ice");
-      break;
+    case ElementType::Ice: takeLayer(ices, "Ice"); break;
     case ElementType::None: break;
   }
 }
