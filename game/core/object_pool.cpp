@@ -244,10 +244,6 @@ void AutoKillPooled::Update() {
   }
 }
 
-}  // namespace Tessel::Core
-
-namespace Tessel::Core {
-
 void ParkPools(engine::SceneObject* tree, std::string key) {
   if (tree == nullptr) return;
   for (engine::SceneObject* child : tree->Children()) {
