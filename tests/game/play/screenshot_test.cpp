@@ -57,17 +57,23 @@ class ScreenshotTest : public PlayTest {
     engine::Screen::SetSize(width, height);
   }
 
-  // The board's cells lie inside the play area and the screen.
-  void ExpectBoardFramed() {
-    const engine::Rect area = scene->playArea.Get()->ScreenRect();
+  // Screen pixels of the board's cells.
+  engine::Rect Cells() {
     const engine::Camera* camera = engine::Camera::Main();
     const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
     const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
     const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
     const engine::Vec2 last =
         camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
-    EXPECT_GT(first.y - halfH, area.y);
-    EXPECT_LT(last.y + halfH, area.y + area.height);
+    return {first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW, last.y - first.y + 2 * halfH};
+  }
+
+  // The board's cells lie inside the play area and the screen.
+  void ExpectBoardFramed() {
+    const engine::Rect area = scene->playArea.Get()->ScreenRect();
+    const engine::Rect cells = Cells();
+    EXPECT_GT(cells.y, area.y);
+    EXPECT_LT(cells.y + cells.height, area.y + area.height);
     // Centred in the play area, or in its part below the gear and the slot
     // machine's open button when those would cover the top row.
     float buttons = area.y;
@@ -79,14 +85,14 @@ class ScreenshotTest : public PlayTest {
         buttons = std::max(buttons, r.y + r.height + 4.0f);
       }
     }
-    const float centre = (first.y + last.y) * 0.5f;
+    const float centre = cells.y + cells.height * 0.5f;
     const float bottom = area.y + area.height;
     EXPECT_TRUE(std::abs(centre - (area.y + bottom) * 0.5f) < 2.0f ||
                 std::abs(centre - (buttons + bottom) * 0.5f) < 2.0f)
         << "board centre " << centre << ", area " << area.y << " to " << bottom << ", buttons end at " << buttons;
-    EXPECT_GE(first.x - halfW, 0.0f);
-    EXPECT_LE(last.x + halfW, float(engine::Screen::Width()));
-    EXPECT_NEAR((first.x + last.x) * 0.5f, float(engine::Screen::Width()) * 0.5f, 2.0f);
+    EXPECT_GE(cells.x, 0.0f);
+    EXPECT_LE(cells.x + cells.width, float(engine::Screen::Width()));
+    EXPECT_NEAR(cells.x + cells.width * 0.5f, float(engine::Screen::Width()) * 0.5f, 2.0f);
   }
 
   void Save(const char* name) {
@@ -355,22 +361,12 @@ TEST_P(LayoutScreensTest, TheGearAndTheOpenButtonKeepOffTheBoard) {
   OpenAndStart(c.level);
   RunFor(0.3);
   Save((std::string("layout_") + c.name + "_" + std::to_string(c.level) + ".png").c_str());
-  const engine::Camera* camera = engine::Camera::Main();
-  const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
-  const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
-  const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
-  const engine::Vec2 last =
-      camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
-  const engine::Rect cells{first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW,
-                           last.y - first.y + 2 * halfH};
-  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-  };
+  const engine::Rect cells = Cells();
   engine::SceneObject* menu = hw.world().Find("SettingsButton");
   ASSERT_NE(menu, nullptr);
   const engine::Rect gear = menu->Find("MenuArea/Gear")->GetComponent<engine::RectTransform>()->ScreenRect();
   EXPECT_GT(gear.width, 0.0f);
-  EXPECT_FALSE(overlap(gear, cells)) << "the gear covers the board";
+  EXPECT_FALSE(Overlap(gear, cells)) << "the gear covers the board";
   auto* slot = hw.world().FindObjectOfType<SlotMachine::SlotMachineManager>();
   ASSERT_NE(slot, nullptr);
   engine::SceneObject* open = slot->openButton.Get();
@@ -378,7 +374,7 @@ TEST_P(LayoutScreensTest, TheGearAndTheOpenButtonKeepOffTheBoard) {
   const engine::Rect button = open->GetComponent<engine::RectTransform>() != nullptr
                                   ? open->GetComponent<engine::RectTransform>()->ScreenRect()
                                   : engine::Rect{};
-  EXPECT_FALSE(overlap(button, cells)) << "the open button covers the board";
+  EXPECT_FALSE(Overlap(button, cells)) << "the open button covers the board";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutScreensTest,
@@ -397,16 +393,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutScreensTest,
 // buttons nor the machine's parts cover the board or leave the window.
 class WideLayoutTest : public ScreenshotTest {
  protected:
-  // Screen pixels of the board's cells.
-  engine::Rect Cells() {
-    const engine::Camera* camera = engine::Camera::Main();
-    const float halfW = 0.5f * camera->PixelsPerUnit() * board->tileW;
-    const float halfH = 0.5f * camera->PixelsPerUnit() * board->tileH;
-    const engine::Vec2 first = camera->WorldToScreen(board->CellPosition(0));
-    const engine::Vec2 last =
-        camera->WorldToScreen(board->CellPosition(static_cast<int>(board->tilePositions.size()) - 1));
-    return {first.x - halfW, first.y - halfH, last.x - first.x + 2 * halfW, last.y - first.y + 2 * halfH};
-  }
   // The height in pixels a text's letters are drawn at.
   static float PixelFontSize(const engine::Text& text) {
     const engine::RectTransform* rect = text.GetRectTransform();
