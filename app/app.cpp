@@ -425,10 +425,13 @@ void App::FinishIdleTest() {
   engine::SdlPainter* p = window_ ? static_cast<engine::SdlPainter*>(window_.get()) : offscreen_.get();
   const long long played = p ? p->PlayedFrames() - idleStartPlayed_ : 0;
   const long long inPart = p ? p->PartialFrames() - idleStartPartial_ : 0;
+  const double pixels = p ? double(p->PixelsDrawn() - idleStartPixels_) : 0.0;
+  const double screen = p ? double(p->OutputSize().x) * double(p->OutputSize().y) : 0.0;
   std::printf(
       "idle-cpu: %.3f s CPU over %.3f s wall = %.2f %% of one core; %lld frames (%.1f fps), %lld drawn (%lld in "
-      "part)\n",
-      cpu, wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played, inPart);
+      "part, %.1f %% of the screen a drawn frame)\n",
+      cpu, wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played, inPart,
+      played > 0 && screen > 0 ? 100.0 * pixels / (double(played) * screen) : 0.0);
   std::fflush(stdout);
 }
 
@@ -485,6 +488,7 @@ int App::RunWindow() {
         idleStartFrame_ = world_->FrameCount();
         idleStartPlayed_ = window_->PlayedFrames();
         idleStartPartial_ = window_->PartialFrames();
+        idleStartPixels_ = window_->PixelsDrawn();
       } else if (idleMeasuring_ && t >= kIdleWarmUpSeconds + *options_.idleCpuTest) {
         FinishIdleTest();
         break;

@@ -85,6 +85,7 @@ class App {
   std::int64_t idleStartFrame_ = 0;
   std::int64_t idleStartPlayed_ = 0;
   std::int64_t idleStartPartial_ = 0;
+  std::int64_t idleStartPixels_ = 0;
   bool idleMeasuring_ = false;
   // Frames in a row that left the screen as it was (the loop slows down on them).
   int stillFrames_ = 0;
