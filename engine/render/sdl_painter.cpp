@@ -71,7 +71,8 @@ struct SdlPainter::Cmd {
   SDL_FPoint center{0.0f, 0.0f};
   int flip = SDL_FLIP_NONE;
   // A small turned picture on a software target: its angle a multiple of a
-  // fraction of a degree, drawn from a copy turned once, whose place is `placed`.
+  // fraction of a degree, drawn within `placed` from a copy turned once (or
+  // turned there as drawn, when it has too many angles to keep copies of).
   bool turned = false;
   SDL_Rect placed{0, 0, 0, 0};
   int width = 0, height = 0;  // the turned picture's size in whole pixels
@@ -196,6 +197,7 @@ class SdlPainter::Copies {
     const SDL_FRect d = Snapped(c.dst);
     const int w = c.turned ? c.placed.w : int(d.w), h = c.turned ? c.placed.h : int(d.h);
     if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return nullptr;
+    const int eighths = c.turned ? int(std::lround(c.angle * 8.0f)) : 0;
     const Key key{source.get(),
                   c.source.x,
                   c.source.y,
@@ -203,7 +205,7 @@ class SdlPainter::Copies {
                   c.source.h,
                   w,
                   h,
-                  c.turned ? int(std::lround(c.angle * 8.0f)) : 0,
+                  eighths,
                   c.turned ? c.width : 0,
                   c.turned ? c.height : 0,
                   c.flip};
@@ -211,11 +213,22 @@ class SdlPainter::Copies {
       it->second.lastFrame = frame;
       return it->second.copy;
     }
+    // A picture that keeps turning (or turns while it grows) would need a copy
+    // a frame: past a tilt's worth of copies of its art it is turned as drawn.
+    if (c.turned) {
+      Turned& t = turnedOf_[source->Name()];
+      if (frame < t.refusedUntil) return nullptr;
+      if (t.live >= kMaxTurnedCopies) {
+        t.refusedUntil = frame + kRefuseFrames;
+        return nullptr;
+      }
+    }
     SDL_Texture* copy = Make(source->Sdl(), c, w, h);
     if (copy == nullptr) return nullptr;
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
-    entries_.emplace(key, Entry{source, copy, frame, bytes});
+    entries_.emplace(key, Entry{source, copy, frame, bytes, c.turned});
     bytes_ += bytes;
+    if (c.turned) ++turnedOf_[source->Name()].live;
     return copy;
   }
 
@@ -248,11 +261,14 @@ class SdlPainter::Copies {
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
 
  private:
-  // Played frames a copy no frame drew is kept (two seconds of drawn frames).
-  static constexpr std::int64_t kKeepFrames = 120;
+  // Played frames a copy no frame drew is kept: longer than a slow tilt or
+  // pulse takes to come back to an angle or size (ten seconds at 60 a second).
+  static constexpr std::int64_t kKeepFrames = 600;
   static constexpr std::size_t kBudgetBytes = std::size_t(24) << 20;
   // Larger than a few screens (a zoom far in): drawn stretched as it comes.
   static constexpr std::int64_t kMaxPixels = std::int64_t(2048) * 2048;
+  static constexpr int kMaxTurnedCopies = 48;
+  static constexpr std::int64_t kRefuseFrames = 1800;
 
   struct Key {
     const Texture* texture;
@@ -273,11 +289,16 @@ class SdlPainter::Copies {
     SDL_Texture* copy = nullptr;
     std::int64_t lastFrame = 0;
     std::size_t bytes = 0;
+    bool turned = false;
   };
 
   void Drop(const Entry& e) {
     SDL_DestroyTexture(e.copy);
     bytes_ -= e.bytes;
+    if (e.turned) {
+      auto it = turnedOf_.find(e.source->Name());
+      if (it != turnedOf_.end() && --it->second.live <= 0 && it->second.refusedUntil == 0) turnedOf_.erase(it);
+    }
   }
 
   SDL_Texture* Make(SDL_Texture* source, const Cmd& c, int w, int h) {
@@ -319,6 +340,11 @@ class SdlPainter::Copies {
 
   SDL_Renderer* renderer_;
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  struct Turned {
+    int live = 0;                   // copies
+    std::int64_t refusedUntil = 0;  // the frame until which it is turned as drawn
+  };
+  std::unordered_map<std::string, Turned> turnedOf_;  // by art
   std::size_t bytes_ = 0;
 };
 
@@ -503,8 +529,14 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
     SDL_Texture* t = c.sized != nullptr ? c.sized : c.texture->Sdl();
     SDL_SetTextureColorMod(t, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
     SDL_SetTextureAlphaMod(t, Byte(c.color.a));
-    if (c.sized != nullptr && c.turned) {
+    if (c.turned && c.sized != nullptr) {
       SDL_RenderCopy(r, t, nullptr, &c.placed);
+    } else if (c.turned) {
+      // Turned as the copy would have been, in its place.
+      const SDL_FRect inner{float(c.placed.x + (c.placed.w - c.width) / 2),
+                            float(c.placed.y + (c.placed.h - c.height) / 2), float(c.width), float(c.height)};
+      const SDL_FPoint middle{float(c.width) * 0.5f, float(c.height) * 0.5f};
+      SDL_RenderCopyExF(r, t, &c.source, &inner, double(c.angle), &middle, SDL_RendererFlip(c.flip));
     } else if (c.sized != nullptr) {
       SDL_RenderCopyF(r, t, nullptr, &dst);
     } else if (c.angle == 0.0f && c.flip == SDL_FLIP_NONE) {
@@ -570,10 +602,11 @@ void Coalesce(std::vector<SDL_Rect>& rects) {
 
 }  // namespace
 
-bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) const {
+bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   parts.clear();
-  if (!keepsTarget_ || cmds_.size() != played_.size()) return false;
   const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
+  changedPixels_ = Area(screen);
+  if (cmds_.size() != played_.size()) return false;
   for (std::size_t i = 0; i < cmds_.size(); ++i) {
     const Cmd& now = cmds_[i];
     const Cmd& before = played_[i];
@@ -586,6 +619,9 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) const {
   }
   if (parts.empty()) return false;
   Coalesce(parts);
+  changedPixels_ = 0;
+  for (const SDL_Rect& part : parts) changedPixels_ += Area(part);
+  if (!keepsTarget_) return false;
   // A picture that does not cut exactly (one too large for a sized copy) is
   // drawn whole: a part it reaches into grows to take all of it in.
   for (bool grew = true; grew;) {
@@ -620,9 +656,9 @@ bool SdlPainter::UseSizedCopies() {
     const TextureRef& texture = refs_[ref++];
     if (!c.Stretched() && !c.turned) continue;
     c.sized = copies_->Get(texture, c, playedFrames_);
-    // A turned copy not made cannot be drawn in its place; a stretched picture
+    // A turned picture without a copy is turned in its place; a stretched one
     // too large to keep is drawn as it comes, which the parts allow for.
-    if (c.sized == nullptr && (c.turned || !Copies::TooLarge(c))) ok = false;
+    if (c.sized == nullptr && !c.turned && !Copies::TooLarge(c)) ok = false;
   }
   copies_->Trim(playedFrames_);
   return ok;
@@ -639,7 +675,8 @@ bool SdlPainter::Play(bool force) {
   }
   // The target still holds the last frame: only the parts that changed are drawn again.
   const bool copied = UseSizedCopies();
-  const bool partial = copied && !invalid_ && !force && ChangedParts(parts_);
+  changedPixels_ = std::int64_t(size_.x) * std::int64_t(size_.y);
+  const bool partial = !invalid_ && !force && ChangedParts(parts_) && copied;
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();

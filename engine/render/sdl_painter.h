@@ -51,6 +51,9 @@ class SdlPainter : public Painter {
   [[nodiscard]] std::int64_t PartialFrames() const { return partialFrames_; }
   // Pixels drawn again by the played frames, whole frames included.
   [[nodiscard]] std::int64_t PixelsDrawn() const { return pixelsDrawn_; }
+  // Pixels around what changed in the last played frame (on any target; all of
+  // it after Invalidate): how much moved, whether or not it was drawn in part.
+  [[nodiscard]] std::int64_t LastChangedPixels() const { return changedPixels_; }
   // The rectangles the last played frame drew (the whole target when it drew all).
   [[nodiscard]] const std::vector<SDL_Rect>& LastParts() const;
   // Pictures held stretched to the size they are drawn at, and their bytes.
@@ -88,8 +91,8 @@ class SdlPainter : public Painter {
   // when one could not be made (the frame is then drawn whole).
   bool UseSizedCopies();
   // The rectangles where the recorded frame differs from the one on the target,
-  // when drawing only those is sound and worth it.
-  [[nodiscard]] bool ChangedParts(std::vector<SDL_Rect>& parts) const;
+  // when drawing only those is sound and worth it; notes how much changed.
+  bool ChangedParts(std::vector<SDL_Rect>& parts);
 
   SDL_Renderer* renderer_ = nullptr;
   Vec2 size_{};
@@ -104,6 +107,7 @@ class SdlPainter : public Painter {
   std::int64_t playedFrames_ = 0;
   std::int64_t partialFrames_ = 0;
   std::int64_t pixelsDrawn_ = 0;
+  std::int64_t changedPixels_ = 0;
   bool invalid_ = true;
   bool lastPlayed_ = false;
   bool inFrame_ = false;
