@@ -290,8 +290,8 @@ class Play {
       noMoveSince = -1;
       if (movesSeen_ >= settings_.maxMoves) {
         result_.outcome = Outcome::Unfinished;
-        SetNote(result_, "still running after " + std::to_string(settings_.maxMoves) + " moves (" +
-                             Where(scene, board) + ")");
+        SetNote(result_,
+                "still running after " + std::to_string(settings_.maxMoves) + " moves (" + Where(scene, board) + ")");
         return;
       }
       lastMove = &move;

@@ -544,7 +544,8 @@ std::filesystem::path ResourcesWithLevelOne(const std::filesystem::path& dir, co
   const std::filesystem::path root = dir / "resources";
   std::filesystem::create_directories(root / "Levels");
   for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
-    if (entry.path().filename() != "Levels") std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
+    if (entry.path().filename() != "Levels")
+      std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
   }
   for (const auto& entry : std::filesystem::directory_iterator(shipped / "Levels")) {
     if (entry.path().filename() != "1.json")
@@ -611,6 +612,30 @@ TEST_F(SimRunTest, ABoardThatNeverOffersAMoveIsReportedAsStuck) {
   EXPECT_EQ(plays[0].at("outcome"), "unfinished");
   EXPECT_NE(plays[0].at("note").get<std::string>().find("stuck: no move"), std::string::npos) << plays[0].dump();
   EXPECT_LT(plays[0].at("simSeconds").get<double>(), 300.0) << "long before the time bound";
+}
+
+// Plays of the ice levels that once never ended: their boards came to offer no
+// move but a colour bomb beside a candy under ice, which the swap input refuses,
+// and the hint took that for a move, so the board never regenerated.
+TEST_F(SimRunTest, TheIceLevelsPlaysThatOnceNeverEndedEndInAWinOrALoss) {
+  struct Case {
+    int level;
+    const char* seed;
+  };
+  const Case cases[] = {
+      {99, "11401947201953765267"},
+      {99, "797755805232992192"},
+      {99, "14132026416121467841"},
+      {100, "14643232269723457288"},
+  };
+  for (const Case& c : cases) {
+    const SimOutput r = Sim("--levels " + std::to_string(c.level) + " --play-seed " + c.seed + " --json '" +
+                            (dir / "ice.json").string() + "'");
+    EXPECT_EQ(r.code, 0) << c.seed << "\n" << r.out;
+    const std::vector<json> plays = Plays(Json("ice.json"), c.level);
+    ASSERT_EQ(plays.size(), 1u) << c.seed;
+    EXPECT_TRUE(plays[0].at("outcome") == "win" || plays[0].at("outcome") == "loss") << plays[0].dump();
+  }
 }
 
 TEST_F(SimRunTest, BadFlagsAndMissingLevelsStopBeforeAnyPlay) {
