@@ -58,6 +58,10 @@ SDL_Rect Extent(const Rect& dst, float angle, SDL_FPoint center) {
 
 }  // namespace
 
+// Stretched pictures larger than a few screens (a zoom far in) get no sized
+// copy: they are drawn stretched as they come.
+constexpr std::int64_t kMaxCopyPixels = std::int64_t(2048) * 2048;
+
 struct SdlPainter::Cmd {
   enum class Kind : std::uint8_t { Clear, Fill, Texture };
   Kind kind = Kind::Fill;
@@ -110,7 +114,11 @@ struct SdlPainter::Cmd {
   [[nodiscard]] bool CutsExactly() const {
     if (kind == Kind::Fill) return true;
     if (kind != Kind::Texture) return false;
-    return !Stretched() || sized != nullptr;
+    return !Stretched() || !TooLargeToCopy();
+  }
+  [[nodiscard]] bool TooLargeToCopy() const {
+    const SDL_FRect d = Snapped(dst);
+    return std::int64_t(d.w) * std::int64_t(d.h) > kMaxCopyPixels;
   }
   // On a software target a small picture is turned from a copy (the renderer
   // would turn it anew on every draw): its angle is rounded to a step that
@@ -191,12 +199,13 @@ class SdlPainter::Copies {
   Copies(const Copies&) = delete;
   Copies& operator=(const Copies&) = delete;
 
-  // The copy `c` draws from, made when missing: its picture stretched to the
-  // drawn size, or turned; nullptr when too large to keep or not made.
-  SDL_Texture* Get(const TextureRef& source, const Cmd& c, std::int64_t frame) {
+  // The copy `c` draws from, made when missing if `make`: its picture
+  // stretched to the drawn size, or turned; nullptr when too large to keep or
+  // not made.
+  SDL_Texture* Get(const TextureRef& source, const Cmd& c, std::int64_t frame, bool make) {
     const SDL_FRect d = Snapped(c.dst);
     const int w = c.turned ? c.placed.w : int(d.w), h = c.turned ? c.placed.h : int(d.h);
-    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return nullptr;
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxCopyPixels) return nullptr;
     const int eighths = c.turned ? int(std::lround(c.angle * 8.0f)) : 0;
     const Key key{source.get(),
                   c.source.x,
@@ -213,6 +222,7 @@ class SdlPainter::Copies {
       it->second.lastFrame = frame;
       return it->second.copy;
     }
+    if (!make) return nullptr;
     // A picture that keeps turning (or turns while it grows) would need a copy
     // a frame: past a tilt's worth of copies of its art it is turned as drawn.
     if (c.turned) {
@@ -232,7 +242,8 @@ class SdlPainter::Copies {
     return copy;
   }
 
-  // Drops copies the frame `frame` did not draw once they are old or over budget.
+  // Drops copies no frame drew for long, and the least recently drawn while
+  // over budget. Before a frame takes its copies: it makes again what it needs.
   void Trim(std::int64_t frame) {
     if (bytes_ <= kBudgetBytes && frame % 30 != 0) return;
     std::erase_if(entries_, [&](const auto& kv) {
@@ -243,19 +254,18 @@ class SdlPainter::Copies {
     while (bytes_ > kBudgetBytes) {
       auto oldest = entries_.end();
       for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->second.lastFrame < frame &&
-            (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame))
-          oldest = it;
+        if (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame) oldest = it;
       }
-      if (oldest == entries_.end()) break;  // all in the frame on screen
+      if (oldest == entries_.end()) break;
       Drop(oldest->second);
       entries_.erase(oldest);
     }
   }
 
-  [[nodiscard]] static bool TooLarge(const Cmd& c) {
+  // A stretched copy made for one draw, not kept (the caller destroys it).
+  [[nodiscard]] SDL_Texture* MakeAside(SDL_Texture* source, const Cmd& c) {
     const SDL_FRect d = Snapped(c.dst);
-    return std::int64_t(d.w) * std::int64_t(d.h) > kMaxPixels;
+    return d.w > 0.0f && d.h > 0.0f ? Make(source, c, int(d.w), int(d.h)) : nullptr;
   }
   [[nodiscard]] int Count() const { return int(entries_.size()); }
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
@@ -264,9 +274,7 @@ class SdlPainter::Copies {
   // Played frames a copy no frame drew is kept: longer than a slow tilt or
   // pulse takes to come back to an angle or size (ten seconds at 60 a second).
   static constexpr std::int64_t kKeepFrames = 600;
-  static constexpr std::size_t kBudgetBytes = std::size_t(24) << 20;
-  // Larger than a few screens (a zoom far in): drawn stretched as it comes.
-  static constexpr std::int64_t kMaxPixels = std::int64_t(2048) * 2048;
+  static constexpr std::size_t kBudgetBytes = std::size_t(8) << 20;
   static constexpr int kMaxTurnedCopies = 48;
   static constexpr std::int64_t kRefuseFrames = 1800;
 
@@ -527,6 +535,15 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
       continue;
     }
     SDL_Texture* t = c.sized != nullptr ? c.sized : c.texture->Sdl();
+    // A stretched picture without a kept copy is stretched whole aside and
+    // copied the same way, so it draws what its copy would (a scaled blit
+    // samples differently even uncut).
+    SDL_Texture* temporary = nullptr;
+    if (c.sized == nullptr && copies_ && keepsTarget_ && c.Stretched() && !c.TooLargeToCopy()) {
+      temporary = copies_->MakeAside(c.texture->Sdl(), c);
+      SDL_RenderSetClipRect(r, clipped ? &clip : within);
+      if (temporary != nullptr) t = temporary;
+    }
     SDL_SetTextureColorMod(t, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
     SDL_SetTextureAlphaMod(t, Byte(c.color.a));
     if (c.turned && c.sized != nullptr) {
@@ -537,13 +554,14 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
                             float(c.placed.y + (c.placed.h - c.height) / 2), float(c.width), float(c.height)};
       const SDL_FPoint middle{float(c.width) * 0.5f, float(c.height) * 0.5f};
       SDL_RenderCopyExF(r, t, &c.source, &inner, double(c.angle), &middle, SDL_RendererFlip(c.flip));
-    } else if (c.sized != nullptr) {
+    } else if (c.sized != nullptr || temporary != nullptr) {
       SDL_RenderCopyF(r, t, nullptr, &dst);
     } else if (c.angle == 0.0f && c.flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(r, t, &c.source, &dst);
     } else {
       SDL_RenderCopyExF(r, t, &c.source, &dst, double(c.angle), &c.center, SDL_RendererFlip(c.flip));
     }
+    if (temporary != nullptr) SDL_DestroyTexture(temporary);
   }
   SDL_RenderSetClipRect(r, nullptr);
 }
@@ -646,21 +664,35 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   return 2 * area < Area(screen);
 }
 
-bool SdlPainter::UseSizedCopies() {
+bool SdlPainter::UseSizedCopies(const std::vector<SDL_Rect>& parts) {
   if (!keepsTarget_) return true;
   if (!copies_) copies_ = std::make_unique<Copies>(renderer_);
+  copies_->Trim(playedFrames_);
+  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
   bool ok = true;
   std::size_t ref = 0;
   for (Cmd& c : cmds_) {
     if (c.kind != Cmd::Kind::Texture) continue;
     const TextureRef& texture = refs_[ref++];
-    if (!c.Stretched() && !c.turned) continue;
-    c.sized = copies_->Get(texture, c, playedFrames_);
-    // A turned picture without a copy is turned in its place; a stretched one
-    // too large to keep is drawn as it comes, which the parts allow for.
-    if (c.sized == nullptr && !c.turned && !Copies::TooLarge(c)) ok = false;
+    c.sized = nullptr;
+    if (c.turned) {
+      // Without a copy it is turned in its place, which cuts as exactly.
+      c.sized = copies_->Get(texture, c, playedFrames_, true);
+      continue;
+    }
+    if (!c.Stretched()) continue;
+    // Stretched whole, it draws what its copy draws; cut (by the screen, its
+    // clip or a part) only the copy draws the same pixels.
+    const SDL_FRect d = Snapped(c.dst);
+    const SDL_Rect drawn{int(d.x), int(d.y), int(d.w), int(d.h)};
+    bool cut = !Inside(drawn, screen) || (c.clipped && !Inside(drawn, c.clip));
+    for (std::size_t i = 0; i < parts.size() && !cut; ++i) {
+      cut = SDL_HasIntersection(&drawn, &parts[i]) && !Inside(drawn, parts[i]);
+    }
+    c.sized = copies_->Get(texture, c, playedFrames_, cut);
+    // One too large to keep is drawn as it comes, which the parts allow for.
+    if (cut && c.sized == nullptr && !c.TooLargeToCopy()) ok = false;
   }
-  copies_->Trim(playedFrames_);
   return ok;
 }
 
@@ -674,9 +706,15 @@ bool SdlPainter::Play(bool force) {
     return false;
   }
   // The target still holds the last frame: only the parts that changed are drawn again.
-  const bool copied = UseSizedCopies();
-  changedPixels_ = std::int64_t(size_.x) * std::int64_t(size_.y);
-  const bool partial = !invalid_ && !force && ChangedParts(parts_) && copied;
+  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
+  changedPixels_ = Area(screen);
+  bool partial = !invalid_ && !force && ChangedParts(parts_);
+  if (!partial) parts_.assign(1, screen);
+  if (!UseSizedCopies(parts_) && partial) {
+    partial = false;
+    parts_.assign(1, screen);
+    UseSizedCopies(parts_);
+  }
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();
@@ -689,7 +727,6 @@ bool SdlPainter::Play(bool force) {
     }
     ++partialFrames_;
   } else {
-    parts_.assign(1, SDL_Rect{0, 0, int(size_.x), int(size_.y)});
     Replay(played_);
     pixelsDrawn_ += std::int64_t(size_.x) * std::int64_t(size_.y);
   }
