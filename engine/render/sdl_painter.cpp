@@ -61,6 +61,8 @@ SDL_Rect Extent(const Rect& dst, float angle, SDL_FPoint center) {
 // Stretched pictures larger than a few screens (a zoom far in) get no sized
 // copy: they are drawn stretched as they come.
 constexpr std::int64_t kMaxCopyPixels = std::int64_t(2048) * 2048;
+// Smaller stretched pictures cut by a redrawn part are drawn whole instead.
+constexpr std::int64_t kCopyPixels = 64 * 64;
 
 struct SdlPainter::Cmd {
   enum class Kind : std::uint8_t { Clear, Fill, Texture };
@@ -114,7 +116,7 @@ struct SdlPainter::Cmd {
   [[nodiscard]] bool CutsExactly() const {
     if (kind == Kind::Fill) return true;
     if (kind != Kind::Texture) return false;
-    return !Stretched() || !TooLargeToCopy();
+    return !Stretched() || sized != nullptr;
   }
   [[nodiscard]] bool TooLargeToCopy() const {
     const SDL_FRect d = Snapped(dst);
@@ -251,10 +253,14 @@ class SdlPainter::Copies {
       Drop(kv.second);
       return true;
     });
+    // What the frame on screen drew stays: drawn stretched instead, a copied
+    // picture would not match its pixels left on screen.
     while (bytes_ > kBudgetBytes) {
       auto oldest = entries_.end();
       for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+        if (it->second.lastFrame + 1 < frame &&
+            (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame))
+          oldest = it;
       }
       if (oldest == entries_.end()) break;
       Drop(oldest->second);
@@ -262,11 +268,6 @@ class SdlPainter::Copies {
     }
   }
 
-  // A stretched copy made for one draw, not kept (the caller destroys it).
-  [[nodiscard]] SDL_Texture* MakeAside(SDL_Texture* source, const Cmd& c) {
-    const SDL_FRect d = Snapped(c.dst);
-    return d.w > 0.0f && d.h > 0.0f ? Make(source, c, int(d.w), int(d.h)) : nullptr;
-  }
   [[nodiscard]] int Count() const { return int(entries_.size()); }
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
 
@@ -535,15 +536,6 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
       continue;
     }
     SDL_Texture* t = c.sized != nullptr ? c.sized : c.texture->Sdl();
-    // A stretched picture without a kept copy is stretched whole aside and
-    // copied the same way, so it draws what its copy would (a scaled blit
-    // samples differently even uncut).
-    SDL_Texture* temporary = nullptr;
-    if (c.sized == nullptr && copies_ && keepsTarget_ && c.Stretched() && !c.TooLargeToCopy()) {
-      temporary = copies_->MakeAside(c.texture->Sdl(), c);
-      SDL_RenderSetClipRect(r, clipped ? &clip : within);
-      if (temporary != nullptr) t = temporary;
-    }
     SDL_SetTextureColorMod(t, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
     SDL_SetTextureAlphaMod(t, Byte(c.color.a));
     if (c.turned && c.sized != nullptr) {
@@ -554,14 +546,13 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
                             float(c.placed.y + (c.placed.h - c.height) / 2), float(c.width), float(c.height)};
       const SDL_FPoint middle{float(c.width) * 0.5f, float(c.height) * 0.5f};
       SDL_RenderCopyExF(r, t, &c.source, &inner, double(c.angle), &middle, SDL_RendererFlip(c.flip));
-    } else if (c.sized != nullptr || temporary != nullptr) {
+    } else if (c.sized != nullptr) {
       SDL_RenderCopyF(r, t, nullptr, &dst);
     } else if (c.angle == 0.0f && c.flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(r, t, &c.source, &dst);
     } else {
       SDL_RenderCopyExF(r, t, &c.source, &dst, double(c.angle), &c.center, SDL_RendererFlip(c.flip));
     }
-    if (temporary != nullptr) SDL_DestroyTexture(temporary);
   }
   SDL_RenderSetClipRect(r, nullptr);
 }
@@ -640,20 +631,37 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   changedPixels_ = 0;
   for (const SDL_Rect& part : parts) changedPixels_ += Area(part);
   if (!keepsTarget_) return false;
-  // A picture that does not cut exactly (one too large for a sized copy) is
-  // drawn whole: a part it reaches into grows to take all of it in.
+  // A picture that does not cut exactly (stretched, with no copy) is drawn
+  // whole: a part it reaches into grows to take all of it in. A large one
+  // (the background, a glow) gets a copy to be cut from instead; this once it
+  // is drawn whole from it, as what is on screen of it was drawn stretched.
+  const std::int64_t frame = playedFrames_;
   for (bool grew = true; grew;) {
     grew = false;
-    for (SDL_Rect& part : parts) {
-      for (const Cmd& c : cmds_) {
-        if (c.CutsExactly()) continue;
-        SDL_Rect touched = c.Touched();
-        if (!SDL_IntersectRect(&touched, &screen, &touched) || !SDL_HasIntersection(&touched, &part) ||
-            Inside(touched, part)) {
-          continue;
+    std::size_t ref = 0;
+    for (std::size_t i = 0; i < cmds_.size(); ++i) {
+      Cmd& c = cmds_[i];
+      const TextureRef* texture = c.kind == Cmd::Kind::Texture ? &refs_[ref++] : nullptr;
+      if (c.CutsExactly()) continue;
+      SDL_Rect touched = c.Touched();
+      if (!SDL_IntersectRect(&touched, &screen, &touched)) continue;
+      SDL_Rect* cut = nullptr;
+      for (SDL_Rect& part : parts) {
+        if (SDL_HasIntersection(&touched, &part) && !Inside(touched, part)) {
+          cut = &part;
+          break;
         }
-        part = Union(part, touched);
-        grew = true;
+      }
+      if (cut == nullptr) continue;
+      grew = true;
+      // One that grows or shrinks (a popup scaling in) would need a copy a frame.
+      const SDL_FRect now = Snapped(c.dst), before = Snapped(played_[i].dst);
+      const bool sameSize = played_[i].texture == c.texture && now.w == before.w && now.h == before.h;
+      if (texture != nullptr && copies_ && sameSize && Area(touched) >= kCopyPixels && !c.TooLargeToCopy() &&
+          (c.sized = copies_->Get(*texture, c, frame, true)) != nullptr) {
+        parts.push_back(touched);
+      } else {
+        *cut = Union(*cut, touched);
       }
     }
     if (grew) Coalesce(parts);
@@ -664,36 +672,19 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   return 2 * area < Area(screen);
 }
 
-bool SdlPainter::UseSizedCopies(const std::vector<SDL_Rect>& parts) {
-  if (!keepsTarget_) return true;
+void SdlPainter::TakeCopies() {
+  if (!keepsTarget_) return;
   if (!copies_) copies_ = std::make_unique<Copies>(renderer_);
   copies_->Trim(playedFrames_);
-  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
-  bool ok = true;
   std::size_t ref = 0;
   for (Cmd& c : cmds_) {
     if (c.kind != Cmd::Kind::Texture) continue;
     const TextureRef& texture = refs_[ref++];
     c.sized = nullptr;
-    if (c.turned) {
-      // Without a copy it is turned in its place, which cuts as exactly.
-      c.sized = copies_->Get(texture, c, playedFrames_, true);
-      continue;
-    }
-    if (!c.Stretched()) continue;
-    // Stretched whole, it draws what its copy draws; cut (by the screen, its
-    // clip or a part) only the copy draws the same pixels.
-    const SDL_FRect d = Snapped(c.dst);
-    const SDL_Rect drawn{int(d.x), int(d.y), int(d.w), int(d.h)};
-    bool cut = !Inside(drawn, screen) || (c.clipped && !Inside(drawn, c.clip));
-    for (std::size_t i = 0; i < parts.size() && !cut; ++i) {
-      cut = SDL_HasIntersection(&drawn, &parts[i]) && !Inside(drawn, parts[i]);
-    }
-    c.sized = copies_->Get(texture, c, playedFrames_, cut);
-    // One too large to keep is drawn as it comes, which the parts allow for.
-    if (cut && c.sized == nullptr && !c.TooLargeToCopy()) ok = false;
+    // Without a copy a turned picture is turned in its place, as exactly.
+    if (c.turned) c.sized = copies_->Get(texture, c, playedFrames_, true);
+    if (c.Stretched()) c.sized = copies_->Get(texture, c, playedFrames_, false);
   }
-  return ok;
 }
 
 bool SdlPainter::Play(bool force) {
@@ -708,13 +699,9 @@ bool SdlPainter::Play(bool force) {
   // The target still holds the last frame: only the parts that changed are drawn again.
   const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
   changedPixels_ = Area(screen);
-  bool partial = !invalid_ && !force && ChangedParts(parts_);
+  TakeCopies();
+  const bool partial = !invalid_ && !force && ChangedParts(parts_);
   if (!partial) parts_.assign(1, screen);
-  if (!UseSizedCopies(parts_) && partial) {
-    partial = false;
-    parts_.assign(1, screen);
-    UseSizedCopies(parts_);
-  }
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();
