@@ -1,6 +1,7 @@
 // Shared by the engine/ui sources only: per-frame draw lists and transforms.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -56,6 +57,8 @@ struct CanvasList {
   // What this layout read, object by object (UiSystem::LayoutStands); null
   // for a one-off collection.
   std::vector<Watched>* watched = nullptr;
+  // Its index among the system's lists, for the Watched it adds.
+  std::size_t index = 0;
 };
 
 // An object as the layout read it: its rectangle's fields, its transform and
@@ -69,6 +72,21 @@ struct Watched {
   float rotation = 0.0f;
   float alpha = 1.0f;
   bool interactable = true, blocksRaycasts = true, ignoreParentGroups = false;
+
+  // Where its subtree went, and what it was laid out in, so that a change here
+  // lays out this subtree alone (UiSystem::RelayoutChanged). Objects laid out
+  // from a canvas's root or above a nested canvas have no such place
+  // (inSubtree false): a change there lays out everything.
+  bool inSubtree = false;
+  std::size_t list = 0;  // index of the CanvasList
+  std::size_t itemBegin = 0, itemEnd = 0;
+  std::size_t clipBegin = 0, clipEnd = 0;
+  std::size_t end = 0;  // one past its subtree's last Watched
+  Affine parentWorld;
+  Rect parentRect{};
+  float parentAlpha = 1.0f;
+  bool parentBlocks = true, parentInteractable = true;
+  int parentClip = -1;
 
   void Take(SceneObject& o, RectTransform* rt, const CanvasGroup* g);
   [[nodiscard]] bool Same() const;

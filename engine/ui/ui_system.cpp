@@ -46,9 +46,15 @@ Ref<Component> FindHandler(SceneObject* o) {
   return {};
 }
 
+// Flattens a tree into a CanvasList: appended after what the list holds, or,
+// rewriting, over the places a subtree took in the last layout (the tree must
+// be the one laid out then; anything else sets `ok` false).
 struct Walker {
   CanvasList& out;
   RectTransform::Attached scratch;  // for objects without a RectTransform
+  bool rewrite = false;
+  bool ok = true;
+  std::size_t item = 0, clip = 0, watch = 0;  // rewrite cursors
 
   // The object's live UI components: cached on its RectTransform, else looked up.
   const RectTransform::Attached& AttachedOf(SceneObject& o, RectTransform* rt) {
@@ -68,11 +74,75 @@ struct Walker {
     return scratch;
   }
 
+  [[nodiscard]] std::size_t ItemAt() const { return rewrite ? item : out.items.size(); }
+  [[nodiscard]] std::size_t ClipAt() const { return rewrite ? clip : out.clips.size(); }
+  [[nodiscard]] std::size_t WatchAt() const { return rewrite ? watch : out.watched->size(); }
+
+  void PutItem(const Item& it) {
+    if (!rewrite) {
+      out.items.push_back(it);
+    } else if (item < out.items.size() && out.items[item].graphic == it.graphic) {
+      out.items[item++] = it;
+    } else {
+      ok = false;
+    }
+  }
+  int PutClip(const Rect& r) {
+    if (!rewrite) {
+      out.clips.push_back(r);
+      return int(out.clips.size()) - 1;
+    }
+    if (clip >= out.clips.size()) {
+      ok = false;
+      return -1;
+    }
+    out.clips[clip] = r;
+    return int(clip++);
+  }
+  // The object's Watched, or nullptr for a one-off collection.
+  ui_detail::Watched* PutWatched(const SceneObject& o) {
+    if (out.watched == nullptr) return nullptr;
+    if (!rewrite) return &out.watched->emplace_back();
+    if (watch >= out.watched->size() || (*out.watched)[watch].object != &o) {
+      ok = false;
+      return nullptr;
+    }
+    return &(*out.watched)[watch++];
+  }
+
+  // `parent`: the walk's inputs for this object (null for where a walk starts).
+  struct Parent {
+    const Affine& world;
+    const Rect& rect;
+    float alpha;
+    bool blocks, interactable;
+    int clip;
+  };
+
   void Walk(SceneObject& o, RectTransform* rt, const Affine& world, const Rect& rect, float alpha, bool blocks,
-            bool interactable, int clip) {
+            bool interactable, int clip, const Parent* parent) {
+    if (!ok) return;
     const RectTransform::Attached& a = AttachedOf(o, rt);
     o.MarkInUi();
-    if (out.watched != nullptr) out.watched->emplace_back().Take(o, rt, a.group);
+    std::size_t self = 0;
+    if (out.watched != nullptr) self = WatchAt();
+    if (ui_detail::Watched* w = PutWatched(o)) {
+      w->Take(o, rt, a.group);
+      w->inSubtree = parent != nullptr;
+      w->list = out.index;
+      w->itemBegin = ItemAt();
+      w->clipBegin = ClipAt();
+      if (parent != nullptr) {
+        w->parentWorld = parent->world;
+        w->parentRect = parent->rect;
+        w->parentAlpha = parent->alpha;
+        w->parentBlocks = parent->blocks;
+        w->parentInteractable = parent->interactable;
+        w->parentClip = parent->clip;
+      }
+    } else if (!ok) {
+      return;
+    }
     if (const CanvasGroup* g = a.group) {
       if (g->ignoreParentGroups) {
         alpha = g->alpha;
@@ -91,15 +161,16 @@ struct Walker {
       item.state.alpha = alpha;
       item.state.screenHeight = out.screenHeight;
       item.state.Finish();
-      out.items.push_back(item);
+      PutItem(item);
     }
     if (a.mask) {
       Rect r = ui_detail::ScreenBounds(world, rect, out.screenHeight);
       if (clip >= 0) r = ui_detail::Intersect(r, out.clips[std::size_t(clip)]);
-      out.clips.push_back(r);
-      clip = int(out.clips.size()) - 1;
+      clip = PutClip(r);
     }
+    const Parent here{world, rect, alpha, blocks, interactable, clip};
     for (SceneObject* child : o.Children()) {
+      if (!ok) return;
       if (!child->ActiveInHierarchy()) continue;
       RectTransform* crt = child->GetComponent<RectTransform>();
       // A nested canvas that sorts by itself is drawn in its own turn.
@@ -108,7 +179,13 @@ struct Walker {
       Rect childRect{};
       if (crt) childRect = crt->LayoutIn(rect);
       const Affine m = world * Affine::Trs(child->LocalPosition(), child->LocalRotation(), child->LocalScale());
-      Walk(*child, crt, m, childRect, alpha, blocks, interactable, clip);
+      Walk(*child, crt, m, childRect, alpha, blocks, interactable, clip, &here);
+    }
+    if (out.watched != nullptr && ok) {
+      ui_detail::Watched& w = (*out.watched)[self];
+      w.itemEnd = ItemAt();
+      w.clipEnd = ClipAt();
+      w.end = WatchAt();
     }
   }
 };
@@ -245,7 +322,7 @@ void UiSystem::CollectNested(Canvas& canvas, CanvasList& out) {
     interactable = g->ignoreParentGroups ? g->interactable : interactable && g->interactable;
   }
   Walker w{out, {}};
-  w.Walk(canvas.Object(), canvas.GetRectTransform(), world, rect, alpha, blocks, interactable, -1);
+  w.Walk(canvas.Object(), canvas.GetRectTransform(), world, rect, alpha, blocks, interactable, -1, nullptr);
 }
 
 void UiSystem::Collect(Canvas& canvas, CanvasList& out) {
@@ -266,11 +343,13 @@ void UiSystem::Collect(Canvas& canvas, CanvasList& out) {
   const Vec2 size = screen / s;
   const Rect rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y};
   Walker w{out, {}};
-  w.Walk(root, root.GetComponent<RectTransform>(), ui_detail::CanvasMatrix(canvas), rect, 1.0f, true, true, -1);
+  w.Walk(root, root.GetComponent<RectTransform>(), ui_detail::CanvasMatrix(canvas), rect, 1.0f, true, true, -1,
+         nullptr);
 }
 
 void UiSystem::Layout() {
   ++layouts_;
+  ++wholeLayouts_;
   SortCanvases();
   watched_.clear();
   canvasesSeen_.clear();
@@ -282,6 +361,7 @@ void UiSystem::Layout() {
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (i < canvases_.size()) {
       lists_[i]->watched = &watched_;
+      lists_[i]->index = i;
       Collect(*canvases_[i], *lists_[i]);
       lists_[i]->watched = nullptr;
     } else {
@@ -326,8 +406,8 @@ bool ui_detail::Watched::Same() const {
           group->ignoreParentGroups == ignoreParentGroups);
 }
 
-bool UiSystem::LayoutStands() const {
-  if (!TreeUnchangedSinceLayout() || canvasesSeen_.size() != canvases_.size()) return false;
+bool UiSystem::CanvasesStand() const {
+  if (canvasesSeen_.size() != canvases_.size()) return false;
   for (std::size_t i = 0; i < canvases_.size(); ++i) {
     const Canvas* c = canvases_[i];
     const ui_detail::CanvasSeen& seen = canvasesSeen_[i];
@@ -336,11 +416,62 @@ bool UiSystem::LayoutStands() const {
       return false;
     }
   }
+  return true;
+}
+
+bool UiSystem::LayoutStands() const {
+  if (!TreeUnchangedSinceLayout() || !CanvasesStand()) return false;
   // Pointers are good: nothing in the interface was destroyed since (the tree stands).
   for (const ui_detail::Watched& w : watched_) {
     if (!w.Same()) return false;
   }
   return true;
+}
+
+bool UiSystem::RelayoutChanged() {
+  if (!TreeUnchangedSinceLayout() || !CanvasesStand()) return false;
+  bool counted = false;
+  for (std::size_t i = 0; i < watched_.size();) {
+    if (watched_[i].Same()) {
+      ++i;
+      continue;
+    }
+    // Pointers are good: the tree stands. The walk below takes new values into
+    // the entries, so it works from a copy.
+    const ui_detail::Watched before = watched_[i];
+    if (!before.inSubtree || before.list >= lists_.size() || before.end <= i) return false;
+    if (!counted) {
+      counted = true;
+      ++layouts_;
+    }
+    CanvasList& list = *lists_[before.list];
+    list.watched = &watched_;
+    Walker walker{list, {}};
+    walker.rewrite = true;
+    walker.item = before.itemBegin;
+    walker.clip = before.clipBegin;
+    walker.watch = i;
+    SceneObject& o = *before.object;
+    RectTransform* rt = before.rect;
+    const Rect rect = rt != nullptr ? rt->LayoutIn(before.parentRect) : Rect{};
+    const Affine world = before.parentWorld * Affine::Trs(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    const Walker::Parent parent{before.parentWorld,  before.parentRect,         before.parentAlpha,
+                                before.parentBlocks, before.parentInteractable, before.parentClip};
+    walker.Walk(o, rt, world, rect, parent.alpha, parent.blocks, parent.interactable, parent.clip, &parent);
+    list.watched = nullptr;
+    if (!walker.ok || walker.watch != before.end || walker.item != before.itemEnd || walker.clip != before.clipEnd) {
+      return false;
+    }
+    i = before.end;
+  }
+  if (counted) laidOutFrame_ = world_->FrameCount();
+  return true;
+}
+
+void UiSystem::Refresh() {
+  // Only what changed is laid out again; with nothing changed, nothing is.
+  if (listsKept_ && RelayoutChanged()) return;
+  LayoutNow();
 }
 
 UiSystem::Hit UiSystem::RaycastHit(Vec2 screen) {
@@ -387,7 +518,7 @@ void UiSystem::EarlyUpdate(World& world) {
   // through while it stands: nothing it read has changed since, between frames
   // included. What the routing's handlers change is found by the next check.
   const Pointer& pointer = world.Input();
-  if (!listsKept_ || !LayoutStands()) LayoutNow();
+  Refresh();
   RoutePointer(world);
   routedPosition_ = pointer.Position();
   listsKept_ = true;
@@ -402,7 +533,7 @@ void UiSystem::LateFrame(World&) {
   AttachToRenderer();
   ++busy_;
   // Only when something it reads changed: an interface at rest is not laid out again.
-  if (!listsKept_ || !LayoutStands()) LayoutNow();
+  Refresh();
   // Kept for drawing and the next frames' pointer routing.
   listsKept_ = true;
   --busy_;
@@ -574,7 +705,7 @@ void DrawList(const CanvasList& list, Painter& painter) {
 void UiSystem::Draw(Painter& painter) {
   ++busy_;
   // Nothing between LateFrame and drawing moved the tree: its layout stands.
-  if (!listsKept_ || !LayoutStands()) LayoutNow();
+  Refresh();
   listsKept_ = true;
   // Sprites of the interface's sorting layers go between the canvases by order.
   RenderSystem* render = RenderSystem::Exists(render_) ? render_ : nullptr;

@@ -9,7 +9,9 @@
 // destroyed, moved in the hierarchy, switched on or off, components enabled),
 // the screen, a canvas's settings, or a laid-out object's rectangle fields,
 // transform or canvas group values (compared one by one with what the layout
-// read). Drawing and pointer routing use that layout while it stands. In
+// read). While the tree stands, only the subtrees of the objects whose values
+// changed are laid out again: a glow turning on a long map costs its own
+// subtree, not the map. Drawing and pointer routing use that layout while it stands. In
 // EarlyUpdate (before components Update): find the topmost
 // raycast-target graphic under the pointer (highest canvas sortOrder first, then
 // the last drawn), and send press, release, click, drag and wheel events to its
@@ -85,8 +87,14 @@ class UiSystem final : public WorldSystem {
   // interface's tree, the screen, a canvas's settings, or a laid-out object's
   // rectangle fields, transform or group values (each compared with its value then).
   [[nodiscard]] bool LayoutStands() const;
-  // Layouts run so far (a frame in which nothing changed runs none).
+  // Brings the layout up to date: nothing when it stands; while the tree and
+  // the canvases stand, only the subtrees of the objects whose values changed;
+  // otherwise everything.
+  void Refresh();
+  // Layouts run so far, whole or in part (a frame in which nothing changed runs none).
   [[nodiscard]] std::uint64_t LayoutCount() const { return layouts_; }
+  // Of those, the layouts of everything.
+  [[nodiscard]] std::uint64_t WholeLayoutCount() const { return wholeLayouts_; }
 
   [[nodiscard]] const std::vector<Canvas*>& Canvases() const { return canvases_; }
   [[nodiscard]] bool IsDragging() const { return dragging_; }
@@ -101,6 +109,11 @@ class UiSystem final : public WorldSystem {
   void Register(Canvas* c);
   void Unregister(Canvas* c);
   void SortCanvases();
+  [[nodiscard]] bool CanvasesStand() const;
+  // Lays out again, in place, the subtree of each laid-out object whose values
+  // changed. False (some of it done) when only a whole layout can stand: a
+  // change at a canvas's root or above a nested canvas, or a tree that changed.
+  bool RelayoutChanged();
   void Collect(Canvas& canvas, ui_detail::CanvasList& out);
   void CollectNested(Canvas& canvas, ui_detail::CanvasList& out);
   void RoutePointer(World& world);
@@ -132,6 +145,7 @@ class UiSystem final : public WorldSystem {
   std::vector<ui_detail::Watched> watched_;
   std::vector<ui_detail::CanvasSeen> canvasesSeen_;
   std::uint64_t layouts_ = 0;
+  std::uint64_t wholeLayouts_ = 0;
 
   // What the last layout saw, so that drawing and the next frames' pointer
   // routing reuse it while it stands.

@@ -8,6 +8,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/pref_keys.h"
+#include "game/map/on_screen.h"
 #include "game/map/ui_build.h"
 
 namespace Tessel::Game::UI {
@@ -21,11 +22,19 @@ void LevelAvatar::Start() {
 void LevelAvatar::Update() {
   if (!floating) return;
   const float dt = engine::Time::DeltaTime();
-  // The layout owns UI positions: the bob goes into the anchored position.
-  if (auto* rt = GetComponent<engine::RectTransform>()) {
-    rt->anchoredPosition.y += kBob * std::sin(runningTime + dt);
-  }
+  bob_ += kBob * std::sin(runningTime + dt);
   runningTime += 2.0f * dt;
+  // The layout owns UI positions: the bob goes into the anchored position.
+  auto* rt = GetComponent<engine::RectTransform>();
+  if (rt == nullptr) return;
+  const engine::Rect onScreen = rt->ScreenRect();
+  if (!SeenOnScreen(onScreen)) return;
+  const float height = rt->GetRect().height;
+  const float pixel = height > 0.0f && onScreen.height > 0.0f ? height / onScreen.height : 0.0f;
+  const float shown = pixel > 0.0f ? std::round(bob_ / pixel) * pixel : bob_;
+  if (shown == shownBob_) return;
+  rt->anchoredPosition.y += shown - shownBob_;
+  shownBob_ = shown;
 }
 
 void RegisterLevelAvatarTemplate() {

@@ -20,6 +20,7 @@
 #include "game/map/level_map_data.h"
 #include "game/map/level_scene.h"
 #include "game/map/map_templates.h"
+#include "game/map/on_screen.h"
 #include "game/map/quit_game_popup.h"
 #include "game/map/settings_popup.h"
 #include "game/map/spin_wheel_popup.h"
@@ -100,6 +101,7 @@ void BuildLevelButton(SceneObject* content, const Common::MapButton& entry) {
 
   engine::Image* shine = AddImage(root, "Shine", "art/map/shine.svg", {0.0f, 0.0f}, {250.0f, 250.0f});
   shine->Object().AddComponent<engine::Animator>()->controller = ShineAnimator();
+  shine->Object().AddComponent<UI::OnScreenAnimator>();
   button->shineAnimation = shine->Object().Handle();
 
   Tessel::Core::AnimatedButton* press =
@@ -207,6 +209,7 @@ void BuildLevelSceneObjects(engine::World& world) {
         AddImage(c, "LabelShine" + std::to_string(i + 1), "art/map/label_glow.svg", {}, {700.0f, 300.0f});
     OnMap(glow->GetRectTransform(), map.width * 0.5f, y);
     glow->Object().AddComponent<engine::Animator>()->controller = ShineAnimator();
+    glow->Object().AddComponent<UI::OnScreenAnimator>();
     glow->Object().SetActive(false);
     labels->_levelMapButtonShine[std::size_t(i)] = glow->Object().Handle();
 

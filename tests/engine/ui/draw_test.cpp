@@ -1,6 +1,7 @@
 // What the canvas hands the painter: order, places, alphas and clips.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct Recorded {
     int clipDepth;
   };
   std::vector<Fill> fills;
-  std::vector<Rect> clips;  // pushed and not popped
+  std::vector<Rect> clips;   // pushed and not popped
+  std::vector<Rect> pushed;  // every clip pushed, in order
   int textures = 0;
 };
 
@@ -30,7 +32,10 @@ class RecordingPainter final : public Painter {
  public:
   void DrawTexture(const TextureRef&, const Rect&, const DrawParams&) override { ++r.textures; }
   void FillRect(const Rect& dst, Color color) override { r.fills.push_back({dst, color, int(r.clips.size())}); }
-  void PushClip(const Rect& c) override { r.clips.push_back(c); }
+  void PushClip(const Rect& c) override {
+    r.clips.push_back(c);
+    r.pushed.push_back(c);
+  }
   void PopClip() override { r.clips.pop_back(); }
   [[nodiscard]] Vec2 OutputSize() const override { return {1080, 1920}; }
   [[nodiscard]] SDL_Renderer* Sdl() const override { return nullptr; }
@@ -184,6 +189,75 @@ TEST_F(DrawTest, FilledImagesShowTheirFraction) {
   bar->fillAmount = 0.0f;
   p = Draw();
   EXPECT_TRUE(p.fills.empty());
+}
+
+// A change inside the tree lays out that object's subtree alone: what is drawn
+// afterwards is what a whole layout draws, and a change where only a whole
+// layout can stand (the canvas, the tree) still gets one.
+TEST_F(DrawTest, AChangeLaysOutItsSubtreeAloneAndDrawsAsAWholeLayout) {
+  RectTransform* panel = Box(Root(), "Panel", {40, 40, 1000, 1800});
+  CanvasGroup* group = panel->Object().AddComponent<CanvasGroup>();
+  Panel(&panel->Object(), "Back", {0, 0, 1000, 1800});
+  RectTransform* row = Box(&panel->Object(), "Row", {0, 100, 1000, 300});
+  Image* left = Panel(&row->Object(), "Left", {10, 10, 200, 200});
+  Panel(&left->Object(), "Badge", {150, 0, 50, 50});
+  RectTransform* window = Box(&row->Object(), "Window", {300, 0, 400, 300});
+  window->Object().AddComponent<RectMask>();
+  Image* inside = Panel(&window->Object(), "Inside", {-100, 50, 600, 100});
+  RectTransform* stretched = CreateUiObject("Stretched", &window->Object());
+  stretched->Stretch();
+  stretched->sizeDelta = {-20, -20};
+  stretched->Object().AddComponent<Image>();
+  Panel(&panel->Object(), "Last", {0, 1700, 1000, 100});
+  Frame();
+  UiSystem* ui = UiSystem::For(hw.world());
+  ASSERT_NE(ui, nullptr);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"a leaf moved", [&] { left->Object().Find("Badge")->GetComponent<RectTransform>()->anchoredPosition.x += 7; },
+       false},
+      {"a parent moved, its children with it", [&] { row->anchoredPosition.y -= 25; }, false},
+      {"a parent scaled", [&] { row->Object().SetLocalScale(0.8f); }, false},
+      {"a mask resized, its clip and stretched child with it", [&] { window->sizeDelta.x -= 120; }, false},
+      {"a clipped child moved", [&] { inside->GetRectTransform()->anchoredPosition.x += 300; }, false},
+      {"a group faded", [&] { group->alpha = 0.5f; }, false},
+      {"two far apart at once",
+       [&] {
+         left->GetRectTransform()->sizeDelta.y += 30;
+         Root()->Find("Panel/Last")->GetComponent<RectTransform>()->anchoredPosition.y += 40;
+       },
+       false},
+      {"an object switched off", [&] { left->Object().SetActive(false); }, true},
+      {"the canvas's root moved", [&] { panel->Object().Parent()->SetLocalScale(0.9f); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t layouts = ui->LayoutCount();
+    const std::uint64_t whole = ui->WholeLayoutCount();
+    c.change();
+    Frame();
+    EXPECT_EQ(ui->LayoutCount(), layouts + 1) << "one layout for the change";
+    EXPECT_EQ(ui->WholeLayoutCount() > whole, c.whole);
+    const Recorded part = Draw();
+    ui->Layout();
+    const Recorded full = Draw();
+    ASSERT_EQ(part.fills.size(), full.fills.size());
+    for (std::size_t i = 0; i < full.fills.size(); ++i) {
+      ExpectRectNear(part.fills[i].rect, full.fills[i].rect);
+      EXPECT_FLOAT_EQ(part.fills[i].color.a, full.fills[i].color.a) << i;
+      EXPECT_EQ(part.fills[i].clipDepth, full.fills[i].clipDepth) << i;
+    }
+    ASSERT_EQ(part.pushed.size(), full.pushed.size());
+    for (std::size_t i = 0; i < full.pushed.size(); ++i) ExpectRectNear(part.pushed[i], full.pushed[i]);
+    const std::uint64_t settled = ui->LayoutCount();
+    hw.RunFrames(2);
+    EXPECT_EQ(ui->LayoutCount(), settled) << "at rest again";
+  }
 }
 
 }  // namespace
