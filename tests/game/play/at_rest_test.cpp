@@ -29,8 +29,8 @@ class AtRestTest : public PlayTest {
   ~AtRestTest() override { hw.world().RemoveSystem(&render); }
 
   struct Watched {
-    int played = 0;         // frames drawn
-    int clockChanges = 0;   // frames whose limit text differs from the one before
+    int played = 0;        // frames drawn
+    int clockChanges = 0;  // frames whose limit text differs from the one before
     std::uint64_t layouts = 0;
   };
   Watched Watch(int frames) {
