@@ -254,6 +254,8 @@ int main(int argc, char** argv) {
   }
   PlaySettings settings;
   settings.maxSimSeconds = options.maxPlaySeconds;
+  settings.maxMoves = options.maxMoves;
+  settings.maxFrames = options.maxFrames;
   settings.thinkSeconds = options.thinkSeconds;
   settings.noise = options.noise;
   settings.spins = options.spins;

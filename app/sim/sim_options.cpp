@@ -38,6 +38,9 @@ const char* SimUsage() {
          "  --max-moves-seconds SEC  simulated seconds a play may run before it counts as unfinished\n"
          "                           (default 1800)\n"
          "  --max-wall-seconds SEC   real seconds a play may take before its worker is killed (default 600)\n"
+         "  --max-moves N            moves a play may make before it counts as unfinished (default 5000)\n"
+         "  --max-frames N           frames a play may run before it counts as unfinished (default: twice\n"
+         "                           the frames of --max-moves-seconds at 60 a second)\n"
          "  --think-seconds SEC      simulated pause before each move; timed levels feel it (default 0)\n"
          "  --noise X                randomness of the player's choice, 0 = always the same best move\n"
          "                           (default 1)\n"
@@ -203,6 +206,20 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       (a == "--max-moves-seconds"  ? o.maxPlaySeconds
        : a == "--max-wall-seconds" ? o.maxWallSeconds
                                    : o.thinkSeconds) = d;
+    } else if (a == "--max-moves") {
+      if (!value()) return false;
+      if (!ToInt(v, 1, 100000000, n)) {
+        error = "--max-moves: expected 1..100000000, got " + v;
+        return false;
+      }
+      o.maxMoves = int(n);
+    } else if (a == "--max-frames") {
+      if (!value()) return false;
+      if (!ToInt(v, 1, 1LL << 40, n)) {
+        error = "--max-frames: expected a positive number of frames, got " + v;
+        return false;
+      }
+      o.maxFrames = n;
     } else if (a == "--noise") {
       if (!value()) return false;
       if (!ToDouble(v, 0.0, 1000.0, d)) {

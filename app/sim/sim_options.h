@@ -17,6 +17,8 @@ struct SimOptions {
   std::string json;                       // --json FILE
   double maxPlaySeconds = 1800.0;         // --max-moves-seconds: simulated seconds a play may take
   double maxWallSeconds = 600.0;          // --max-wall-seconds: real seconds before a worker is killed
+  int maxMoves = 5000;                    // --max-moves N: moves a play may make before it counts as unfinished
+  long long maxFrames = 0;                // --max-frames N: frames a play may run; 0: twice the time bound's
   double thinkSeconds = 0.0;              // --think-seconds: simulated pause before each move
   double noise = 1.0;                     // --noise: randomness of the player's choice
   int crashPlay = -1;                     // --crash-play N: that play aborts (checks the crash path)

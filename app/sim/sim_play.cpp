@@ -66,6 +66,9 @@ constexpr double kTutorialReadSeconds = 1.0;
 constexpr double kTutorialRetrySeconds = 5.0;
 // A step that waits longer for the player stops the play as stuck.
 constexpr double kTutorialStuckSeconds = 60.0;
+// A still board without a move is regenerated within seconds (the hint's wait
+// and the regeneration's); one that offers none for this long is stuck.
+constexpr double kNoMoveStuckSeconds = 120.0;
 
 // Log lines name the play they came from.
 std::string g_logContext;
@@ -212,7 +215,12 @@ class Play {
   void Loop(engine::testing::HeadlessWorld& hw, GameScene& scene, GameBoard& board) {
     const engine::Micros limit = engine::SecondsToMicros(settings_.maxSimSeconds);
     const engine::Micros think = engine::SecondsToMicros(settings_.thinkSeconds);
+    // Twice the frames a frame-by-frame play runs in the time bound, unless told.
+    const std::int64_t maxFrames =
+        settings_.maxFrames > 0 ? settings_.maxFrames
+                                : std::int64_t(2.0 * settings_.maxSimSeconds * kFramesPerSecond) + kFramesPerSecond;
     engine::Micros readySince = -1;
+    engine::Micros noMoveSince = -1;
     int refused = 0;
     const Move* lastMove = nullptr;
     Move move;
@@ -222,6 +230,12 @@ class Play {
         result_.outcome = Outcome::Unfinished;
         SetNote(result_, "still running after " + std::to_string(int(settings_.maxSimSeconds)) +
                              " simulated seconds (" + Where(scene, board) + ")");
+        return;
+      }
+      // Whatever the clock does: a play that steps on without end is cut too.
+      if (world.FrameCount() >= maxFrames) {
+        result_.outcome = Outcome::Unfinished;
+        SetNote(result_, "still running after " + std::to_string(maxFrames) + " frames (" + Where(scene, board) + ")");
         return;
       }
       if (scene.gameStarted && !board.level) {
@@ -263,8 +277,22 @@ class Play {
       }
       if (!player_.Choose(board, move)) {
         // No swap: the board regenerates itself, or the time runs out.
+        if (noMoveSince < 0) noMoveSince = world.NowMicros();
+        if (world.NowMicros() - noMoveSince >= engine::SecondsToMicros(kNoMoveStuckSeconds)) {
+          result_.outcome = Outcome::Unfinished;
+          SetNote(result_, "stuck: no move on the still board for " + std::to_string(int(kNoMoveStuckSeconds)) +
+                               " simulated seconds, and none came (" + Where(scene, board) + ")");
+          return;
+        }
         Wait(hw);
         continue;
+      }
+      noMoveSince = -1;
+      if (movesSeen_ >= settings_.maxMoves) {
+        result_.outcome = Outcome::Unfinished;
+        SetNote(result_,
+                "still running after " + std::to_string(settings_.maxMoves) + " moves (" + Where(scene, board) + ")");
+        return;
       }
       lastMove = &move;
       const int before = movesSeen_;

@@ -27,7 +27,7 @@ namespace tessel_sim {
 enum class Outcome : std::int32_t {
   Win = 0,
   Loss = 1,
-  Unfinished = 2,  // still running at the simulated time bound, or stuck
+  Unfinished = 2,  // still running at a bound (time, frames, moves), or stuck
   Failed = 3,      // the level could not be played (e.g. its file does not read)
   Crashed = 4,     // the worker died during the play
   TimedOut = 5,    // the worker took longer than the wall time bound and was killed
@@ -57,6 +57,10 @@ struct PlayResult {
 
 struct PlaySettings {
   double maxSimSeconds = 1800.0;
+  // Bounds that hold whatever the clock does: a play that makes more moves, or
+  // runs more frames, ends as unfinished. Frames 0: twice those of maxSimSeconds.
+  int maxMoves = 5000;
+  std::int64_t maxFrames = 0;
   double thinkSeconds = 0.0;
   double noise = 1.0;
   bool spins = false;

@@ -418,6 +418,8 @@ class GameBoard : public engine::Component {
 
  private:
   // Steps of ResetLevelData, in order.
+  // Stops every task of the attempt before and lets go of its input state.
+  void StopPreviousAttempt();
   void ReturnPooledObjects();
   void CreateLevelTiles();
   void LayOutCells();

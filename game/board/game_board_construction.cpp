@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/core/tween.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
@@ -175,6 +176,7 @@ void GameBoard::ResetLevelData(std::shared_ptr<Level> loaded) {
 
   StopHintTask();
   ClearSuggestedMatch();
+  StopPreviousAttempt();
 
   const auto cells = static_cast<std::size_t>(level->width * level->height);
   for (auto* list : {&tiles, &honeys, &ices, &syrups1, &syrups2}) list->assign(cells, engine::ObjectHandle{});
@@ -248,11 +250,32 @@ int GameBoard::AdjustSpinBoosterAmount(Level& level) {
   return std::min(earned, cherries) - replaced;
 }
 
+void GameBoard::StopPreviousAttempt() {
+  // A restart mid-cascade: the old attempt's passes, award, regeneration,
+  // delayed explosions and countdown would go on into the new board.
+  StopAllTasks();
+  countdownTask_ = {};
+  heldSecondLeft_ = -1;
+  // The stopped passes never count themselves off or unlock the input.
+  _applyGravityAsyncCount = 0;
+  currentlySwapping = false;
+  drag = false;
+  selectedTile = {};
+  SetInputLocked(false);
+}
+
 void GameBoard::ReturnPooledObjects() {
   std::vector<Core::ObjectPool*> pools;
   PoolsBelow(tilePool.Get(), pools);
   PoolsBelow(fxPool.Get(), pools);
-  for (Core::ObjectPool* pool : pools) pool->Reset();
+  for (Core::ObjectPool* pool : pools) {
+    // A fall or swap still running would carry its tile, taken again for the
+    // new board, off its cell (and its callback would change the tile's row).
+    for (engine::SceneObject* child : pool->Object().Children()) {
+      if (child->ActiveSelf()) engine::Tweens::KillTarget(child);
+    }
+    pool->Reset();
+  }
 }
 
 void GameBoard::CreateLevelTiles() {

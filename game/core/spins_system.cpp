@@ -17,7 +17,8 @@ void SpinsSystem::Start() {
   Store(Tessel::Game::Common::PuzzleMatchManager::Config().slotMachineMaxSpins);
 }
 
-int SpinsSystem::CurrentSpins() const { return engine::Prefs::GetInt(kNumSlotMachineSpins); }
+// A damaged or hand-edited store may hold anything; the balance is never below 0.
+int SpinsSystem::CurrentSpins() const { return std::max(0, engine::Prefs::GetInt(kNumSlotMachineSpins)); }
 
 void SpinsSystem::BuySpins(int amount) { Store(static_cast<long long>(CurrentSpins()) + amount); }
 

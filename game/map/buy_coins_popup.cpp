@@ -1,5 +1,7 @@
 #include "game/map/buy_coins_popup.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -29,7 +31,7 @@ void BuyCoinsPopup::Start() {
   Popup::Start();
   if (engine::Text* t = numCoinsText.Get()) t->text = Tessel::Core::FormatN0(Common::CoinsSystem::CurrentCoins());
   if (engine::Text* t = numSpinsText.Get()) {
-    t->text = Tessel::Core::FormatN0(engine::Prefs::GetInt(Common::PrefKeys::kNumSlotMachineSpins));
+    t->text = Tessel::Core::FormatN0(std::max(0, engine::Prefs::GetInt(Common::PrefKeys::kNumSlotMachineSpins)));
   }
 
   PuzzleMatchManager* root = PuzzleMatchManager::instance;

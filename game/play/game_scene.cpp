@@ -197,6 +197,10 @@ bool GameScene::CheckEndGame() {
 
 engine::Task<> GameScene::OpenPopupAfterDelay(bool win) {
   co_await engine::WaitSeconds(kEndGamePopupDelay);
+  // The pause menu or a shop the player opened while the last move settled
+  // stays on top: the end popup comes once it has closed.
+  const GameScene* self = this;
+  co_await engine::WaitUntil([self] { return !self->AnyPopupOpen(); });
   if (win) {
     OpenWinPopup();
   } else {

@@ -145,6 +145,7 @@ void SlotMachineManager::Layout() {
   layoutDone_ = true;
   laidOutFor_ = area->Size();
   laidOutScale_ = pixelsPerUnit;
+  laidOutSafe_ = safe;
   FitSlideClip();
 }
 
@@ -155,7 +156,10 @@ void SlotMachineManager::LayoutAgainIfTheScreenChanged() {
   engine::RectTransform* area = backgroundCanvas.Get();
   if (area == nullptr && canvas != nullptr) area = canvas->GetRectTransform();
   if (area == nullptr || canvas == nullptr) return;
-  if (area->Size() == laidOutFor_ && canvas->ScaleFactor() == laidOutScale_) return;
+  // A notch or bar that came or went changes the safe area alone.
+  if (area->Size() == laidOutFor_ && canvas->ScaleFactor() == laidOutScale_ &&
+      SafeAreaFromTop(safeArea.Get()) == laidOutSafe_)
+    return;
   Layout();
   // A shown panel moves to where it is shown now.
   engine::RectTransform* panel = background.Get();

@@ -313,10 +313,12 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   bool swipeExchanging_ = false;  // a good swipe's tiles are changing places; its payout follows
   bool layoutDone_ = false;
   float designHeight_ = 0.0f;
-  // The canvas size and scale the layout was made for: a resized window, or a
-  // canvas that changed its match, lays the machine out again.
+  // The canvas size, scale and safe area the layout was made for: a resized
+  // window, a canvas that changed its match or a new notch inset lays the
+  // machine out again.
   engine::Vec2 laidOutFor_{};
   float laidOutScale_ = 0.0f;
+  engine::Rect laidOutSafe_{};
   void LayoutAgainIfTheScreenChanged();
 };
 

@@ -70,6 +70,7 @@ void SpinsManager::OnBuyButtonPressed() {
 }
 
 void SpinsManager::UpdateUI(int currentValue) {
+  currentValue = std::max(currentValue, 0);  // a balance is never shown below 0
   const int max = PuzzleMatchManager::Config().slotMachineMaxSpins;
   if (engine::Text* text = numSpinsText.Get()) {
     text->text = std::to_string(std::min(currentValue, max)) + "/" + std::to_string(max) + " SPINS";

@@ -21,6 +21,7 @@
 #include "app/sim/sim_options.h"
 #include "app/sim/sim_play.h"
 #include "app/sim/sim_report.h"
+#include "engine/core/resources.h"
 #include "engine/testing/run_command.h"
 #include "engine/testing/temp_folder.h"
 
@@ -76,6 +77,8 @@ TEST(SimOptionsTest, BadValuesAreRefusedWithTheirFlagNamed) {
       {"--play-seed", "18446744073709551616"},
       {"--spins-per-opening", "0"},
       {"--spins-per-opening"},
+      {"--max-moves", "0"},
+      {"--max-frames", "-1"},
   };
   for (const auto& args : bad) {
     SimOptions o;
@@ -533,6 +536,106 @@ TEST_F(SimRunTest, SkippingWaitsAgreesWithFrameByFrameOnWinRates) {
   ASSERT_TRUE(std::regex_search(fast.out, ma, frames)) << fast.out;
   ASSERT_TRUE(std::regex_search(slow.out, mb, frames)) << slow.out;
   EXPECT_LT(std::stol(ma[1]) * 4, std::stol(mb[1]));
+}
+
+// The shipped resources with level 1 replaced by `levelJson`.
+std::filesystem::path ResourcesWithLevelOne(const std::filesystem::path& dir, const std::string& levelJson) {
+  const std::filesystem::path shipped = engine::Resources::Root();
+  const std::filesystem::path root = dir / "resources";
+  std::filesystem::create_directories(root / "Levels");
+  for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+    if (entry.path().filename() != "Levels")
+      std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(shipped / "Levels")) {
+    if (entry.path().filename() != "1.json")
+      std::filesystem::create_symlink(entry.path(), root / "Levels" / entry.path().filename());
+  }
+  std::ofstream(root / "Levels" / "1.json") << levelJson;
+  return root;
+}
+
+// A play that would run on without end is cut at a bound that holds whatever
+// the clock does, named in its note; the run then exits 1 as for any play that
+// neither won nor lost.
+TEST_F(SimRunTest, APlayBeyondTheMoveOrFrameBoundEndsUnfinishedAndTheRunSaysSo) {
+  struct Case {
+    const char* flags;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"--max-moves 2", "after 2 moves"},
+      {"--max-frames 40", "after 40 frames"},
+  };
+  for (const Case& c : cases) {
+    const SimOutput r = Sim(std::string("--levels 3 --plays 1 --jobs 1 ") + c.flags + " --json '" +
+                            (dir / "bound.json").string() + "'");
+    EXPECT_EQ(r.code, 1) << c.flags << "\n" << r.out;
+    EXPECT_NE(r.out.find("unfinished"), std::string::npos) << c.flags << "\n" << r.out;
+    const std::vector<json> plays = Plays(Json("bound.json"), 3);
+    ASSERT_EQ(plays.size(), 1u) << c.flags;
+    EXPECT_EQ(plays[0].at("outcome"), "unfinished") << c.flags;
+    EXPECT_NE(plays[0].at("note").get<std::string>().find(c.note), std::string::npos) << plays[0].dump();
+    if (std::string(c.flags).find("moves") != std::string::npos) {
+      EXPECT_EQ(plays[0].at("moves"), 2);
+    }
+  }
+}
+
+TEST_F(SimRunTest, ABoardThatNeverOffersAMoveIsReportedAsStuck) {
+  // Nothing but unbreakable blocks: no swap, no colour bomb, nothing to regenerate.
+  json level = {{"id", 1},
+                {"width", 3},
+                {"height", 3},
+                {"tiles", json::array()},
+                {"limitType", "Moves"},
+                {"limit", 10},
+                {"goals", json::array({{{"$type", "Tessel.Game.Common.ReachScoreGoal"}, {"score", 100}}})},
+                {"availableColors", {"Blue", "Green", "Red"}},
+                {"score1", 100},
+                {"score2", 200},
+                {"score3", 300},
+                {"awardSpecialCandies", false},
+                {"awardedSpecialCandyType", "Striped"},
+                {"collectableChance", 0},
+                {"availableBoosters", {{"Lollipop", false}, {"Bomb", false}, {"Switch", false}, {"ColorBomb", false}}}};
+  for (int i = 0; i < 9; ++i) {
+    level["tiles"].push_back(
+        {{"$type", "Tessel.Game.Common.SpecialBlockTile"}, {"elementType", "None"}, {"type", "Unbreakable"}});
+  }
+  const std::filesystem::path resources = ResourcesWithLevelOne(dir, level.dump(1));
+  const SimOutput r = Sim("--levels 1 --plays 1 --jobs 1 --resources '" + resources.string() + "' --json '" +
+                          (dir / "stuck.json").string() + "'");
+  EXPECT_EQ(r.code, 1) << r.out;
+  const std::vector<json> plays = Plays(Json("stuck.json"), 1);
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].at("outcome"), "unfinished");
+  EXPECT_NE(plays[0].at("note").get<std::string>().find("stuck: no move"), std::string::npos) << plays[0].dump();
+  EXPECT_LT(plays[0].at("simSeconds").get<double>(), 300.0) << "long before the time bound";
+}
+
+// Plays of the ice levels that once never ended: their boards came to offer no
+// move but a colour bomb beside a candy under ice, which the swap input refuses,
+// and the hint took that for a move, so the board never regenerated.
+TEST_F(SimRunTest, TheIceLevelsPlaysThatOnceNeverEndedEndInAWinOrALoss) {
+  struct Case {
+    int level;
+    const char* seed;
+  };
+  const Case cases[] = {
+      {99, "11401947201953765267"},
+      {99, "797755805232992192"},
+      {99, "14132026416121467841"},
+      {100, "14643232269723457288"},
+  };
+  for (const Case& c : cases) {
+    const SimOutput r = Sim("--levels " + std::to_string(c.level) + " --play-seed " + c.seed + " --json '" +
+                            (dir / "ice.json").string() + "'");
+    EXPECT_EQ(r.code, 0) << c.seed << "\n" << r.out;
+    const std::vector<json> plays = Plays(Json("ice.json"), c.level);
+    ASSERT_EQ(plays.size(), 1u) << c.seed;
+    EXPECT_TRUE(plays[0].at("outcome") == "win" || plays[0].at("outcome") == "loss") << plays[0].dump();
+  }
 }
 
 TEST_F(SimRunTest, BadFlagsAndMissingLevelsStopBeforeAnyPlay) {

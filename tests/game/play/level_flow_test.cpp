@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/storage/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "game/board/tile.h"
 #include "game/core/background_music.h"
 #include "game/core/base_scene.h"
 #include "game/core/sound_fx.h"
@@ -530,6 +532,48 @@ TEST_F(OutOfMovesTest, TheLosePopupStopsItsRainWhenItGoes) {
   EXPECT_EQ(playingRain(), 0);
 }
 
+// The last move settles while the player has a popup up (pressed pause, or
+// opened the booster shop, as the cascade fell): the end popup waits for it.
+struct CoveredEndCase {
+  const char* name;
+  const char* popup;  // the template the player opened
+  bool goalsMet;      // a win, else out of moves
+};
+
+class CoveredEndTest : public PlayTest, public ::testing::WithParamInterface<CoveredEndCase> {};
+
+TEST_P(CoveredEndTest, TheEndPopupWaitsUntilTheOpenPopupCloses) {
+  const CoveredEndCase& c = GetParam();
+  WriteLevel({.id = 4, .limit = 10, .goals = "[" + CollectCandyGoal("Red", 30) + "]"});
+  OpenAndStart(4);
+  scene->OpenPopup<Tessel::Core::Popup>(c.popup);
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() != nullptr; }, 1.0));
+  const engine::SceneObject* covering = scene->CurrentPopup();
+  board->currentLimit = 0;
+  if (c.goalsMet) board->gameState.collectedCandies[Common::CandyColor::Red] = 30;
+  SettleAndCheck();
+  EXPECT_TRUE(scene->gameFinished);
+
+  RunFor(3.0);
+  EXPECT_EQ(scene->CurrentPopup(), covering) << "nothing opens over the player's popup";
+  EXPECT_EQ(hw.world().FindObjectOfType<Popups::NoMovesOrTimePopup>(true), nullptr);
+  EXPECT_EQ(hw.world().FindObjectOfType<Popups::WinPopup>(true), nullptr);
+
+  scene->CloseCurrentPopup();
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() != nullptr && !scene->OpeningCount(); }, 2.0));
+  EXPECT_EQ(TopPopup<Popups::WinPopup>() != nullptr, c.goalsMet);
+  EXPECT_EQ(TopPopup<Popups::NoMovesOrTimePopup>() != nullptr, !c.goalsMet);
+  RunFor(1.0);
+  EXPECT_EQ(GetInt(Keys::kNumOutOfMovesAndTime), c.goalsMet ? 0 : 1) << "one offer, set up once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoveredEndTest,
+    ::testing::Values(CoveredEndCase{"OutOfMovesUnderThePausePopup", "Popups/InGameSettingsPopup", false},
+                      CoveredEndCase{"OutOfMovesUnderTheBoosterShop", "Popups/BuyBoostersPopup", false},
+                      CoveredEndCase{"WonUnderThePausePopup", "Popups/InGameSettingsPopup", true}),
+    [](const ::testing::TestParamInfo<CoveredEndCase>& info) { return std::string(info.param.name); });
+
 // --- replay and restart ------------------------------------------------------------------
 
 TEST_F(OutOfMovesTest, ReplayRestartsWithTheGoalsPopupAndResetsThePrices) {
@@ -576,6 +620,61 @@ TEST_F(OutOfMovesTest, LeavingThroughTheLosePopupCostsNoSecondLife) {
   Click(InPopup("MapButton"));
   ASSERT_TRUE(hw.RunUntil([this] { return hw.world().ActiveSceneName() == "LevelScene"; }, 3.0));
   EXPECT_EQ(Common::LivesSystem::CurrentLives(), kMaxLives - 1);
+}
+
+// The board's colours as rows of letters ("." for an empty cell), with the
+// cells whose tile is not where its cell is, or does not know its cell, in
+// lower case.
+std::string BoardLetters(const Common::GameBoard& board) {
+  std::string out;
+  for (int y = 0; y < board.Height(); ++y) {
+    if (y > 0) out += '\n';
+    for (int x = 0; x < board.Width(); ++x) {
+      if (x > 0) out += ' ';
+      const engine::SceneObject* object = board.GetTile(x, y);
+      const auto* candy = object != nullptr ? object->GetComponent<Common::Candy>() : nullptr;
+      if (candy == nullptr) {
+        out += object == nullptr ? '.' : '?';
+        continue;
+      }
+      static constexpr char kLetters[] = "BGOPRY";  // CandyColor order
+      char letter = kLetters[std::clamp(int(candy->color), 0, 5)];
+      const engine::Vec2 at = object->Position();
+      const engine::Vec2 cell = board.CellPosition(board.CellIndex(x, y));
+      const bool placed = std::abs(at.x - cell.x) < 1e-3f && std::abs(at.y - cell.y) < 1e-3f;
+      if (!placed || candy->x != x || candy->y != y) letter = char(letter + ('a' - 'A'));
+      out += letter;
+    }
+  }
+  return out;
+}
+
+TEST_F(PlayTest, ARestartMidCascadeStopsTheOldBoardsFallsAndPasses) {
+  WriteLevel({.id = 5, .limit = 12, .goals = "[" + CollectCandyGoal("Red", 40) + "]", .grid = kSwapGrid});
+  OpenAndStart(5);
+  const std::string fresh = BoardLetters(*board);
+  ASSERT_EQ(fresh, "R R B G Y\nG B R Y G\nY G B R B\nB Y G B Y\nG B Y G R");
+  Swipe(2, 0, 2, 1);
+  // The swap is over, the reds are gone and the candies above fall in.
+  RunFor(0.4);
+  ASSERT_GT(board->_applyGravityAsyncCount, 0);
+  ASSERT_TRUE(board->InputLocked());
+
+  scene->RestartGame();
+  // Long after the old pass would have settled, while the goals popup is still up.
+  RunFor(1.8);
+  EXPECT_EQ(BoardLetters(*board), fresh) << "every tile on its cell, as the level lays it out";
+  EXPECT_EQ(board->_applyGravityAsyncCount, 0);
+  EXPECT_FALSE(board->InputLocked());
+  EXPECT_FALSE(board->HasHintTask()) << "hints wait for play to start";
+  EXPECT_EQ(board->gameState.score, 0);
+  EXPECT_EQ(board->currentLimit, 12);
+
+  ASSERT_TRUE(hw.RunUntil([this] { return scene->gameStarted && !scene->AnyPopupOpen(); }, 3.0));
+  RunFor(0.6);
+  Swipe(2, 0, 2, 1);
+  RunFor(0.5);
+  EXPECT_EQ(board->currentLimit, 11) << "the new board takes moves";
 }
 
 // --- pause and exit ------------------------------------------------------------------------

@@ -254,6 +254,43 @@ TEST_F(ManagerTest, TheLayoutReadsTheScenesSafeAreaWhenItHasOne) {
   EXPECT_FLOAT_EQ(slot->CachedRectTransform()->Object().LocalScale().x, std::min(0.9f, free / 1345.0f));
 }
 
+// A notch or a home bar that comes or goes (a rotation, a system bar shown)
+// changes the safe area but not the window: the panel follows it.
+class SafeAreaChangeTest : public ManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SafeAreaChangeTest, ANewSafeAreaOnTheSameWindowLaysThePanelOutAgain) {
+  const bool sceneSafeArea = GetParam();
+  engine::Screen::ClearSafeArea();
+  if (sceneSafeArea) {
+    engine::SceneObject* holder = world().CreateObject("SafeArea");
+    holder->AddComponent<engine::RectTransform>();
+    slot->safeArea = holder->AddComponent<::Game::SafeArea>();
+  }
+  slot->Layout();
+  hw.RunFrames(2);
+  engine::RectTransform* own = slot->CachedRectTransform();
+  const auto expectedY = [](float top, float bottom) {
+    const float free = 1920.0f - (bottom + 500.0f) - (top + 250.0f);
+    return -0.5f * free - (bottom + 500.0f);
+  };
+  ASSERT_FLOAT_EQ(own->anchoredPosition.y, expectedY(0.0f, 0.0f));
+
+  engine::Screen::SetSafeAreaInsets(0.0f, 90.0f, 0.0f, 60.0f);
+  hw.RunFrames(2);
+  EXPECT_FLOAT_EQ(own->anchoredPosition.y, expectedY(90.0f, 60.0f));
+  const float free = 1920.0f - (60.0f + 500.0f) - (90.0f + 250.0f);
+  EXPECT_FLOAT_EQ(own->Object().LocalScale().x, std::min(0.9f, free / 1345.0f));
+
+  engine::Screen::ClearSafeArea();
+  hw.RunFrames(2);
+  EXPECT_FLOAT_EQ(own->anchoredPosition.y, expectedY(0.0f, 0.0f)) << "and back when the bars go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SafeAreaChangeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TheScenesSafeArea" : "TheScreen");
+                         });
+
 // --- spending spins -----------------------------------------------------------------
 
 TEST_F(ManagerTest, ASpinSpendsOneSpin) {

@@ -2,6 +2,8 @@
 // balance, that it follows every change, spending, and the shop's spins page.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/storage/prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -46,6 +48,7 @@ TEST_F(SpinsTest, TheCounterCapsAtTheMaximumAndShowsTheRestApart) {
       {7, "7/10 SPINS", "", "7", 7.0f},
       {0, "0/10 SPINS", "", "0", 0.0f},
       {12345, "10/10 SPINS", "+12335 Spins", "12,345", 10.0f},
+      {-3, "0/10 SPINS", "", "0", 0.0f},
   };
   for (const Case& c : cases) {
     spins->UpdateUI(c.balance);
@@ -80,6 +83,30 @@ TEST_F(SpinsTest, SpendingMoreThanTheBalanceIsRefused) {
   EXPECT_TRUE(spins->SpendSpins(2));
   EXPECT_EQ(System().CurrentSpins(), 0);
   EXPECT_EQ(spins->numSpinsText->text, "0/10 SPINS");
+}
+
+TEST_F(SpinsTest, AStoredBalanceBelowZeroReadsAsNone) {
+  // A hand-edited or damaged store: the balance is never shown or spent below 0.
+  for (const int stored : {-3, -1, INT_MIN}) {
+    engine::Prefs::SetInt(PrefKeys::kNumSlotMachineSpins, stored);
+    EXPECT_EQ(System().CurrentSpins(), 0) << stored;
+    spins->UpdateUI(System().CurrentSpins());
+    EXPECT_EQ(spins->numSpinsText->text, "0/10 SPINS") << stored;
+    EXPECT_FALSE(spins->SpendSpins(1)) << stored;
+    System().BuySpins(2);
+    EXPECT_EQ(System().CurrentSpins(), 2) << "counted from 0, not from " << stored;
+    EXPECT_EQ(mainText->text, "2") << stored;
+  }
+
+  engine::Prefs::SetInt(PrefKeys::kNumSlotMachineSpins, -3);
+  spins->OnBuyButtonPressed();
+  hw.RunFrames(3);
+  engine::SceneObject* popup = scene->CurrentPopup();
+  ASSERT_NE(popup, nullptr);
+  auto* shop = popup->GetComponent<Tessel::Game::Popups::BuyCoinsPopup>();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(shop->numSpinsText.Get(), nullptr);
+  EXPECT_EQ(shop->numSpinsText->text, "0") << "the shop shows the same balance";
 }
 
 TEST_F(SpinsTest, TheBuyButtonOpensTheRealShopOnItsSpinsPage) {
