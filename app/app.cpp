@@ -78,6 +78,13 @@ constexpr double kIdleWarmUpSeconds = 3.0;
 // most that much later.
 constexpr int kStillFrames = 30;
 constexpr engine::Micros kStillFrameInterval = 50'000;
+// A frame that changed at most this share of the screen moved something small
+// by itself (a candy bobbing, a glint). After a run of such frames, with no
+// input for a while, the loop steps at half the rate: motion that slow looks as
+// smooth at 30 frames a second, and input still wakes the loop at once.
+constexpr double kAmbientShare = 0.08;
+constexpr int kAmbientFrames = 10;
+constexpr engine::Micros kQuietAfterInput = 2'000'000;
 
 }  // namespace
 
@@ -425,10 +432,13 @@ void App::FinishIdleTest() {
   engine::SdlPainter* p = window_ ? static_cast<engine::SdlPainter*>(window_.get()) : offscreen_.get();
   const long long played = p ? p->PlayedFrames() - idleStartPlayed_ : 0;
   const long long inPart = p ? p->PartialFrames() - idleStartPartial_ : 0;
+  const double pixels = p ? double(p->PixelsDrawn() - idleStartPixels_) : 0.0;
+  const double screen = p ? double(p->OutputSize().x) * double(p->OutputSize().y) : 0.0;
   std::printf(
       "idle-cpu: %.3f s CPU over %.3f s wall = %.2f %% of one core; %lld frames (%.1f fps), %lld drawn (%lld in "
-      "part)\n",
-      cpu, wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played, inPart);
+      "part, %.1f %% of the screen a drawn frame)\n",
+      cpu, wall, wall > 0 ? 100.0 * cpu / wall : 0.0, frames, wall > 0 ? double(frames) / wall : 0.0, played, inPart,
+      played > 0 && screen > 0 ? 100.0 * pixels / (double(played) * screen) : 0.0);
   std::fflush(stdout);
 }
 
@@ -485,6 +495,7 @@ int App::RunWindow() {
         idleStartFrame_ = world_->FrameCount();
         idleStartPlayed_ = window_->PlayedFrames();
         idleStartPartial_ = window_->PartialFrames();
+        idleStartPixels_ = window_->PixelsDrawn();
       } else if (idleMeasuring_ && t >= kIdleWarmUpSeconds + *options_.idleCpuTest) {
         FinishIdleTest();
         break;
@@ -493,10 +504,17 @@ int App::RunWindow() {
 
     // Sleep to the next frame's deadline, waking only to take input. A replay's
     // clock counts frames, so it keeps the full rate.
-    stillFrames_ = window_->LastFramePlayed() ? 0 : stillFrames_ + 1;
-    const bool still = !replay_ && stillFrames_ >= kStillFrames;
-    deadline += still ? std::max(kStillFrameInterval, FrameInterval()) : FrameInterval();
+    const bool played = window_->LastFramePlayed();
+    stillFrames_ = played ? 0 : stillFrames_ + 1;
+    const double screen = double(window_->OutputSize().x) * double(window_->OutputSize().y);
+    const bool small = !played || double(window_->LastChangedPixels()) <= kAmbientShare * screen;
+    ambientFrames_ = small ? ambientFrames_ + 1 : 0;
     engine::Micros now = SteadyMicros();
+    const bool still = !replay_ && stillFrames_ >= kStillFrames;
+    const bool ambient = !replay_ && ambientFrames_ >= kAmbientFrames && now - lastInputMicros_ >= kQuietAfterInput;
+    deadline += still     ? std::max(kStillFrameInterval, FrameInterval())
+                : ambient ? 2 * FrameInterval()
+                          : FrameInterval();
     if (deadline < now) deadline = now;  // late: do not try to catch up
     // Whole milliseconds, rounded up: one wake-up a frame, at most a millisecond
     // late, and the next deadline stays where it was, so the rate holds.
@@ -505,9 +523,11 @@ int App::RunWindow() {
       if (SDL_WaitEventTimeout(&e, ms)) {
         HandleEvent(e);
         while (SDL_PollEvent(&e)) HandleEvent(e);
-        // On a still screen an event is answered in the next frame, now.
-        if (still) {
+        // On a still screen an event, on a slowed one input, is answered in
+        // the next frame, now.
+        if (still || (ambient && lastInputMicros_ >= now)) {
           stillFrames_ = 0;
+          ambientFrames_ = 0;
           deadline = SteadyMicros();
         }
       }
@@ -532,6 +552,14 @@ void App::HandleEvent(const SDL_Event& e) {
   if (!options_.replay.empty() && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
                                    e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL)) {
     return;
+  }
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL: lastInputMicros_ = SteadyMicros(); break;
+    default: break;
   }
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;

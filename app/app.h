@@ -4,7 +4,8 @@
 // The loop steps the world, shows the frame, then sleeps until the next frame's
 // deadline (SDL_WaitEventTimeout, waking for input), so an idle game uses next to
 // no CPU; while the screen stays as it was the frames come slower, and an event
-// wakes the loop at once. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
+// wakes the loop at once. While only something small moves by itself and the
+// player gives no input, frames come at half the rate; input wakes it at once. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
 #pragma once
 
 #include <filesystem>
@@ -85,9 +86,14 @@ class App {
   std::int64_t idleStartFrame_ = 0;
   std::int64_t idleStartPlayed_ = 0;
   std::int64_t idleStartPartial_ = 0;
+  std::int64_t idleStartPixels_ = 0;
   bool idleMeasuring_ = false;
   // Frames in a row that left the screen as it was (the loop slows down on them).
   int stillFrames_ = 0;
+  // Frames in a row that changed only a small part of the screen, and when the
+  // player last gave input (the loop steps at half rate after both a while).
+  int ambientFrames_ = 0;
+  engine::Micros lastInputMicros_ = 0;
   // --record / --replay: the session, its fresh data folder, and for a replay
   // the frame its ending was reached (the window stays a moment after it).
   std::unique_ptr<tessel_replay::Session> replay_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/render/sdl_support.h"
@@ -69,6 +70,15 @@ struct SdlPainter::Cmd {
   float angle = 0.0f;  // SDL's: degrees clockwise
   SDL_FPoint center{0.0f, 0.0f};
   int flip = SDL_FLIP_NONE;
+  // A small turned picture on a software target: its angle a multiple of a
+  // fraction of a degree, drawn within `placed` from a copy turned once (or
+  // turned there as drawn, when it has too many angles to keep copies of).
+  bool turned = false;
+  SDL_Rect placed{0, 0, 0, 0};
+  int width = 0, height = 0;  // the turned picture's size in whole pixels
+  // The picture already stretched (or turned) to how it is drawn, drawn pixel
+  // for pixel instead of `texture`; not part of what the command draws.
+  SDL_Texture* sized = nullptr;
 
   // Draws the same pixels: an unrotated rectangle is drawn snapped to whole
   // pixels (Replay), so a move within a pixel changes nothing on screen.
@@ -76,24 +86,69 @@ struct SdlPainter::Cmd {
     if (kind != o.kind || clipped != o.clipped || (clipped && !SDL_RectEquals(&clip, &o.clip)) ||
         !SameBytes(color, o.color) || texture != o.texture || source.x != o.source.x || source.y != o.source.y ||
         source.w != o.source.w || source.h != o.source.h || angle != o.angle || center.x != o.center.x ||
-        center.y != o.center.y || flip != o.flip) {
+        center.y != o.center.y || flip != o.flip || turned != o.turned) {
       return false;
     }
+    // A turned copy lands on whole pixels, as an unrotated rectangle does.
+    if (turned) return SDL_RectEquals(&placed, &o.placed) && width == o.width && height == o.height;
     if (angle != 0.0f) return dst == o.dst;
     const SDL_FRect a = Snapped(dst), b = Snapped(o.dst);
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
   }
-  // Drawn with a clip rectangle, it draws within it exactly the pixels it
-  // draws there unclipped: a fill, or a picture copied at its own size.
-  [[nodiscard]] bool CutsExactly() const {
-    if (kind == Kind::Fill) return true;
+  // A picture drawn unturned at another size than its source's: the software
+  // renderer's scaled blit samples a cut one from other source pixels than a
+  // whole one, so it is drawn from a copy stretched once to the drawn size.
+  [[nodiscard]] bool Stretched() const {
     if (kind != Kind::Texture || angle != 0.0f || flip != SDL_FLIP_NONE) return false;
     const SDL_FRect d = Snapped(dst);
-    return int(d.w) == source.w && int(d.h) == source.h;
+    return int(d.w) != source.w || int(d.h) != source.h;
   }
+  // Drawn with a clip rectangle, it draws within it exactly the pixels it
+  // draws there unclipped: a fill, a picture copied at its own size, or one
+  // turned or mirrored (the software renderer scales and turns the whole
+  // picture aside, then copies it pixel for pixel).
+  [[nodiscard]] bool CutsExactly() const {
+    if (kind == Kind::Fill) return true;
+    if (kind != Kind::Texture) return false;
+    return !Stretched() || sized != nullptr;
+  }
+  // On a software target a small picture is turned from a copy (the renderer
+  // would turn it anew on every draw): its angle is rounded to a step that
+  // moves its corners by at most half a pixel, so a tilting picture needs a
+  // few dozen copies. Larger ones are turned as drawn.
+  void TurnFromCopy() {
+    const int w = int(std::lround(dst.width)), h = int(std::lround(dst.height));
+    const float radius = 0.5f * std::sqrt(float(w) * float(w) + float(h) * float(h));
+    if (w <= 0 || h <= 0 || radius > kMaxTurnedRadius) return;
+    float step = 1.0f;  // degrees
+    while (step > 0.125f && step * 3.14159265f / 180.0f * radius > 0.5f) step *= 0.5f;
+    float turn = std::fmod(angle, 360.0f);
+    if (turn < 0.0f) turn += 360.0f;
+    turn = std::round(turn / step) * step;
+    if (turn >= 360.0f) turn -= 360.0f;
+    angle = turn;
+    if (angle == 0.0f) return;  // drawn unturned
+    const float rad = angle * 3.14159265f / 180.0f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    // Room for the turned picture and the renderer's rounding; the margins
+    // even, so the picture sits on whole pixels inside the copy.
+    int bw = int(std::ceil(std::fabs(float(w) * cs) + std::fabs(float(h) * sn))) + 4;
+    int bh = int(std::ceil(std::fabs(float(w) * sn) + std::fabs(float(h) * cs))) + 4;
+    bw += (bw - w) & 1;
+    bh += (bh - h) & 1;
+    // The picture's middle turned about the pivot: the copy is centred there.
+    const float px = dst.x + center.x, py = dst.y + center.y;
+    const float mx = dst.x + dst.width * 0.5f - px, my = dst.y + dst.height * 0.5f - py;
+    const float cx = px + mx * cs - my * sn, cy = py + mx * sn + my * cs;
+    turned = true;
+    width = w;
+    height = h;
+    placed = {int(std::lround(cx - float(bw) * 0.5f)), int(std::lround(cy - float(bh) * 0.5f)), bw, bh};
+  }
+  static constexpr float kMaxTurnedRadius = 128.0f;
   // The pixels it may touch, within its clip.
   [[nodiscard]] SDL_Rect Touched() const {
-    SDL_Rect e = Extent(dst, angle, center);
+    SDL_Rect e = turned ? placed : Extent(dst, angle, center);
     if (clipped) SDL_IntersectRect(&e, &clip, &e);
     return e;
   }
@@ -122,6 +177,177 @@ Rect Bounds(const Rect& dst, float angleDeg, Vec2 pivot) {
 
 }  // namespace
 
+// --- sized copies -------------------------------------------------------------------
+
+// Stretched pictures of a software target, each made once at the size it is
+// drawn at. A copy lives while frames draw it and a while after (a scale pulse
+// comes back to its sizes), within a budget of bytes.
+class SdlPainter::Copies {
+ public:
+  explicit Copies(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~Copies() {
+    for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.copy);
+  }
+  Copies(const Copies&) = delete;
+  Copies& operator=(const Copies&) = delete;
+
+  // The copy `c` draws from, made when missing: its picture stretched to the
+  // drawn size, or turned; nullptr when too large to keep or not made.
+  SDL_Texture* Get(const TextureRef& source, const Cmd& c, std::int64_t frame) {
+    const SDL_FRect d = Snapped(c.dst);
+    const int w = c.turned ? c.placed.w : int(d.w), h = c.turned ? c.placed.h : int(d.h);
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return nullptr;
+    const int eighths = c.turned ? int(std::lround(c.angle * 8.0f)) : 0;
+    const Key key{source.get(),
+                  c.source.x,
+                  c.source.y,
+                  c.source.w,
+                  c.source.h,
+                  w,
+                  h,
+                  eighths,
+                  c.turned ? c.width : 0,
+                  c.turned ? c.height : 0,
+                  c.flip};
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      it->second.lastFrame = frame;
+      return it->second.copy;
+    }
+    // A picture that keeps turning (or turns while it grows) would need a copy
+    // a frame: past a tilt's worth of copies of its art it is turned as drawn.
+    if (c.turned) {
+      Turned& t = turnedOf_[source->Name()];
+      if (frame < t.refusedUntil) return nullptr;
+      if (t.live >= kMaxTurnedCopies) {
+        t.refusedUntil = frame + kRefuseFrames;
+        return nullptr;
+      }
+    }
+    SDL_Texture* copy = Make(source->Sdl(), c, w, h);
+    if (copy == nullptr) return nullptr;
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    entries_.emplace(key, Entry{source, copy, frame, bytes, c.turned});
+    bytes_ += bytes;
+    if (c.turned) ++turnedOf_[source->Name()].live;
+    return copy;
+  }
+
+  // Drops copies the frame `frame` did not draw once they are old or over budget.
+  void Trim(std::int64_t frame) {
+    if (bytes_ <= kBudgetBytes && frame % 30 != 0) return;
+    std::erase_if(entries_, [&](const auto& kv) {
+      if (kv.second.lastFrame + kKeepFrames >= frame) return false;
+      Drop(kv.second);
+      return true;
+    });
+    while (bytes_ > kBudgetBytes) {
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->second.lastFrame < frame &&
+            (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame))
+          oldest = it;
+      }
+      if (oldest == entries_.end()) break;  // all in the frame on screen
+      Drop(oldest->second);
+      entries_.erase(oldest);
+    }
+  }
+
+  [[nodiscard]] static bool TooLarge(const Cmd& c) {
+    const SDL_FRect d = Snapped(c.dst);
+    return std::int64_t(d.w) * std::int64_t(d.h) > kMaxPixels;
+  }
+  [[nodiscard]] int Count() const { return int(entries_.size()); }
+  [[nodiscard]] std::size_t Bytes() const { return bytes_; }
+
+ private:
+  // Played frames a copy no frame drew is kept: longer than a slow tilt or
+  // pulse takes to come back to an angle or size (ten seconds at 60 a second).
+  static constexpr std::int64_t kKeepFrames = 600;
+  static constexpr std::size_t kBudgetBytes = std::size_t(24) << 20;
+  // Larger than a few screens (a zoom far in): drawn stretched as it comes.
+  static constexpr std::int64_t kMaxPixels = std::int64_t(2048) * 2048;
+  static constexpr int kMaxTurnedCopies = 48;
+  static constexpr std::int64_t kRefuseFrames = 1800;
+
+  struct Key {
+    const Texture* texture;
+    int x, y, w, h, width, height;
+    int eighths, turnedW, turnedH, flip;  // a turned copy: the angle in eighths of a degree
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::size_t h = std::hash<const void*>()(k.texture);
+      for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.eighths, k.turnedW, k.turnedH, k.flip})
+        h = h * 1000003u ^ std::size_t(unsigned(v));
+      return h;
+    }
+  };
+  struct Entry {
+    TextureRef source;  // held, so its address names no other texture meanwhile
+    SDL_Texture* copy = nullptr;
+    std::int64_t lastFrame = 0;
+    std::size_t bytes = 0;
+    bool turned = false;
+  };
+
+  void Drop(const Entry& e) {
+    SDL_DestroyTexture(e.copy);
+    bytes_ -= e.bytes;
+    if (e.turned) {
+      auto it = turnedOf_.find(e.source->Name());
+      if (it != turnedOf_.end() && --it->second.live <= 0 && it->second.refusedUntil == 0) turnedOf_.erase(it);
+    }
+  }
+
+  SDL_Texture* Make(SDL_Texture* source, const Cmd& c, int w, int h) {
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (copy == nullptr) return nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_GetTextureBlendMode(source, &blend);
+    SDL_GetTextureScaleMode(source, &scale);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    // The picture replaces the copy's pixels, colour and alpha as they are;
+    // the rest of a turned copy stays clear.
+    bool ok = SDL_SetRenderTarget(renderer_, copy) == 0;
+    if (ok) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderClear(renderer_);
+      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(source, 255, 255, 255);
+      SDL_SetTextureAlphaMod(source, 255);
+      if (c.turned) {
+        const SDL_FRect inner{float((w - c.width) / 2), float((h - c.height) / 2), float(c.width), float(c.height)};
+        const SDL_FPoint middle{float(c.width) * 0.5f, float(c.height) * 0.5f};
+        ok = SDL_RenderCopyExF(renderer_, source, &c.source, &inner, double(c.angle), &middle,
+                               SDL_RendererFlip(c.flip)) == 0;
+      } else {
+        ok = SDL_RenderCopy(renderer_, source, &c.source, nullptr) == 0;
+      }
+      SDL_SetTextureBlendMode(source, blend);
+    }
+    SDL_SetRenderTarget(renderer_, target);
+    if (!ok) {
+      SDL_DestroyTexture(copy);
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, blend);
+    SDL_SetTextureScaleMode(copy, scale);
+    return copy;
+  }
+
+  SDL_Renderer* renderer_;
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  struct Turned {
+    int live = 0;                   // copies
+    std::int64_t refusedUntil = 0;  // the frame until which it is turned as drawn
+  };
+  std::unordered_map<std::string, Turned> turnedOf_;  // by art
+  std::size_t bytes_ = 0;
+};
+
 SdlPainter::~SdlPainter() { Shutdown(); }
 
 void SdlPainter::Attach(SDL_Renderer* renderer) {
@@ -139,6 +365,7 @@ void SdlPainter::Shutdown() {
   played_.clear();
   refs_.clear();
   playedRefs_.clear();
+  copies_.reset();
   Textures::Forget(*this);
   TextRenderer::Forget(*this);
   EndLife();
@@ -237,6 +464,7 @@ void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const D
   c.angle = -params.rotation;
   c.center = {params.pivot.x * d.width, params.pivot.y * d.height};
   c.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (keepsTarget_ && c.angle != 0.0f) c.TurnFromCopy();
   Push(c, &texture);
 }
 
@@ -298,10 +526,20 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
       SDL_RenderFillRectF(r, &dst);
       continue;
     }
-    SDL_Texture* t = c.texture->Sdl();
+    SDL_Texture* t = c.sized != nullptr ? c.sized : c.texture->Sdl();
     SDL_SetTextureColorMod(t, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
     SDL_SetTextureAlphaMod(t, Byte(c.color.a));
-    if (c.angle == 0.0f && c.flip == SDL_FLIP_NONE) {
+    if (c.turned && c.sized != nullptr) {
+      SDL_RenderCopy(r, t, nullptr, &c.placed);
+    } else if (c.turned) {
+      // Turned as the copy would have been, in its place.
+      const SDL_FRect inner{float(c.placed.x + (c.placed.w - c.width) / 2),
+                            float(c.placed.y + (c.placed.h - c.height) / 2), float(c.width), float(c.height)};
+      const SDL_FPoint middle{float(c.width) * 0.5f, float(c.height) * 0.5f};
+      SDL_RenderCopyExF(r, t, &c.source, &inner, double(c.angle), &middle, SDL_RendererFlip(c.flip));
+    } else if (c.sized != nullptr) {
+      SDL_RenderCopyF(r, t, nullptr, &dst);
+    } else if (c.angle == 0.0f && c.flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(r, t, &c.source, &dst);
     } else {
       SDL_RenderCopyExF(r, t, &c.source, &dst, double(c.angle), &c.center, SDL_RendererFlip(c.flip));
@@ -310,68 +548,164 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
   SDL_RenderSetClipRect(r, nullptr);
 }
 
-bool SdlPainter::ChangedPart(SDL_Rect& part) const {
-  if (!keepsTarget_ || cmds_.size() != played_.size()) return false;
-  bool any = false;
+namespace {
+
+[[nodiscard]] std::int64_t Area(const SDL_Rect& r) { return std::int64_t(r.w) * r.h; }
+
+[[nodiscard]] SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+[[nodiscard]] bool Inside(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+// Joins rectangles whose union costs little more to draw than both apart (a
+// pass over the frame's commands has a cost of its own), and the closest ones
+// while there are more than a frame should make passes for.
+void Coalesce(std::vector<SDL_Rect>& rects) {
+  constexpr std::size_t kMaxParts = 12;
+  constexpr std::int64_t kPassPixels = 64 * 64;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < rects.size() && !joined; ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const SDL_Rect u = Union(rects[i], rects[j]);
+        if (Area(u) <= Area(rects[i]) + Area(rects[j]) + kPassPixels) {
+          rects[i] = u;
+          rects.erase(rects.begin() + std::ptrdiff_t(j));
+          joined = true;
+          break;
+        }
+      }
+    }
+  }
+  while (rects.size() > kMaxParts) {
+    std::size_t bi = 0, bj = 1;
+    std::int64_t best = INT64_MAX;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const std::int64_t growth = Area(Union(rects[i], rects[j])) - Area(rects[i]) - Area(rects[j]);
+        if (growth < best) {
+          best = growth;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    rects[bi] = Union(rects[bi], rects[bj]);
+    rects.erase(rects.begin() + std::ptrdiff_t(bj));
+  }
+}
+
+}  // namespace
+
+bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
+  parts.clear();
+  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
+  changedPixels_ = Area(screen);
+  if (cmds_.size() != played_.size()) return false;
   for (std::size_t i = 0; i < cmds_.size(); ++i) {
     const Cmd& now = cmds_[i];
     const Cmd& before = played_[i];
     if (now == before) continue;
     if (now.kind == Cmd::Kind::Clear || before.kind == Cmd::Kind::Clear) return false;
     for (const SDL_Rect& touched : {now.Touched(), before.Touched()}) {
-      if (touched.w <= 0 || touched.h <= 0) continue;
-      if (any) {
-        SDL_UnionRect(&part, &touched, &part);
-      } else {
-        part = touched;
-        any = true;
+      SDL_Rect visible;
+      if (SDL_IntersectRect(&touched, &screen, &visible)) parts.push_back(visible);
+    }
+  }
+  if (parts.empty()) return false;
+  Coalesce(parts);
+  changedPixels_ = 0;
+  for (const SDL_Rect& part : parts) changedPixels_ += Area(part);
+  if (!keepsTarget_) return false;
+  // A picture that does not cut exactly (one too large for a sized copy) is
+  // drawn whole: a part it reaches into grows to take all of it in.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (SDL_Rect& part : parts) {
+      for (const Cmd& c : cmds_) {
+        if (c.CutsExactly()) continue;
+        SDL_Rect touched = c.Touched();
+        if (!SDL_IntersectRect(&touched, &screen, &touched) || !SDL_HasIntersection(&touched, &part) ||
+            Inside(touched, part)) {
+          continue;
+        }
+        part = Union(part, touched);
+        grew = true;
       }
     }
+    if (grew) Coalesce(parts);
   }
-  // A scaled or turned picture cut by the part's edge is sampled from other
-  // source pixels than when drawn whole: the part grows to take in all of each
-  // such picture that reaches into it (fills and 1:1 copies cut exactly).
-  const auto inside = [](const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-  };
-  for (bool grew = any; grew;) {
-    grew = false;
-    for (const Cmd& c : cmds_) {
-      if (c.CutsExactly()) continue;
-      const SDL_Rect touched = c.Touched();
-      if (touched.w <= 0 || touched.h <= 0 || !SDL_HasIntersection(&touched, &part) || inside(touched, part)) continue;
-      SDL_UnionRect(&part, &touched, &part);
-      grew = true;
-    }
-  }
-  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
-  if (!any || !SDL_IntersectRect(&part, &screen, &part)) return false;
+  std::int64_t area = 0;
+  for (const SDL_Rect& part : parts) area += Area(part);
   // Beyond half the screen one whole pass costs no more.
-  return 2 * std::int64_t(part.w) * part.h < std::int64_t(screen.w) * screen.h;
+  return 2 * area < Area(screen);
+}
+
+bool SdlPainter::UseSizedCopies() {
+  if (!keepsTarget_) return true;
+  if (!copies_) copies_ = std::make_unique<Copies>(renderer_);
+  bool ok = true;
+  std::size_t ref = 0;
+  for (Cmd& c : cmds_) {
+    if (c.kind != Cmd::Kind::Texture) continue;
+    const TextureRef& texture = refs_[ref++];
+    if (!c.Stretched() && !c.turned) continue;
+    c.sized = copies_->Get(texture, c, playedFrames_);
+    // A turned picture without a copy is turned in its place; a stretched one
+    // too large to keep is drawn as it comes, which the parts allow for.
+    if (c.sized == nullptr && !c.turned && !Copies::TooLarge(c)) ok = false;
+  }
+  copies_->Trim(playedFrames_);
+  return ok;
 }
 
 bool SdlPainter::Play(bool force) {
   inFrame_ = false;
   if (!renderer_) return false;
   const bool same = !invalid_ && !force && cmds_ == played_;
-  // The target still holds the last frame: only the part that changed is drawn again.
-  SDL_Rect part{0, 0, 0, 0};
-  const bool partial = !same && !invalid_ && !force && ChangedPart(part);
+  if (same) {
+    cmds_.clear();
+    refs_.clear();
+    return false;
+  }
+  // The target still holds the last frame: only the parts that changed are drawn again.
+  const bool copied = UseSizedCopies();
+  changedPixels_ = std::int64_t(size_.x) * std::int64_t(size_.y);
+  const bool partial = !invalid_ && !force && ChangedParts(parts_) && copied;
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();
   refs_.clear();
-  if (same) return false;
   invalid_ = false;
-  Replay(played_, partial ? &part : nullptr);
-  if (partial) ++partialFrames_;
+  if (partial) {
+    for (const SDL_Rect& part : parts_) {
+      Replay(played_, &part);
+      pixelsDrawn_ += Area(part);
+    }
+    ++partialFrames_;
+  } else {
+    parts_.assign(1, SDL_Rect{0, 0, int(size_.x), int(size_.y)});
+    Replay(played_);
+    pixelsDrawn_ += std::int64_t(size_.x) * std::int64_t(size_.y);
+  }
   ++playedFrames_;
   return true;
 }
 
+const std::vector<SDL_Rect>& SdlPainter::LastParts() const { return parts_; }
+
+int SdlPainter::SizedCopies() const { return copies_ ? copies_->Count() : 0; }
+
+std::size_t SdlPainter::SizedCopyBytes() const { return copies_ ? copies_->Bytes() : 0; }
+
 void SdlPainter::EndFrame() {
   lastPlayed_ = Play(false);
-  if (lastPlayed_) Show();
+  if (lastPlayed_) Show(parts_);
 }
 
 int SdlPainter::DistinctTexturesDrawn() const {
@@ -500,7 +834,17 @@ WindowPainter::~WindowPainter() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-void WindowPainter::Show() { SDL_RenderPresent(Sdl()); }
+void WindowPainter::Show(const std::vector<SDL_Rect>& parts) {
+  const bool whole = parts.empty() || (parts.size() == 1 && parts[0].x == 0 && parts[0].y == 0 &&
+                                       parts[0].w >= int(OutputSize().x) && parts[0].h >= int(OutputSize().y));
+  // The software renderer draws into the window's surface: only what changed
+  // goes to the window system (a whole window is 2 MB a frame otherwise).
+  if (software_ && !whole && SDL_RenderFlush(Sdl()) == 0 &&
+      SDL_UpdateWindowSurfaceRects(window_, parts.data(), int(parts.size())) == 0) {
+    return;
+  }
+  SDL_RenderPresent(Sdl());
+}
 
 void WindowPainter::ToggleFullscreen() {
   const bool full = IsFullscreen();

@@ -4,9 +4,12 @@
 //
 // Draws are recorded during the frame and played at EndFrame, only when they
 // differ from the last played frame (or after Invalidate), so an unchanged
-// screen is neither redrawn nor presented again.
+// screen is neither redrawn nor presented again. On a target that keeps its
+// pixels (the software renderers) only the rectangles that changed are drawn
+// again, and only those are shown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +17,8 @@
 
 #include "engine/render/painter.h"
 
-struct SDL_Rect;
+#include <SDL_rect.h>
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
@@ -45,6 +49,16 @@ class SdlPainter : public Painter {
   [[nodiscard]] std::int64_t PlayedFrames() const { return playedFrames_; }
   // Of those, the frames that drew only the part of the screen that changed.
   [[nodiscard]] std::int64_t PartialFrames() const { return partialFrames_; }
+  // Pixels drawn again by the played frames, whole frames included.
+  [[nodiscard]] std::int64_t PixelsDrawn() const { return pixelsDrawn_; }
+  // Pixels around what changed in the last played frame (on any target; all of
+  // it after Invalidate): how much moved, whether or not it was drawn in part.
+  [[nodiscard]] std::int64_t LastChangedPixels() const { return changedPixels_; }
+  // The rectangles the last played frame drew (the whole target when it drew all).
+  [[nodiscard]] const std::vector<SDL_Rect>& LastParts() const;
+  // Pictures held stretched to the size they are drawn at, and their bytes.
+  [[nodiscard]] int SizedCopies() const;
+  [[nodiscard]] std::size_t SizedCopyBytes() const;
   // Distinct textures the last ended frame drew.
   [[nodiscard]] int DistinctTexturesDrawn() const;
   // Names of the textures the last ended frame drew, in drawing order.
@@ -63,16 +77,22 @@ class SdlPainter : public Painter {
   void RefreshSize();
   // Plays the recorded frame on the renderer if needed; true when it did.
   bool Play(bool force);
-  virtual void Show() {}
+  // Shows the played frame; `parts` is where it differs from the last one shown,
+  // all of it when empty.
+  virtual void Show(const std::vector<SDL_Rect>& parts) { (void)parts; }
 
  private:
   struct Cmd;
+  class Copies;
   void Push(const Cmd& c, const TextureRef* texture);
   // Draws the commands, all of the target or only `within` it.
   void Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within = nullptr);
-  // The part of the screen where the recorded frame differs from the one on the
-  // target, when drawing only that part is sound and worth it.
-  [[nodiscard]] bool ChangedPart(SDL_Rect& part) const;
+  // Points the recorded frame's stretched pictures at their sized copies; false
+  // when one could not be made (the frame is then drawn whole).
+  bool UseSizedCopies();
+  // The rectangles where the recorded frame differs from the one on the target,
+  // when drawing only those is sound and worth it; notes how much changed.
+  bool ChangedParts(std::vector<SDL_Rect>& parts);
 
   SDL_Renderer* renderer_ = nullptr;
   Vec2 size_{};
@@ -81,9 +101,13 @@ class SdlPainter : public Painter {
   std::vector<TextureRef> refs_;
   std::vector<TextureRef> playedRefs_;
   std::vector<Rect> clips_;
+  std::vector<SDL_Rect> parts_;
+  std::unique_ptr<Copies> copies_;
   int drawCalls_ = 0;
   std::int64_t playedFrames_ = 0;
   std::int64_t partialFrames_ = 0;
+  std::int64_t pixelsDrawn_ = 0;
+  std::int64_t changedPixels_ = 0;
   bool invalid_ = true;
   bool lastPlayed_ = false;
   bool inFrame_ = false;
@@ -121,7 +145,7 @@ class WindowPainter final : public SdlPainter {
   void OnResized();
 
  protected:
-  void Show() override;
+  void Show(const std::vector<SDL_Rect>& parts) override;
 
  private:
   WindowPainter() = default;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -409,6 +410,92 @@ TEST_F(CacheTest, AFrameRedrawnInPartLooksAsIfDrawnWhole) {
   painter.Invalidate();
   hw.RunFrames(1);
   EXPECT_EQ(pixels(), drifted);
+}
+
+// Pictures that are stretched or turned as they move over a stretched
+// background, as the home screen's bobbing candies do over its glow: each
+// frame redraws only small rectangles around what moved, and after many such
+// frames the target holds what drawing the whole frame gives. A part cut
+// through a stretched picture samples it from other source pixels; a part
+// that misses a corner of a turned one leaves a trail.
+TEST_F(CacheTest, MovingStretchedAndTurnedPicturesRedrawnInPartsMatchWholeFrames) {
+  AddSprite("art/map/background_3.svg", {0.0f, 0.0f}, {5.9f, 10.3f});
+  AddSprite("art/map/shine.svg", {0.0f, 1.0f}, {4.7f, 4.7f})->color.a = 0.7f;
+  // Solid squares fill their corners, where a part cut too small shows first.
+  struct Mover {
+    const char* what;
+    const char* art;  // "" for a solid square
+    Vec2 at;
+    float size;
+    bool mirrored;
+    std::function<void(engine::SpriteRenderer&, int frame)> step;
+  };
+  const Mover movers[] = {
+      {"a small square bobbing and tilting",
+       "",
+       {-2.0f, 2.0f},
+       0.8f,
+       false,
+       [](engine::SpriteRenderer& r, int f) {
+         r.Object().SetPosition({-2.0f, 2.0f + 0.13f * std::sin(float(f) * 0.3f)});
+         r.Object().SetLocalRotation(8.0f * std::sin(float(f) * 0.2f));
+       }},
+      {"a large square turning past a quarter turn",
+       "",
+       {1.0f, -2.5f},
+       2.3f,
+       false,
+       [](engine::SpriteRenderer& r, int f) { r.Object().SetLocalRotation(float(f) * 2.7f); }},
+      {"a candy pulsing in size",
+       "art/tiles/wrapped_blue.svg",
+       {1.8f, 2.6f},
+       1.0f,
+       false,
+       [](engine::SpriteRenderer& r, int f) { r.Object().SetLocalScale(1.0f + 0.15f * std::sin(float(f) * 0.25f)); }},
+      {"a mirrored candy sliding",
+       "art/tiles/cherry.svg",
+       {-1.5f, -1.0f},
+       0.9f,
+       true,
+       [](engine::SpriteRenderer& r, int f) {
+         r.Object().SetPosition({-1.5f + 0.037f * float(f), -1.0f});
+       }},
+  };
+  std::vector<engine::SpriteRenderer*> sprites;
+  for (const Mover& m : movers) {
+    engine::SpriteRenderer* r = AddSprite(m.art, m.at, {m.size, m.size});
+    if (m.art[0] == '\0') r->color = Color(0.9f, 0.2f, 0.5f, 1.0f);
+    r->flipX = m.mirrored;
+    sprites.push_back(r);
+    m.step(*r, 0);
+  }
+  hw.RunFrames(1);
+  const auto pixels = [this] {
+    const SDL_Surface* s = painter.Surface();
+    const auto* bytes = static_cast<const unsigned char*>(s->pixels);
+    return std::vector<unsigned char>(bytes, bytes + std::size_t(s->pitch) * std::size_t(s->h));
+  };
+  const std::int64_t screen = std::int64_t(540) * 960;
+  int frame = 1;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 12; ++i, ++frame) {
+      for (std::size_t m = 0; m < sprites.size(); ++m) movers[m].step(*sprites[m], frame);
+      const std::int64_t partial = painter.PartialFrames(), drawn = painter.PixelsDrawn();
+      hw.RunFrames(1);
+      ASSERT_TRUE(painter.LastFramePlayed()) << "frame " << frame;
+      ASSERT_EQ(painter.PartialFrames(), partial + 1) << "frame " << frame << " redrew the whole screen";
+      // The rectangles stay around what moved: the background and the glow
+      // under it do not widen them.
+      EXPECT_LT(3 * (painter.PixelsDrawn() - drawn), screen) << "frame " << frame;
+    }
+    const std::vector<unsigned char> inParts = pixels();
+    painter.Invalidate();
+    hw.RunFrames(1);
+    const std::vector<unsigned char> whole = pixels();
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) differ += whole[i] != inParts[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame after " << frame << " frames";
+  }
 }
 
 TEST(PainterLifetimeTest, TexturesOutlivingTheirPainterAreHarmless) {
