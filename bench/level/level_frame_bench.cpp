@@ -28,6 +28,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/common/alloc_counter.h"
@@ -231,6 +232,8 @@ struct BusyLevel {
 struct Frame {
   std::int64_t index = 0;
   bool busy = false;
+  // When it started (CLOCK_MONOTONIC, µs), to find it in a profile.
+  double startUs = 0.0;
   double wallUs = 0.0;
   double cpuUs = 0.0;
   long minorFaults = 0;
@@ -281,14 +284,15 @@ std::string Did(const Frame& f) {
 void WriteCsv(const std::vector<Frame>& frames, const char* path) {
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) return;
-  std::fprintf(out,
-               "frame,busy,wall_us,cpu_us,minflt,majflt,nivcsw,nvcsw,early_us,update_us,layout_us,end_us,tail_us,"
-               "tree_changes,objects_made,allocs,did\n");
+  std::fprintf(
+      out,
+      "frame,start_us,busy,wall_us,cpu_us,minflt,majflt,nivcsw,nvcsw,early_us,update_us,layout_us,end_us,tail_us,"
+      "tree_changes,objects_made,allocs,did\n");
   for (const Frame& f : frames) {
-    std::fprintf(out, "%lld,%d,%.2f,%.2f,%ld,%ld,%ld,%ld,%.2f,%.2f,%.2f,%.2f,%.2f,%ld,%ld,%ld,%s\n",
-                 static_cast<long long>(f.index), int(f.busy), f.wallUs, f.cpuUs, f.minorFaults, f.majorFaults,
-                 f.involuntarySwitches, f.voluntarySwitches, f.earlyUs, f.updateUs, f.layoutUs, f.endUs, f.tailUs,
-                 f.treeChanges, f.objectsMade, f.allocations, Did(f).c_str());
+    std::fprintf(out, "%lld,%.1f,%d,%.2f,%.2f,%ld,%ld,%ld,%ld,%.2f,%.2f,%.2f,%.2f,%.2f,%ld,%ld,%ld,%s\n",
+                 static_cast<long long>(f.index), f.startUs, int(f.busy), f.wallUs, f.cpuUs, f.minorFaults,
+                 f.majorFaults, f.involuntarySwitches, f.voluntarySwitches, f.earlyUs, f.updateUs, f.layoutUs, f.endUs,
+                 f.tailUs, f.treeChanges, f.objectsMade, f.allocations, Did(f).c_str());
   }
   std::fclose(out);
 }
@@ -309,6 +313,10 @@ void PrintWorst(std::vector<Frame> busy) {
 
 void BM_BusiestLevelFrame(benchmark::State& state) {
   const std::uint64_t seed = SeedFromEnvironment();
+  // BENCH_ALLOC_TRACE=1 traces the busy frames' allocations; BENCH_ALLOC_TRACE=all
+  // every measured frame's.
+  const char* trace = std::getenv("BENCH_ALLOC_TRACE");
+  const bool traceEveryFrame = trace != nullptr && std::string_view(trace) == "all";
   BusyLevel level(seed);
   if (!level.Ready()) {
     state.SkipWithError("the level scene did not start");
@@ -342,7 +350,7 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     rusage usageBefore{};
     getrusage(RUSAGE_THREAD, &usageBefore);
     const long allocsBefore = bench::AllocationCount();
-    bench::TraceAllocations(f.busy);
+    bench::TraceAllocations(f.busy || traceEveryFrame);
     const double cpuStart = NowMicros(CLOCK_THREAD_CPUTIME_ID);
     const double start = NowMicros(CLOCK_MONOTONIC);
     world.Step();
@@ -352,6 +360,7 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     f.allocations = bench::AllocationCount() - allocsBefore;
     rusage usageAfter{};
     getrusage(RUSAGE_THREAD, &usageAfter);
+    f.startUs = start;
     f.wallUs = end - start;
     f.cpuUs = cpuEnd - cpuStart;
     f.minorFaults = usageAfter.ru_minflt - usageBefore.ru_minflt;

@@ -5,15 +5,21 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,13 +27,20 @@
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 
-// Journal mode: WAL. A commit appends to the log, so the per-frame flush costs one
+// Journal mode: WAL. A commit appends to the log, so a frame's batch costs one
 // small write and no fsync (synchronous=NORMAL), and a killed process never loses a
 // committed transaction: the bytes are already in the kernel. A power cut can at
-// worst drop the last unsynced commits, never corrupt the file. Save() commits with
-// synchronous=FULL (the log is fsynced), which also makes every earlier frame's
-// commit durable. The rollback journal would need a journal file created and
-// deleted, plus syncs, on every frame.
+// worst drop the last unsynced commits, never corrupt the file. A durable write
+// commits with synchronous=FULL (the log is fsynced), which also makes every
+// earlier commit durable. The rollback journal would need a journal file created
+// and deleted, plus syncs, on every batch.
+//
+// Threads: the caller's thread owns the values and the pending set; the writer
+// thread owns the connection. They meet under one mutex, where the caller leaves
+// its pending set (merged into the queued batch if the writer has not taken that
+// yet), asks for durability, and collects what the writer has to log and the map
+// nodes it has finished with (so a steady game allocates nothing for its writes).
+// The writer logs nothing itself: the caller's thread logs its messages.
 //
 // Layout: one table, the key as a BLOB so any bytes compare exactly, the value
 // column without a declared type so SQLite keeps integers as INTEGER and texts as
@@ -40,14 +53,114 @@ using Value = std::variant<int, std::string>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBusyTimeoutMs = 50;
-// A store without a file retries opening it at most this often from Flush().
+// A store without a file retries opening it at most this often from HandOver().
 constexpr auto kReopenInterval = std::chrono::seconds(1);
+// A write that failed is tried again after this long, or at once for a caller
+// that waits on it.
+constexpr auto kRetryInterval = std::chrono::milliseconds(250);
 
 constexpr const char* kCreateTable = "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
 enum class OpenResult { Ok, Corrupt, Failed };
 
 bool g_memoryOnly = false;
+
+// Writers hold this while they work (SQLite, the file system, the allocator), and
+// fork() waits for it: a child must not inherit their locks half taken. The child counts a new
+// generation, so it knows the stores it inherited have no writer.
+std::mutex& WriterWork() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::atomic<unsigned> g_forkGeneration{0};
+
+void WatchForks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ::pthread_atfork([] { WriterWork().lock(); }, [] { WriterWork().unlock(); },
+                     [] {
+                       WriterWork().unlock();
+                       g_forkGeneration.fetch_add(1, std::memory_order_relaxed);
+                     });
+  });
+}
+
+// Changes not yet committed; nullopt deletes the key. `clear` empties the table
+// first.
+using Changes = std::map<std::string, std::optional<Value>, std::less<>>;
+using ChangeNode = Changes::node_type;
+using Loaded = std::map<std::string, Value, std::less<>>;
+
+struct Batch {
+  Changes changes;
+  bool clear = false;
+  [[nodiscard]] bool Empty() const { return !clear && changes.empty(); }
+};
+
+void Recycle(Changes& changes, std::vector<ChangeNode>& spare) {
+  while (!changes.empty()) spare.push_back(changes.extract(changes.begin()));
+}
+
+// The game sets the same few keys over and over: written entries keep their map
+// nodes (and key buffers) in `spare` for the next change, which then allocates
+// nothing.
+void Put(Changes& into, std::string_view key, std::optional<Value> value, std::vector<ChangeNode>& spare) {
+  if (auto it = into.find(key); it != into.end()) {
+    it->second = std::move(value);
+    return;
+  }
+  if (spare.empty()) {
+    into.emplace(std::string(key), std::move(value));
+    return;
+  }
+  ChangeNode node = std::move(spare.back());
+  spare.pop_back();
+  node.key().assign(key);
+  node.mapped() = std::move(value);
+  into.insert(std::move(node));
+}
+
+// Moves `newer` on top of `older`, leaving `newer` empty: its entries win, and its
+// clear drops everything older.
+void MergeInto(Batch& older, Batch& newer, std::vector<ChangeNode>& spare) {
+  if (newer.clear) {
+    Recycle(older.changes, spare);
+    older.clear = true;
+  }
+  if (older.changes.empty()) {
+    older.changes.swap(newer.changes);
+  } else {
+    while (!newer.changes.empty()) {
+      ChangeNode node = newer.changes.extract(newer.changes.begin());
+      if (auto it = older.changes.find(node.key()); it != older.changes.end()) {
+        it->second = std::move(node.mapped());
+        spare.push_back(std::move(node));
+      } else {
+        older.changes.insert(std::move(node));
+      }
+    }
+  }
+  newer.clear = false;
+}
+
+// Log lines a writer leaves for the caller's thread.
+using Messages = std::vector<std::pair<LogLevel, std::string>>;
+
+// A problem that repeats on every try is logged once, and so is its end.
+struct Reporter {
+  std::string lastFailure;
+  // True when `message` is news.
+  bool Failure(const std::string& message) {
+    if (message == lastFailure) return false;
+    lastFailure = message;
+    return true;
+  }
+  bool Recovered() {
+    if (lastFailure.empty()) return false;
+    lastFailure.clear();
+    return true;
+  }
+};
 
 bool IsCorruption(int rc) {
   const int primary = rc & 0xff;
@@ -97,9 +210,9 @@ int Run(sqlite3_stmt* s) {
   return rc;
 }
 
-}  // namespace
-
-struct PreferenceStore::Impl {
+// An open database and its statements. One thread uses it at a time: the one
+// that opens it, then the writer.
+struct Connection {
   std::filesystem::path folder;
   std::filesystem::path file;
   sqlite3* db = nullptr;
@@ -112,51 +225,16 @@ struct PreferenceStore::Impl {
   sqlite3_stmt* syncFull = nullptr;
   sqlite3_stmt* syncNormal = nullptr;
   sqlite3_stmt* checkpoint = nullptr;
-
-  // What the game sees: the file's content with the pending changes applied.
-  std::map<std::string, Value, std::less<>> values;
-  // Changes not yet committed; nullopt deletes the key. clearPending empties the
-  // table first.
-  std::map<std::string, std::optional<Value>, std::less<>> pending;
-  bool clearPending = false;
   // Commits made with synchronous=NORMAL since the last sync.
   bool unsynced = false;
-  // The last problem logged, so a problem that repeats every frame logs once.
-  std::string lastFailure;
   // SQLite's message for the last failed write.
   std::string lastError;
-  Clock::time_point nextOpenAttempt{};
-  // Never opens a file: flushing and saving only drop the pending set.
-  bool memoryOnly = false;
 
-  ~Impl() { Close(); }
-
-  [[nodiscard]] bool HasPending() const { return clearPending || !pending.empty(); }
-
-  // The game sets the same few keys over and over: written entries keep their
-  // map nodes (and key buffers) here for the next set, which then allocates nothing.
-  using PendingNode = std::map<std::string, std::optional<Value>, std::less<>>::node_type;
-  std::vector<PendingNode> spareNodes;
-
-  void RecyclePending() {
-    while (!pending.empty()) spareNodes.push_back(pending.extract(pending.begin()));
-  }
-
-  void SetPending(std::string_view key, std::optional<Value> value) {
-    if (auto it = pending.find(key); it != pending.end()) {
-      it->second = std::move(value);
-      return;
-    }
-    if (spareNodes.empty()) {
-      pending.emplace(std::string(key), std::move(value));
-      return;
-    }
-    PendingNode node = std::move(spareNodes.back());
-    spareNodes.pop_back();
-    node.key().assign(key);
-    node.mapped() = std::move(value);
-    pending.insert(std::move(node));
-  }
+  Connection(std::filesystem::path folder_, std::filesystem::path file_)
+      : folder(std::move(folder_)), file(std::move(file_)) {}
+  ~Connection() { Close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   void Close() {
     for (sqlite3_stmt** s :
@@ -166,18 +244,6 @@ struct PreferenceStore::Impl {
     }
     if (db) sqlite3_close_v2(db);
     db = nullptr;
-  }
-
-  void ReportFailure(const std::string& message) {
-    if (message == lastFailure) return;
-    lastFailure = message;
-    LogError(message);
-  }
-
-  void ReportRecovered() {
-    if (lastFailure.empty()) return;
-    lastFailure.clear();
-    LogInfo("preferences: writing " + file.string() + " works again");
   }
 
   std::string Error(int rc) const {
@@ -274,8 +340,8 @@ struct PreferenceStore::Impl {
     return OpenResult::Ok;
   }
 
-  // Opens the file and reads every row into `loaded`.
-  OpenResult TryOpen(std::map<std::string, Value, std::less<>>& loaded, std::string& why) {
+  // Opens the file and reads every row into `loaded`; warnings go to `notes`.
+  OpenResult TryOpen(Loaded& loaded, std::string& why, Messages& notes) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -331,7 +397,8 @@ struct PreferenceStore::Impl {
     rc = Exec("PRAGMA journal_mode=WAL", &mode);
     if (IsCorruption(rc)) return fail(rc);
     if (rc != SQLITE_OK) mode = Error(rc);
-    if (mode != "wal") LogWarning("preferences: " + file.string() + " cannot use WAL (" + mode + ")");
+    if (mode != "wal")
+      notes.emplace_back(LogLevel::Warning, "preferences: " + file.string() + " cannot use WAL (" + mode + ")");
     if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
     if (missing && (rc = Exec(kCreateTable)) != SQLITE_OK) return fail(rc);
 
@@ -379,89 +446,21 @@ struct PreferenceStore::Impl {
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) return fail(rc);
     if (ignored > 0)
-      LogWarning("preferences: ignored " + std::to_string(ignored) + " stored values of an unexpected type in " +
-                 file.string());
+      notes.emplace_back(LogLevel::Warning, "preferences: ignored " + std::to_string(ignored) +
+                                                " stored values of an unexpected type in " + file.string());
     return OpenResult::Ok;
-  }
-
-  // Renames the file (and its log) to "<file>.corrupt-<time>" so a fresh one can
-  // start. Returns the new name, or nothing with `err` set.
-  std::optional<std::filesystem::path> MoveAside(std::string& err) {
-    const std::string base = file.string() + ".corrupt-" + Timestamp();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n)
-      target = base + "-" + std::to_string(n);
-    std::filesystem::rename(file, target, ec);
-    if (ec) {
-      err = ec.message();
-      return std::nullopt;
-    }
-    // A stale log would be replayed into the fresh file, so it goes too.
-    for (const char* suffix : {"-wal", "-journal"}) {
-      const std::filesystem::path side = file.string() + suffix;
-      if (!std::filesystem::exists(side, ec)) continue;
-      std::filesystem::rename(side, target + suffix, ec);
-      if (ec) std::filesystem::remove(side, ec);
-    }
-    std::filesystem::remove(file.string() + "-shm", ec);
-    return std::filesystem::path(target);
-  }
-
-  // Opens the database, moving a corrupt one aside. On success `values` is the
-  // file's content with the pending changes applied on top.
-  bool Open() {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::map<std::string, Value, std::less<>> loaded;
-    std::string why;
-    OpenResult r = TryOpen(loaded, why);
-    if (r == OpenResult::Corrupt) {
-      Close();
-      if (!MoveCorruptAside(why)) return false;
-      loaded.clear();
-      r = TryOpen(loaded, why);
-    }
-    if (r != OpenResult::Ok) {
-      Close();
-      ReportFailure("preferences: cannot open " + file.string() + " (" + why +
-                    "); keeping preferences in memory until it can be written");
-      return false;
-    }
-    if (clearPending) loaded.clear();
-    for (auto& [key, value] : pending) {
-      if (value)
-        loaded.insert_or_assign(key, *value);
-      else
-        loaded.erase(key);
-    }
-    values = std::move(loaded);
-    ReportRecovered();
-    return true;
-  }
-
-  bool MoveCorruptAside(const std::string& why) {
-    std::string err;
-    if (auto aside = MoveAside(err)) {
-      LogWarning("preferences: " + file.string() + " is corrupt or unreadable (" + why + "); moved it to " +
-                 aside->string() + " and started a fresh store");
-      return true;
-    }
-    ReportFailure("preferences: " + file.string() + " is corrupt or unreadable (" + why +
-                  ") and could not be moved aside (" + err + "); keeping preferences in memory");
-    return false;
   }
 
   int BindKey(sqlite3_stmt* s, const std::string& key) {
     return sqlite3_bind_blob64(s, 1, key.data(), key.size(), SQLITE_STATIC);
   }
 
-  // One transaction with every pending change. Returns an SQLite result code.
-  int WritePending() {
+  // One transaction with the whole batch. Returns an SQLite result code.
+  int Write(const Batch& batch) {
     int rc = Run(begin);
     if (rc != SQLITE_DONE) return rc;
-    if (clearPending) rc = Run(clear);
-    for (auto it = pending.begin(); rc == SQLITE_DONE && it != pending.end(); ++it) {
+    if (batch.clear) rc = Run(clear);
+    for (auto it = batch.changes.begin(); rc == SQLITE_DONE && it != batch.changes.end(); ++it) {
       const auto& [key, value] = *it;
       sqlite3_stmt* s = value ? upsert : remove;
       rc = BindKey(s, key);
@@ -477,74 +476,428 @@ struct PreferenceStore::Impl {
     }
     if (rc == SQLITE_DONE) rc = Run(commit);
     if (rc != SQLITE_DONE) {
-      const std::string message = Error(rc);
+      lastError = Error(rc);
       if (!sqlite3_get_autocommit(db)) Run(rollback);
-      lastError = message;
       return rc;
     }
     return SQLITE_OK;
   }
 
-  bool Flush(bool durable) {
-    if (memoryOnly) {
-      RecyclePending();
-      clearPending = false;
-      return true;
-    }
-    if (!db) {
-      if (!HasPending()) return true;
-      if (!durable && Clock::now() < nextOpenAttempt) return false;
-      if (!Open()) {
-        nextOpenAttempt = Clock::now() + kReopenInterval;
-        return false;
-      }
-    }
-    if (!HasPending()) return !durable || Sync();
-    if (durable) Run(syncFull);
-    int rc = WritePending();
-    if (rc != SQLITE_OK && IsCorruption(rc)) {
-      // The file went bad under us: a fresh one gets everything we know, now or
-      // at a later try if the bad one cannot be moved yet.
-      Close();
-      pending.clear();
-      for (const auto& [key, value] : values) pending.emplace(key, value);
-      clearPending = true;
-      if (!MoveCorruptAside(lastError) || !Open()) return false;
-      if (durable) Run(syncFull);
-      rc = WritePending();
-    }
-    if (durable) Run(syncNormal);
-    if (rc != SQLITE_OK) {
-      ReportFailure("preferences: cannot write " + file.string() + " (" + lastError +
-                    "); the changes stay in memory for the next try");
-      return false;
-    }
-    RecyclePending();
-    clearPending = false;
-    unsynced = !durable;
-    ReportRecovered();
-    return true;
-  }
-
   // Makes earlier NORMAL commits durable: a checkpoint syncs the log first.
-  bool Sync() {
-    if (!unsynced) return true;
+  int Sync() {
+    if (!unsynced) return SQLITE_DONE;
     Run(syncFull);
     const int rc = Run(checkpoint);
     Run(syncNormal);
-    if (rc != SQLITE_DONE) {
-      ReportFailure("preferences: cannot sync " + file.string() + " (" + Error(rc) + ")");
+    if (rc == SQLITE_DONE) unsynced = false;
+    return rc;
+  }
+};
+
+// Renames the file (and its log) to "<file>.corrupt-<time>" so a fresh one can
+// start. Returns the new name, or nothing with `err` set.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string& err) {
+  const std::string base = file.string() + ".corrupt-" + Timestamp();
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n)
+    target = base + "-" + std::to_string(n);
+  std::filesystem::rename(file, target, ec);
+  if (ec) {
+    err = ec.message();
+    return std::nullopt;
+  }
+  // A stale log would be replayed into the fresh file, so it goes too.
+  for (const char* suffix : {"-wal", "-journal"}) {
+    const std::filesystem::path side = file.string() + suffix;
+    if (!std::filesystem::exists(side, ec)) continue;
+    std::filesystem::rename(side, target + suffix, ec);
+    if (ec) std::filesystem::remove(side, ec);
+  }
+  std::filesystem::remove(file.string() + "-shm", ec);
+  return std::filesystem::path(target);
+}
+
+// Moves a corrupt file aside: a warning in `notes`, or the failure to report.
+bool MoveCorruptAside(const std::filesystem::path& file, const std::string& why, Messages& notes,
+                      std::string& failure) {
+  std::string err;
+  if (auto aside = MoveAside(file, err)) {
+    notes.emplace_back(LogLevel::Warning, "preferences: " + file.string() + " is corrupt or unreadable (" + why +
+                                              "); moved it to " + aside->string() + " and started a fresh store");
+    return true;
+  }
+  failure = "preferences: " + file.string() + " is corrupt or unreadable (" + why + ") and could not be moved aside (" +
+            err + "); keeping preferences in memory";
+  return false;
+}
+
+// Opens the folder's database, moving a corrupt one aside, with its rows in
+// `loaded`. Null with `failure` set when it cannot be opened.
+std::unique_ptr<Connection> OpenFile(const std::filesystem::path& folder, const std::filesystem::path& file,
+                                     Loaded& loaded, Messages& notes, std::string& failure) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  auto connection = std::make_unique<Connection>(folder, file);
+  std::string why;
+  OpenResult r = connection->TryOpen(loaded, why, notes);
+  if (r == OpenResult::Corrupt) {
+    connection->Close();
+    if (!MoveCorruptAside(file, why, notes, failure)) return nullptr;
+    loaded.clear();
+    r = connection->TryOpen(loaded, why, notes);
+  }
+  if (r != OpenResult::Ok) {
+    failure = "preferences: cannot open " + file.string() + " (" + why +
+              "); keeping preferences in memory until it can be written";
+    return nullptr;
+  }
+  return connection;
+}
+
+// What a forked child inherited and must neither use nor destroy: kept reachable,
+// never freed.
+void Abandon(void* object) {
+  static auto* abandoned = new std::vector<void*>;
+  abandoned->push_back(object);
+}
+
+void LogAll(Messages& messages) {
+  for (const auto& [level, text] : messages) Log(level, text);
+  messages.clear();
+}
+
+}  // namespace
+
+struct PreferenceStore::Impl {
+  std::filesystem::path folder;
+  std::filesystem::path file;
+  // Never opens a file: handing over and saving only drop the pending set.
+  bool memoryOnly = false;
+  // The process generation that made this store (see WatchForks).
+  unsigned forkGeneration = 0;
+
+  // --- the caller's thread ---
+  // What the game sees: the file's content with every later change applied.
+  Loaded values;
+  // Changes since the last hand-over.
+  Batch pending;
+  std::vector<ChangeNode> spare;
+  // `values` holds the file's content; until then `pending` holds every change.
+  bool loaded = false;
+  bool saveSoon = false;
+  // The folder is gone: nothing is written back.
+  bool discarded = false;
+  Clock::time_point nextOpenAttempt{};
+  Reporter openReport;
+  Messages toLog;
+
+  // --- shared, under `mutex` ---
+  std::mutex mutex;
+  std::condition_variable wake;  // the writer waits on it
+  std::condition_variable done;  // callers waiting for the writer
+  // Handed over, not yet taken by the writer.
+  Batch queued;
+  // Nodes the writer has written, for `spare`.
+  std::vector<ChangeNode> returned;
+  Messages messages;
+  // Tickets: a hand-over or a waiting caller takes the next one; the writer marks
+  // the newest ticket its attempt covered as written or failed.
+  std::uint64_t submitted = 0;
+  std::uint64_t written = 0;
+  std::uint64_t writeFailed = 0;
+  std::uint64_t durableWanted = 0;
+  std::uint64_t durableDone = 0;
+  std::uint64_t durableFailed = 0;
+  // A caller waits: a failed write is tried again without delay.
+  bool urgent = false;
+  bool failing = false;
+  bool stop = false;
+  bool running = false;
+  // The writer lost its file to corruption and waits for everything the game
+  // knows, to write into a fresh one.
+  bool snapshotWanted = false;
+  Clock::time_point retryAt{};
+  // Messages or a snapshot wanted: the next hand-over looks even without changes.
+  std::atomic<bool> attention{false};
+  std::atomic<bool> connected{false};
+
+  // --- the writer thread (the connection moves here once open) ---
+  std::unique_ptr<Connection> connection;
+  Batch inFlight;
+  Reporter writeReport;
+  Messages outbox;
+  std::thread writer;
+
+  [[nodiscard]] bool Inherited() const { return forkGeneration != g_forkGeneration.load(std::memory_order_relaxed); }
+
+  // --- the caller's thread ---
+
+  void Set(std::string_view key, std::optional<Value> value) { Put(pending.changes, key, std::move(value), spare); }
+
+  // Opens the file from the caller's thread while there is no writer yet; on
+  // success `values` becomes the file's content with the pending changes on top
+  // and the writer starts.
+  bool OpenHere(bool now) {
+    if (!now && Clock::now() < nextOpenAttempt) return false;
+    Loaded content;
+    Messages notes;
+    std::string failure;
+    std::unique_ptr<Connection> opened = OpenFile(folder, file, content, notes, failure);
+    LogAll(notes);
+    if (!opened) {
+      if (openReport.Failure(failure)) LogError(failure);
+      nextOpenAttempt = Clock::now() + kReopenInterval;
       return false;
     }
-    unsynced = false;
+    if (pending.clear) content.clear();
+    for (auto& [key, value] : pending.changes) {
+      if (value)
+        content.insert_or_assign(key, *value);
+      else
+        content.erase(key);
+    }
+    values = std::move(content);
+    loaded = true;
+    if (openReport.Recovered()) LogInfo("preferences: writing " + file.string() + " works again");
+    connection = std::move(opened);
+    connected = true;
+    WatchForks();
+    writer = std::thread([this] { WriterLoop(); });
+    // A thread still starting allocates outside WriterWork: a fork then would
+    // leave the child with the allocator's lock taken.
+    std::unique_lock lock(mutex);
+    done.wait(lock, [this] { return running; });
     return true;
   }
 
-  // Forgets unwritten changes (the folder is gone).
+  // Under `mutex`: leaves the pending set (or everything, when the writer asks)
+  // for the writer and collects what it left.
+  void PassLocked(bool durable) {
+    attention.store(false, std::memory_order_relaxed);
+    if (!messages.empty()) toLog.swap(messages);
+    if (snapshotWanted) {
+      snapshotWanted = false;
+      Recycle(queued.changes, spare);
+      Recycle(pending.changes, spare);
+      pending.clear = false;
+      queued.clear = true;
+      for (const auto& [key, value] : values) Put(queued.changes, key, value, spare);
+      ++submitted;
+    } else if (!pending.Empty()) {
+      MergeInto(queued, pending, spare);
+      ++submitted;
+    }
+    if (durable) ++durableWanted;
+    for (ChangeNode& node : returned) spare.push_back(std::move(node));
+    returned.clear();
+  }
+
+  void HandOver() {
+    if (memoryOnly) {
+      Drop();
+      return;
+    }
+    if (!writer.joinable() && (pending.Empty() || !OpenHere(false))) return;
+    if (pending.Empty() && !saveSoon && !attention.load(std::memory_order_relaxed)) return;
+    {
+      std::lock_guard lock(mutex);
+      PassLocked(saveSoon);
+    }
+    saveSoon = false;
+    wake.notify_one();
+    LogAll(toLog);
+  }
+
+  // Hands over and waits for the writer: until committed, or durable.
+  bool Wait(bool durable) {
+    if (memoryOnly) {
+      Drop();
+      return true;
+    }
+    if (!writer.joinable()) {
+      if (pending.Empty()) return true;
+      // Flush, like the frame, tries to open the file at most once a second.
+      if (!OpenHere(durable)) return false;
+    }
+    std::unique_lock lock(mutex);
+    PassLocked(durable || saveSoon);
+    saveSoon = false;
+    const std::uint64_t ticket = ++submitted;
+    const std::uint64_t durableTicket = durableWanted;
+    const auto settled = [&] {
+      return durable ? durableDone >= durableTicket || durableFailed >= durableTicket
+                     : written >= ticket || writeFailed >= ticket;
+    };
+    urgent = true;
+    wake.notify_one();
+    while (!settled()) {
+      if (snapshotWanted) {
+        PassLocked(false);
+        urgent = true;
+        wake.notify_one();
+        continue;
+      }
+      done.wait(lock);
+    }
+    const bool ok = durable ? durableDone >= durableTicket : written >= ticket;
+    if (!messages.empty()) toLog.swap(messages);
+    attention.store(false, std::memory_order_relaxed);
+    lock.unlock();
+    LogAll(toLog);
+    return ok;
+  }
+
+  void Drop() {
+    Recycle(pending.changes, spare);
+    pending.clear = false;
+    saveSoon = false;
+  }
+
+  // Forgets unwritten changes (the folder is gone) and stops the writer.
   void Discard() {
-    pending.clear();
-    clearPending = false;
-    unsynced = false;
+    discarded = true;
+    Drop();
+    if (!writer.joinable()) return;
+    std::lock_guard lock(mutex);
+    Recycle(queued.changes, spare);
+    queued.clear = false;
+    stop = true;
+  }
+
+  void StopWriter() {
+    if (!writer.joinable()) return;
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wake.notify_one();
+    writer.join();
+    if (!messages.empty()) toLog.swap(messages);
+    LogAll(toLog);
+  }
+
+  // --- the writer thread ---
+
+  // Under `mutex`.
+  [[nodiscard]] bool HasWorkLocked() const {
+    if (!connection && !queued.clear) return false;  // waits for the snapshot
+    return !queued.Empty() || durableWanted > durableDone || submitted > std::max(written, writeFailed);
+  }
+
+  void WriterLoop() {
+    std::unique_lock lock(mutex);
+    running = true;
+    done.notify_all();
+    for (;;) {
+      if (stop) break;
+      if (!HasWorkLocked()) {
+        wake.wait(lock);
+        continue;
+      }
+      if (failing && !urgent && Clock::now() < retryAt) {
+        wake.wait_until(lock, retryAt);
+        continue;
+      }
+      urgent = false;
+      std::swap(inFlight, queued);
+      const bool durable = durableWanted > durableDone;
+      const std::uint64_t ticket = submitted;
+      const std::uint64_t durableTicket = durableWanted;
+      lock.unlock();
+      // Held until the results are posted: they allocate too.
+      std::unique_lock work(WriterWork());
+      const Outcome outcome = Attempt(durable);
+      lock.lock();
+      switch (outcome) {
+        case Outcome::Written:
+          Recycle(inFlight.changes, returned);
+          inFlight.clear = false;
+          written = ticket;
+          if (durable) durableDone = durableTicket;
+          failing = false;
+          break;
+        case Outcome::Failed:
+          // Back in the queue, under what was handed over meanwhile.
+          MergeInto(inFlight, queued, returned);
+          std::swap(inFlight, queued);
+          writeFailed = ticket;
+          if (durable) durableFailed = durableTicket;
+          failing = true;
+          retryAt = Clock::now() + kRetryInterval;
+          break;
+        case Outcome::Lost:
+          // Everything the game knows goes into the fresh file instead.
+          Recycle(inFlight.changes, returned);
+          inFlight.clear = false;
+          Recycle(queued.changes, returned);
+          queued.clear = false;
+          snapshotWanted = true;
+          attention.store(true, std::memory_order_relaxed);
+          failing = false;
+          break;
+      }
+      if (!outbox.empty()) {
+        for (auto& message : outbox) messages.push_back(std::move(message));
+        outbox.clear();
+        attention.store(true, std::memory_order_relaxed);
+      }
+      done.notify_all();
+      work.unlock();
+    }
+    lock.unlock();
+    std::lock_guard work(WriterWork());
+    connection.reset();
+  }
+
+  enum class Outcome { Written, Failed, Lost };
+
+  void ReportWriteFailure(const std::string& message) {
+    if (writeReport.Failure(message)) outbox.emplace_back(LogLevel::Error, message);
+  }
+
+  Outcome Attempt(bool durable) {
+    if (!connection) {
+      // A snapshot after corruption: into a fresh file.
+      Loaded ignored;
+      std::string failure;
+      connection = OpenFile(folder, file, ignored, outbox, failure);
+      if (!connection) {
+        ReportWriteFailure(failure);
+        return Outcome::Failed;
+      }
+      connected = true;
+    }
+    Connection& c = *connection;
+    if (inFlight.Empty()) {
+      if (!durable) return Outcome::Written;
+      if (const int rc = c.Sync(); rc != SQLITE_DONE) {
+        ReportWriteFailure("preferences: cannot sync " + file.string() + " (" + c.Error(rc) + ")");
+        return Outcome::Failed;
+      }
+      return Outcome::Written;
+    }
+    if (durable) Run(c.syncFull);
+    const int rc = c.Write(inFlight);
+    if (durable) Run(c.syncNormal);
+    if (rc != SQLITE_OK && IsCorruption(rc)) {
+      // The file went bad under us: a fresh one gets everything the game knows.
+      const std::string why = c.lastError;
+      connection.reset();
+      connected = false;
+      std::string failure;
+      if (!MoveCorruptAside(file, why, outbox, failure)) ReportWriteFailure(failure);
+      return Outcome::Lost;
+    }
+    if (rc != SQLITE_OK) {
+      ReportWriteFailure("preferences: cannot write " + file.string() + " (" + c.lastError +
+                         "); the changes stay in memory for the next try");
+      return Outcome::Failed;
+    }
+    c.unsynced = !durable;
+    if (writeReport.Recovered())
+      outbox.emplace_back(LogLevel::Info, "preferences: writing " + file.string() + " works again");
+    return Outcome::Written;
   }
 };
 
@@ -552,11 +905,19 @@ PreferenceStore::PreferenceStore(std::filesystem::path folder) : impl_(std::make
   impl_->folder = std::move(folder);
   impl_->file = impl_->folder / kFileName;
   impl_->memoryOnly = g_memoryOnly;
-  if (impl_->memoryOnly) return;
-  if (!impl_->Open()) impl_->nextOpenAttempt = Clock::now() + kReopenInterval;
+  impl_->forkGeneration = g_forkGeneration.load(std::memory_order_relaxed);
+  if (!impl_->memoryOnly) impl_->OpenHere(true);
 }
 
-PreferenceStore::~PreferenceStore() { impl_->Flush(true); }
+PreferenceStore::~PreferenceStore() {
+  if (impl_->Inherited()) {
+    // Its writer and its lock state stayed in the parent: leave it untouched.
+    Abandon(impl_.release());
+    return;
+  }
+  if (!impl_->discarded) impl_->Wait(true);
+  impl_->StopWriter();
+}
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
   auto it = impl_->values.find(key);
@@ -574,23 +935,23 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 
 namespace {
 
-template <typename Values, typename Impl>
-void Put(Values& values, Impl& impl, std::string_view key, Value value) {
+template <typename Impl>
+void Store(Loaded& values, Impl& impl, std::string_view key, Value value) {
   auto it = values.find(key);
   if (it != values.end() && it->second == value) return;
   if (it == values.end())
     values.emplace(std::string(key), value);
   else
     it->second = value;
-  impl.SetPending(key, std::optional<Value>(std::move(value)));
+  impl.Set(key, std::optional<Value>(std::move(value)));
 }
 
 }  // namespace
 
-void PreferenceStore::SetInt(std::string_view key, int value) { Put(impl_->values, *impl_, key, Value(value)); }
+void PreferenceStore::SetInt(std::string_view key, int value) { Store(impl_->values, *impl_, key, Value(value)); }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  Put(impl_->values, *impl_, key, Value(std::string(value)));
+  Store(impl_->values, *impl_, key, Value(std::string(value)));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return impl_->values.contains(key); }
@@ -599,29 +960,33 @@ void PreferenceStore::DeleteKey(std::string_view key) {
   auto it = impl_->values.find(key);
   if (it != impl_->values.end())
     impl_->values.erase(it);
-  else if (impl_->db)
+  else if (impl_->loaded)
     return;  // absent in memory means absent in the file too
-  impl_->SetPending(key, std::nullopt);
+  impl_->Set(key, std::nullopt);
 }
 
 void PreferenceStore::DeleteAll() {
   impl_->values.clear();
-  impl_->pending.clear();
-  impl_->clearPending = true;
+  Recycle(impl_->pending.changes, impl_->spare);
+  impl_->pending.clear = true;
 }
 
-bool PreferenceStore::Flush() { return impl_->Flush(false); }
+void PreferenceStore::HandOver() { impl_->HandOver(); }
 
-bool PreferenceStore::Save() { return impl_->Flush(true); }
+void PreferenceStore::SaveSoon() { impl_->saveSoon = true; }
+
+bool PreferenceStore::Flush() { return impl_->Wait(false); }
+
+bool PreferenceStore::Save() { return impl_->Wait(true); }
 
 const std::filesystem::path& PreferenceStore::Folder() const { return impl_->folder; }
 
-bool PreferenceStore::IsBackedByFile() const { return impl_->db != nullptr; }
+bool PreferenceStore::IsBackedByFile() const { return impl_->writer.joinable() && impl_->connected; }
 
 namespace {
 
 // Never destroyed: at exit the log may already be gone. The app saves through
-// CloseInstance(); without it at most the last frame's writes are lost.
+// CloseInstance(); without it at most the last moments' writes are lost.
 std::unique_ptr<PreferenceStore>& Global() {
   static auto* store = new std::unique_ptr<PreferenceStore>();
   return *store;
@@ -631,6 +996,8 @@ std::unique_ptr<PreferenceStore>& Global() {
 
 PreferenceStore& PreferenceStore::Instance() {
   auto& global = Global();
+  // A forked child leaves the parent's store alone and opens its own.
+  if (global && global->impl_->Inherited()) Abandon(global.release());
   // Resolving the folder allocates, and the game reads settings on every sound it
   // plays: only resolve again when the folder's inputs changed.
   static std::string lastEnv;
@@ -657,7 +1024,9 @@ PreferenceStore& PreferenceStore::Instance() {
 }
 
 void PreferenceStore::FlushInstance() {
-  if (auto& global = Global()) global->Flush();
+  auto& global = Global();
+  if (global && global->impl_->Inherited()) Abandon(global.release());
+  if (global) global->HandOver();
 }
 
 void PreferenceStore::CloseInstance() { Global().reset(); }

@@ -13,6 +13,7 @@ void SetString(std::string_view key, std::string_view value) { PreferenceStore::
 bool HasKey(std::string_view key) { return PreferenceStore::Instance().HasKey(key); }
 void DeleteKey(std::string_view key) { PreferenceStore::Instance().DeleteKey(key); }
 void DeleteAll() { PreferenceStore::Instance().DeleteAll(); }
+void SaveSoon() { PreferenceStore::Instance().SaveSoon(); }
 bool Save() { return PreferenceStore::Instance().Save(); }
 
 }  // namespace engine::Prefs

@@ -1,5 +1,5 @@
-// Flushes the preference store at the end of every frame, so a crash loses at
-// most that frame's writes.
+// Hands the preference store's changes to its writer at the end of every frame,
+// so a crash loses at most the last moments' writes.
 #pragma once
 
 #include "engine/core/world.h"

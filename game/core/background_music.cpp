@@ -10,7 +10,7 @@ bool BackgroundMusic::IsMutedStored() { return engine::Prefs::GetInt(kMusicEnabl
 
 void BackgroundMusic::StoreMuted(bool mute) {
   engine::Prefs::SetInt(kMusicEnabled, mute ? 0 : 1);
-  engine::Prefs::Save();
+  engine::Prefs::SaveSoon();
 }
 
 void BackgroundMusic::Awake() {

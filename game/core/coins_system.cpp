@@ -18,8 +18,9 @@ void CoinsSystem::Store(long long balance) {
   // Wide arithmetic and a clamp: a huge purchase must not wrap into a debt.
   const int value = static_cast<int>(std::clamp<long long>(balance, 0, INT_MAX));
   engine::Prefs::SetInt(PrefKeys::kNumCoins, value);
-  // Coins may have been paid for: make them durable now, not at the frame's end.
-  engine::Prefs::Save();
+  // Coins may have been paid for: durable with this frame's writes, without the
+  // frame waiting on the disk (a purchase's answer waits on Save() itself).
+  engine::Prefs::SaveSoon();
   onCoinsUpdated.Raise(value);
 }
 

@@ -20,7 +20,7 @@ int LivesSystem::CurrentLives() { return engine::Prefs::GetInt(PrefKeys::kNumLiv
 
 void LivesSystem::StoreLives(int lives) {
   engine::Prefs::SetInt(PrefKeys::kNumLives, std::max(0, lives));
-  engine::Prefs::Save();
+  engine::Prefs::SaveSoon();
 }
 
 void LivesSystem::Start() { CheckLives(); }

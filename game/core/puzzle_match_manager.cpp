@@ -51,7 +51,7 @@ void PuzzleMatchManager::WriteFirstRunDefaults() {
   setIfAbsent(PrefKeys::kNumCoins, gameConfig->initialCoins);
   setIfAbsent(PrefKeys::kSoundEnabled, 1);
   setIfAbsent(PrefKeys::kMusicEnabled, 1);
-  if (wrote) engine::Prefs::Save();
+  if (wrote) engine::Prefs::SaveSoon();
 }
 
 void PuzzleMatchManager::OnDestroy() {

@@ -27,7 +27,7 @@ void SpinsSystem::SpendSpins(int amount) { Store(static_cast<long long>(CurrentS
 void SpinsSystem::Store(long long balance) {
   const int value = static_cast<int>(std::clamp<long long>(balance, 0, INT_MAX));
   engine::Prefs::SetInt(kNumSlotMachineSpins, value);
-  engine::Prefs::Save();
+  engine::Prefs::SaveSoon();
   onSpinsUpdated.Raise(value);
 }
 

@@ -18,7 +18,7 @@ int RecordLevelWin(int levelId, int score, int score1, int score2, int score3) {
   if (stars > 0 && engine::Prefs::GetInt(starsKey) < stars) engine::Prefs::SetInt(starsKey, stars);
   const std::string scoreKey = PrefKeys::LevelScore(levelId);
   if (engine::Prefs::GetInt(scoreKey) < score) engine::Prefs::SetInt(scoreKey, score);
-  engine::Prefs::Save();
+  engine::Prefs::SaveSoon();
   return stars;
 }
 

@@ -118,7 +118,7 @@ void SlotMachineManager::CountCoins(int from, int to) {
 void SlotMachineManager::CreditBooster(BoosterType type) {
   const std::string key = PrefKeys::NumBoosters(type);
   engine::Prefs::SetInt(key, engine::Prefs::GetInt(key) + 1);
-  engine::Prefs::Save();
+  engine::Prefs::SaveSoon();
   if (SlotMachineAnalyticsLink* report = analytics.Get()) report->SlotBoosterWinCount(LevelNumber(), key);
   PlayNamedSound("Win");
   if (GameBoard* board = gameBoard.Get()) {

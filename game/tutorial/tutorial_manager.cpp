@@ -231,7 +231,7 @@ void TutorialManager::TutorialFinished() {
 
 void TutorialManager::TutorialFinshed() {
   engine::Prefs::SetInt(Tessel::Game::Common::PrefKeys::kTutorialPlayed, 1);
-  engine::Prefs::Save();
+  engine::Prefs::SaveSoon();
 }
 
 void TutorialManager::SetMessageBoxText(const std::string& text) {

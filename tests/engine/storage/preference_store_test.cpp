@@ -2,12 +2,14 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 #include <variant>
 
 #include "engine/storage/data_folder.h"
@@ -49,6 +51,36 @@ void RawExec(const std::filesystem::path& file, const char* sql) {
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
   sqlite3_free(err);
   sqlite3_close(db);
+}
+
+// An integer straight from the file, as another process reads it.
+std::optional<int> StoredInt(const std::filesystem::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<int> value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 100);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_blob(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(s) == SQLITE_ROW) value = sqlite3_column_int(s, 0);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// Whether the writer puts `value` under `key` with no help from the store's
+// thread but `meanwhile` (a frame's hand-over, say). Gives up after a generous while.
+bool EventuallyStored(const std::filesystem::path& file, const std::string& key, int value,
+                      const std::function<void()>& meanwhile = nullptr) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (StoredInt(file, key) == value) return true;
+    if (meanwhile) meanwhile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 std::string ReadAll(const std::filesystem::path& p) {
@@ -343,15 +375,31 @@ TEST_F(PreferenceStoreTest, KilledProcessKeepsSavedAndFlushedWrites) {
        },
        {{"new", 2}},
        {"old"}},
-      {"global store flushed by the frame loop",
+      {"global store handed over by the frame loop, written by the writer alone",
        nullptr,
        [](const std::filesystem::path& d) {
          engine::DataFolder::Set(d);
          engine::Prefs::SetInt("num_slotmachine_spins", 7);
          PreferenceStore::FlushInstance();
+         if (!EventuallyStored(d / PreferenceStore::kFileName, "num_slotmachine_spins", 7)) ::_exit(2);
          Kill();
        },
        {{"num_slotmachine_spins", 7}},
+       {}},
+      {"frames handed over while the writer writes: never half a frame",
+       nullptr,
+       [](const std::filesystem::path& d) {
+         PreferenceStore s(d);
+         for (int frame = 1; frame <= 400; ++frame) {
+           s.SetInt("a", frame);
+           s.SetInt("b", frame);
+           if (frame % 7 == 0) s.SaveSoon();
+           s.HandOver();
+         }
+         s.SetInt("a", 1000);  // never handed over
+         Kill();
+       },
+       {},
        {}},
   };
   for (const auto& c : cases) {
@@ -370,6 +418,9 @@ TEST_F(PreferenceStoreTest, KilledProcessKeepsSavedAndFlushedWrites) {
     LogCapture log;
     PreferenceStore reopened(dir.path());
     ExpectContent(reopened, c.expected, c.absent);
+    // A frame's changes are one transaction: both or neither.
+    EXPECT_EQ(reopened.GetInt("a", -1), reopened.GetInt("b", -1));
+    EXPECT_NE(reopened.GetInt("a"), 1000);
     EXPECT_TRUE(log.AtLeast(LogLevel::Warning).empty());
     EXPECT_TRUE(CorruptCopies(dir.path()).empty());
   }
@@ -657,6 +708,148 @@ TEST_F(PreferenceStoreTest, UnusableFolderWorksFromMemoryUntilItCanWrite) {
     return reader.GetInt("num_coins") == 5 && !reader.HasKey("dropped") ? 0 : 1;
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// --- the writer thread ------------------------------------------------------------
+
+struct CloseCase {
+  const char* name;
+  std::function<void(PreferenceStore&)> last;  // the store's last moments before it closes
+  Expected expected;
+};
+
+TEST_F(PreferenceStoreTest, ClosingWritesEverythingHandedOverOrPending) {
+  const std::vector<CloseCase> cases = {
+      {"handed over, not yet written",
+       [](PreferenceStore& s) {
+         s.SetInt("num_coins", 5);
+         s.HandOver();
+       },
+       {{"num_coins", 5}}},
+      {"never handed over", [](PreferenceStore& s) { s.SetString("name", "Ann"); }, {{"name", "Ann"}}},
+      {"a durable request still on its way",
+       [](PreferenceStore& s) {
+         s.SetInt("num_boosters_2", 3);
+         s.SaveSoon();
+         s.HandOver();
+       },
+       {{"num_boosters_2", 3}}},
+      {"many frames queued behind a write, the last one deleting",
+       [](PreferenceStore& s) {
+         for (int frame = 0; frame < 200; ++frame) {
+           s.SetInt("frame", frame);
+           s.SetInt("key_" + std::to_string(frame % 9), frame);
+           s.HandOver();
+         }
+         s.DeleteKey("key_0");
+         s.HandOver();
+       },
+       {{"frame", 199}, {"key_8", 197}, {"key_1", 199}}},
+      {"cleared while a batch is on its way",
+       [](PreferenceStore& s) {
+         s.SetInt("old", 1);
+         s.HandOver();
+         s.DeleteAll();
+         s.SetInt("new", 2);
+         s.HandOver();
+       },
+       {{"new", 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    LogCapture log;
+    {
+      PreferenceStore store(dir.path());
+      c.last(store);
+    }
+    PreferenceStore reopened(dir.path());
+    ExpectContent(reopened, c.expected, {"old", "key_0"});
+    EXPECT_TRUE(log.AtLeast(LogLevel::Warning).empty());
+  }
+}
+
+// Closing must not hang on a file it cannot write: it tries once, logs, and goes.
+TEST_F(PreferenceStoreTest, ClosingWithAWriteThatFailsGivesUpWithAnError) {
+  { PreferenceStore store(dir.path()); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture log;
+  {
+    PreferenceStore store(dir.path());
+    store.SetInt("num_coins", 9);
+    store.HandOver();
+  }
+  EXPECT_EQ(log.Matching(LogLevel::Error, "cannot write").size(), 1u);
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  PreferenceStore reopened(dir.path());
+  EXPECT_FALSE(reopened.HasKey("num_coins"));
+}
+
+// A file size limit makes the writer's writes fail the way a full disk does.
+TEST_F(PreferenceStoreTest, ADurableSaveReportsAFailedWriteAndTheWriterRetriesOnItsOwn) {
+  const int status = InChild([&] {
+    LogCapture log;
+    PreferenceStore store(dir.path());
+    store.SetInt("num_coins", 1);
+    if (!store.Save()) return 10;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+
+    store.SetString("game_configuration", std::string(512 * 1024, '{'));
+    store.SetInt("num_coins", 2);
+    store.SaveSoon();
+    store.HandOver();  // returns at once; the writer fails on its own
+    if (store.Save()) return 11;
+    if (store.GetInt("num_coins") != 2) return 12;
+    if (log.Matching(LogLevel::Error, "cannot write").size() != 1) return 13;
+
+    // No more waiting calls: frames only hand over (nothing new), and the writer
+    // gets it onto the disk by itself.
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    if (!EventuallyStored(File(), "num_coins", 2, [&] { store.HandOver(); })) return 14;
+    if (!store.Save()) return 15;
+    if (log.Matching(LogLevel::Info, "works again").size() != 1) return 16;
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  PreferenceStore reopened(dir.path());
+  EXPECT_EQ(reopened.GetInt("num_coins"), 2);
+  EXPECT_EQ(reopened.GetString("game_configuration").size(), 512u * 1024);
+}
+
+// A child forked while the game's store (and its writer) lives opens its own.
+TEST_F(PreferenceStoreTest, AForkedChildUsesAStoreOfItsOwn) {
+  engine::DataFolder::Set(dir.path() / "parent");
+  engine::Prefs::SetInt("who", 1);
+  ASSERT_TRUE(engine::Prefs::Save());
+  engine::Prefs::SetInt("who", 5);
+  PreferenceStore::FlushInstance();  // the writer may be busy as the child starts
+  const int status = InChild([&] {
+    // The child reads the folder afresh: what the parent's writer got there.
+    const int seen = engine::Prefs::GetInt("who");
+    if (seen != 1 && seen != 5) return 10;
+    engine::DataFolder::Set(dir.path() / "child");
+    engine::Prefs::SetInt("who", 2);
+    if (!engine::Prefs::Save()) return 11;
+    PreferenceStore::CloseInstance();
+    return 0;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  engine::Prefs::SetInt("who", 3);
+  EXPECT_TRUE(engine::Prefs::Save());
+  PreferenceStore::CloseInstance();
+  engine::DataFolder::Set({});
+  EXPECT_EQ(PreferenceStore(dir.path() / "parent").GetInt("who"), 3);
+  EXPECT_EQ(PreferenceStore(dir.path() / "child").GetInt("who"), 2);
 }
 
 TEST_F(PreferenceStoreTest, AMemoryOnlyStoreKeepsValuesForTheRunAndWritesNoFile) {
