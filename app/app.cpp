@@ -357,8 +357,10 @@ int App::Run() {
   if (!Start()) return exitCode_;
   int code = options_.headless ? RunHeadless() : RunWindow();
   if (options_.startupReport) {
-    std::printf("memory: resident %.1f MiB, peak %.1f MiB, after %.2f s of frame time\n", StatusMiB("VmRSS:"),
-                StatusMiB("VmHWM:"), double(world_->NowMicros()) * 1e-6);
+    const engine::SdlPainter* p = window_ ? static_cast<engine::SdlPainter*>(window_.get()) : offscreen_.get();
+    std::printf("memory: resident %.1f MiB, peak %.1f MiB, after %.2f s of frame time; %d sized copies %.1f MiB\n",
+                StatusMiB("VmRSS:"), StatusMiB("VmHWM:"), double(world_->NowMicros()) * 1e-6, p ? p->SizedCopies() : 0,
+                p ? double(p->SizedCopyBytes()) / double(1 << 20) : 0.0);
     std::fflush(stdout);
   }
   world_->NotifyQuit();
@@ -507,7 +509,9 @@ int App::RunWindow() {
     const bool played = window_->LastFramePlayed();
     stillFrames_ = played ? 0 : stillFrames_ + 1;
     const double screen = double(window_->OutputSize().x) * double(window_->OutputSize().y);
-    const bool small = !played || double(window_->LastChangedPixels()) <= kAmbientShare * screen;
+    // Once slowed, frames change twice as much: it stays slowed up to twice the share.
+    const double share = ambientFrames_ >= kAmbientFrames ? 2.0 * kAmbientShare : kAmbientShare;
+    const bool small = !played || double(window_->LastChangedPixels()) <= share * screen;
     ambientFrames_ = small ? ambientFrames_ + 1 : 0;
     engine::Micros now = SteadyMicros();
     const bool still = !replay_ && stillFrames_ >= kStillFrames;

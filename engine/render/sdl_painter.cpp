@@ -58,6 +58,12 @@ SDL_Rect Extent(const Rect& dst, float angle, SDL_FPoint center) {
 
 }  // namespace
 
+// Stretched pictures larger than a few screens (a zoom far in) get no sized
+// copy: they are drawn stretched as they come.
+constexpr std::int64_t kMaxCopyPixels = std::int64_t(2048) * 2048;
+// Smaller stretched pictures cut by a redrawn part are drawn whole instead.
+constexpr std::int64_t kCopyPixels = 64 * 64;
+
 struct SdlPainter::Cmd {
   enum class Kind : std::uint8_t { Clear, Fill, Texture };
   Kind kind = Kind::Fill;
@@ -111,6 +117,10 @@ struct SdlPainter::Cmd {
     if (kind == Kind::Fill) return true;
     if (kind != Kind::Texture) return false;
     return !Stretched() || sized != nullptr;
+  }
+  [[nodiscard]] bool TooLargeToCopy() const {
+    const SDL_FRect d = Snapped(dst);
+    return std::int64_t(d.w) * std::int64_t(d.h) > kMaxCopyPixels;
   }
   // On a software target a small picture is turned from a copy (the renderer
   // would turn it anew on every draw): its angle is rounded to a step that
@@ -191,12 +201,13 @@ class SdlPainter::Copies {
   Copies(const Copies&) = delete;
   Copies& operator=(const Copies&) = delete;
 
-  // The copy `c` draws from, made when missing: its picture stretched to the
-  // drawn size, or turned; nullptr when too large to keep or not made.
-  SDL_Texture* Get(const TextureRef& source, const Cmd& c, std::int64_t frame) {
+  // The copy `c` draws from, made when missing if `make`: its picture
+  // stretched to the drawn size, or turned; nullptr when too large to keep or
+  // not made.
+  SDL_Texture* Get(const TextureRef& source, const Cmd& c, std::int64_t frame, bool make) {
     const SDL_FRect d = Snapped(c.dst);
     const int w = c.turned ? c.placed.w : int(d.w), h = c.turned ? c.placed.h : int(d.h);
-    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return nullptr;
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxCopyPixels) return nullptr;
     const int eighths = c.turned ? int(std::lround(c.angle * 8.0f)) : 0;
     const Key key{source.get(),
                   c.source.x,
@@ -213,6 +224,7 @@ class SdlPainter::Copies {
       it->second.lastFrame = frame;
       return it->second.copy;
     }
+    if (!make) return nullptr;
     // A picture that keeps turning (or turns while it grows) would need a copy
     // a frame: past a tilt's worth of copies of its art it is turned as drawn.
     if (c.turned) {
@@ -232,7 +244,8 @@ class SdlPainter::Copies {
     return copy;
   }
 
-  // Drops copies the frame `frame` did not draw once they are old or over budget.
+  // Drops copies no frame drew for long, and the least recently drawn while
+  // over budget. Before a frame takes its copies: it makes again what it needs.
   void Trim(std::int64_t frame) {
     if (bytes_ <= kBudgetBytes && frame % 30 != 0) return;
     std::erase_if(entries_, [&](const auto& kv) {
@@ -240,23 +253,21 @@ class SdlPainter::Copies {
       Drop(kv.second);
       return true;
     });
+    // What the frame on screen drew stays: drawn stretched instead, a copied
+    // picture would not match its pixels left on screen.
     while (bytes_ > kBudgetBytes) {
       auto oldest = entries_.end();
       for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->second.lastFrame < frame &&
+        if (it->second.lastFrame + 1 < frame &&
             (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame))
           oldest = it;
       }
-      if (oldest == entries_.end()) break;  // all in the frame on screen
+      if (oldest == entries_.end()) break;
       Drop(oldest->second);
       entries_.erase(oldest);
     }
   }
 
-  [[nodiscard]] static bool TooLarge(const Cmd& c) {
-    const SDL_FRect d = Snapped(c.dst);
-    return std::int64_t(d.w) * std::int64_t(d.h) > kMaxPixels;
-  }
   [[nodiscard]] int Count() const { return int(entries_.size()); }
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
 
@@ -264,9 +275,7 @@ class SdlPainter::Copies {
   // Played frames a copy no frame drew is kept: longer than a slow tilt or
   // pulse takes to come back to an angle or size (ten seconds at 60 a second).
   static constexpr std::int64_t kKeepFrames = 600;
-  static constexpr std::size_t kBudgetBytes = std::size_t(24) << 20;
-  // Larger than a few screens (a zoom far in): drawn stretched as it comes.
-  static constexpr std::int64_t kMaxPixels = std::int64_t(2048) * 2048;
+  static constexpr std::size_t kBudgetBytes = std::size_t(8) << 20;
   static constexpr int kMaxTurnedCopies = 48;
   static constexpr std::int64_t kRefuseFrames = 1800;
 
@@ -622,20 +631,37 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   changedPixels_ = 0;
   for (const SDL_Rect& part : parts) changedPixels_ += Area(part);
   if (!keepsTarget_) return false;
-  // A picture that does not cut exactly (one too large for a sized copy) is
-  // drawn whole: a part it reaches into grows to take all of it in.
+  // A picture that does not cut exactly (stretched, with no copy) is drawn
+  // whole: a part it reaches into grows to take all of it in. A large one
+  // (the background, a glow) gets a copy to be cut from instead; this once it
+  // is drawn whole from it, as what is on screen of it was drawn stretched.
+  const std::int64_t frame = playedFrames_;
   for (bool grew = true; grew;) {
     grew = false;
-    for (SDL_Rect& part : parts) {
-      for (const Cmd& c : cmds_) {
-        if (c.CutsExactly()) continue;
-        SDL_Rect touched = c.Touched();
-        if (!SDL_IntersectRect(&touched, &screen, &touched) || !SDL_HasIntersection(&touched, &part) ||
-            Inside(touched, part)) {
-          continue;
+    std::size_t ref = 0;
+    for (std::size_t i = 0; i < cmds_.size(); ++i) {
+      Cmd& c = cmds_[i];
+      const TextureRef* texture = c.kind == Cmd::Kind::Texture ? &refs_[ref++] : nullptr;
+      if (c.CutsExactly()) continue;
+      SDL_Rect touched = c.Touched();
+      if (!SDL_IntersectRect(&touched, &screen, &touched)) continue;
+      SDL_Rect* cut = nullptr;
+      for (SDL_Rect& part : parts) {
+        if (SDL_HasIntersection(&touched, &part) && !Inside(touched, part)) {
+          cut = &part;
+          break;
         }
-        part = Union(part, touched);
-        grew = true;
+      }
+      if (cut == nullptr) continue;
+      grew = true;
+      // One that grows or shrinks (a popup scaling in) would need a copy a frame.
+      const SDL_FRect now = Snapped(c.dst), before = Snapped(played_[i].dst);
+      const bool sameSize = played_[i].texture == c.texture && now.w == before.w && now.h == before.h;
+      if (texture != nullptr && copies_ && sameSize && Area(touched) >= kCopyPixels && !c.TooLargeToCopy() &&
+          (c.sized = copies_->Get(*texture, c, frame, true)) != nullptr) {
+        parts.push_back(touched);
+      } else {
+        *cut = Union(*cut, touched);
       }
     }
     if (grew) Coalesce(parts);
@@ -646,22 +672,19 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   return 2 * area < Area(screen);
 }
 
-bool SdlPainter::UseSizedCopies() {
-  if (!keepsTarget_) return true;
+void SdlPainter::TakeCopies() {
+  if (!keepsTarget_) return;
   if (!copies_) copies_ = std::make_unique<Copies>(renderer_);
-  bool ok = true;
+  copies_->Trim(playedFrames_);
   std::size_t ref = 0;
   for (Cmd& c : cmds_) {
     if (c.kind != Cmd::Kind::Texture) continue;
     const TextureRef& texture = refs_[ref++];
-    if (!c.Stretched() && !c.turned) continue;
-    c.sized = copies_->Get(texture, c, playedFrames_);
-    // A turned picture without a copy is turned in its place; a stretched one
-    // too large to keep is drawn as it comes, which the parts allow for.
-    if (c.sized == nullptr && !c.turned && !Copies::TooLarge(c)) ok = false;
+    c.sized = nullptr;
+    // Without a copy a turned picture is turned in its place, as exactly.
+    if (c.turned) c.sized = copies_->Get(texture, c, playedFrames_, true);
+    if (c.Stretched()) c.sized = copies_->Get(texture, c, playedFrames_, false);
   }
-  copies_->Trim(playedFrames_);
-  return ok;
 }
 
 bool SdlPainter::Play(bool force) {
@@ -674,9 +697,11 @@ bool SdlPainter::Play(bool force) {
     return false;
   }
   // The target still holds the last frame: only the parts that changed are drawn again.
-  const bool copied = UseSizedCopies();
-  changedPixels_ = std::int64_t(size_.x) * std::int64_t(size_.y);
-  const bool partial = !invalid_ && !force && ChangedParts(parts_) && copied;
+  const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
+  changedPixels_ = Area(screen);
+  TakeCopies();
+  const bool partial = !invalid_ && !force && ChangedParts(parts_);
+  if (!partial) parts_.assign(1, screen);
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();
@@ -689,7 +714,6 @@ bool SdlPainter::Play(bool force) {
     }
     ++partialFrames_;
   } else {
-    parts_.assign(1, SDL_Rect{0, 0, int(size_.x), int(size_.y)});
     Replay(played_);
     pixelsDrawn_ += std::int64_t(size_.x) * std::int64_t(size_.y);
   }

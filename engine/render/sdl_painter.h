@@ -87,9 +87,9 @@ class SdlPainter : public Painter {
   void Push(const Cmd& c, const TextureRef* texture);
   // Draws the commands, all of the target or only `within` it.
   void Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within = nullptr);
-  // Points the recorded frame's stretched pictures at their sized copies; false
-  // when one could not be made (the frame is then drawn whole).
-  bool UseSizedCopies();
+  // Points the recorded frame's stretched and turned pictures at the copies
+  // they have (turned ones get one made).
+  void TakeCopies();
   // The rectangles where the recorded frame differs from the one on the target,
   // when drawing only those is sound and worth it; notes how much changed.
   bool ChangedParts(std::vector<SDL_Rect>& parts);

@@ -405,6 +405,14 @@ class GameBoard : public engine::Component {
   [[nodiscard]] std::vector<engine::SceneObject*> GetTilesToHighlight(engine::SceneObject* tile, int x, int y) const;
   // Replaces every plain candy after a pause; then the next hint task.
   engine::Task<> RegenerateLevel();
+  // A swap the swap input takes (no ice, no block on either side).
+  [[nodiscard]] bool IsUsableSwap(const Swap& swap) const;
+  // The first colour bomb, in the hint's order, beside a candy it may swap with.
+  bool FindColorBombMove(engine::SceneObject*& bomb, engine::SceneObject*& candy) const;
+  // After booster mode, which stopped the hint: a still board that offers no
+  // move gets its hint task back (it regenerates the board); one with a move
+  // waits for the next gravity pass as usual.
+  void RestartHintWhenNoMove();
   // Starts the leftover-move award; false when the board cannot run tasks (the
   // caller then opens the win popup itself).
   bool AwardSpecialCandies();

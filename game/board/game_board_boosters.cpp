@@ -46,8 +46,9 @@ void GameBoard::OnBoosterModeEnabled() {
   ClearSuggestedMatch();
 }
 
-// The hint comes back with the next gravity pass.
-void GameBoard::OnBoosterModeDisabled() {}
+// The hint comes back with the next gravity pass, unless none will come: a
+// board left without a move must still get the hint that regenerates it.
+void GameBoard::OnBoosterModeDisabled() { RestartHintWhenNoMove(); }
 
 void GameBoard::HandleBoosterInput(engine::Component* button) {
   const engine::Pointer& pointer = Object().GetWorld().Input();
@@ -107,7 +108,8 @@ void GameBoard::HandleSwitchBoosterInput(engine::Component* button) {
     board->currentlySwapping = false;
     if (engine::SceneObject* s = selectedHandle.Get()) AddSortingOrder(s, -1);
     if (GameSceneLink* scene = board->gameScene.Get()) scene->DisableBoosterMode();
-    board->HandleMatches(true);
+    // A switch that makes no line starts no gravity pass, and with it no hint.
+    if (!board->HandleMatches(true)) board->RestartHintWhenNoMove();
     board->ConsumeBooster(used.Get());
   });
   MoveTile(target, selected->Position(), kSwitchTime);

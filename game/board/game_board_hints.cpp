@@ -31,21 +31,24 @@ engine::Task<> GameBoard::HighlightRandomMatchAsync() {
   HighlightRandomMatch();
 }
 
+// The swap input refuses swaps on ice and with blocks, so they are no hint.
+bool GameBoard::IsUsableSwap(const Swap& swap) const {
+  for (engine::ObjectHandle handle : {swap.tileA, swap.tileB}) {
+    engine::SceneObject* object = handle.Get();
+    const Tile* tile = object != nullptr ? object->GetComponent<Tile>() : nullptr;
+    if (tile != nullptr && ElementAt(tile->x, tile->y) == ElementType::Ice) return false;
+    if (IsSpecialBlock(object)) return false;
+  }
+  return true;
+}
+
 void GameBoard::HighlightRandomMatch() {
   if (currentlyAwarding_) return;
   ClearSuggestedMatch();
 
-  // The swap input refuses swaps on ice and with blocks, so they are no hint.
   std::vector<Swap> candidates;
   for (const Swap& swap : possibleSwaps) {
-    bool usable = true;
-    for (engine::ObjectHandle handle : {swap.tileA, swap.tileB}) {
-      engine::SceneObject* object = handle.Get();
-      const Tile* tile = object != nullptr ? object->GetComponent<Tile>() : nullptr;
-      if (tile != nullptr && ElementAt(tile->x, tile->y) == ElementType::Ice) usable = false;
-      if (IsSpecialBlock(object)) usable = false;
-    }
-    if (usable) candidates.push_back(swap);
+    if (IsUsableSwap(swap)) candidates.push_back(swap);
   }
 
   if (!candidates.empty()) {
@@ -74,31 +77,54 @@ void GameBoard::HighlightRandomMatch() {
     return;
   }
 
-  // No swap: a colour bomb next to a candy is a move too. A cell without a
-  // level entry counts as a cell without element. A candy under ice is no
-  // partner: the swap input refuses it, and a hint that cannot be played would
-  // keep the board from regenerating, leaving the player without a move.
-  for (int x = 0; x < Width(); ++x) {
-    for (int y = 0; y < Height(); ++y) {
-      engine::SceneObject* bomb = GetTile(x, y);
-      if (bomb == nullptr || bomb->GetComponent<ColorBomb>() == nullptr) continue;
-      if (ElementAt(x, y) != ElementType::None) continue;
-      const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (const auto& n : neighbours) {
-        if (CandyAt(n[0], n[1]) == nullptr || ElementAt(n[0], n[1]) == ElementType::Ice) continue;
-        engine::SceneObject* candy = GetTile(n[0], n[1]);
-        suggestedMatch = {bomb->Handle(), candy->Handle()};
-        Fire(bomb, "SuggestedMatch");
-        Fire(candy, "SuggestedMatch");
-        return;
-      }
-    }
+  engine::SceneObject* bomb = nullptr;
+  engine::SceneObject* candy = nullptr;
+  if (FindColorBombMove(bomb, candy)) {
+    suggestedMatch = {bomb->Handle(), candy->Handle()};
+    Fire(bomb, "SuggestedMatch");
+    Fire(candy, "SuggestedMatch");
+    return;
   }
 
   if (Core::BaseScene* scene = PopupScene()) {
     scene->OpenPopup<Core::Popup>(BoardPopups::kRegenLevel);
   }
   StartTask(RegenerateLevel());
+}
+
+bool GameBoard::FindColorBombMove(engine::SceneObject*& bomb, engine::SceneObject*& candy) const {
+  // A colour bomb next to a candy is a move too. A cell without a level entry
+  // counts as a cell without element. A candy under ice is no partner: the
+  // swap input refuses it, and a hint that cannot be played would keep the
+  // board from regenerating, leaving the player without a move.
+  for (int x = 0; x < Width(); ++x) {
+    for (int y = 0; y < Height(); ++y) {
+      engine::SceneObject* tile = GetTile(x, y);
+      if (tile == nullptr || tile->GetComponent<ColorBomb>() == nullptr) continue;
+      if (ElementAt(x, y) != ElementType::None) continue;
+      const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : neighbours) {
+        if (CandyAt(n[0], n[1]) == nullptr || ElementAt(n[0], n[1]) == ElementType::Ice) continue;
+        bomb = tile;
+        candy = GetTile(n[0], n[1]);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void GameBoard::RestartHintWhenNoMove() {
+  if (currentlyAwarding_ || HasHintTask() || InputLocked() || currentlySwapping || _applyGravityAsyncCount != 0) {
+    return;
+  }
+  if (std::any_of(possibleSwaps.begin(), possibleSwaps.end(), [this](const Swap& s) { return IsUsableSwap(s); })) {
+    return;
+  }
+  engine::SceneObject* bomb = nullptr;
+  engine::SceneObject* candy = nullptr;
+  if (FindColorBombMove(bomb, candy)) return;
+  if (IsActiveAndEnabled()) hintTask_ = StartTask(HighlightRandomMatchAsync());
 }
 
 std::vector<engine::SceneObject*> GameBoard::GetTilesToHighlight(engine::SceneObject* tile, int x, int y) const {

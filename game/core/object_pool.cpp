@@ -1,6 +1,8 @@
 #include "game/core/object_pool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -9,6 +11,12 @@
 #include "engine/render/sprite_renderer.h"
 
 namespace Tessel::Core {
+namespace {
+
+// A handle as one number: equal exactly when the handles are.
+std::uint64_t HandleKey(engine::ObjectHandle handle) { return (std::uint64_t(handle.index) << 32) | handle.generation; }
+
+}  // namespace
 
 void ObjectPool::Initialize() {
   instances.reserve(instances.size() + static_cast<std::size_t>(std::max(initialSize, 0)));
@@ -63,11 +71,14 @@ int ObjectPool::ReservedCount() const {
 
 void ObjectPool::Reclaim() {
   instances.clear();
-  // Grown instances go: a new pool makes them when needed, in play.
+  // Grown instances go: a new pool makes them when needed, in play. Looked up
+  // by handle in a set: a pool holds thousands, a search each would be quadratic.
+  std::unordered_set<std::uint64_t> made;
+  made.reserve(made_.size());
+  for (const Made& m : made_) made.insert(HandleKey(m.object));
   const std::vector<engine::SceneObject*> children = Object().Children();
   for (engine::SceneObject* child : children) {
-    const bool kept =
-        std::any_of(made_.begin(), made_.end(), [child](const Made& m) { return m.object == child->Handle(); });
+    const bool kept = made.count(HandleKey(child->Handle())) != 0;
     if (!kept && child->GetComponent<PooledObject>() != nullptr) child->Destroy();
   }
   created_ = 0;  // as a new pool's; Initialize and Reserve count the instances they hand out again
@@ -92,7 +103,9 @@ void ObjectPool::Reclaim() {
       m.object = {};
       continue;
     }
-    instance->SetSiblingIndex(place++);
+    // Moving a child is linear in its siblings: only one out of place moves.
+    if (Object().GetChild(static_cast<std::size_t>(place)) != instance) instance->SetSiblingIndex(place);
+    ++place;
   }
   // A slot whose instance went is made again in its place; the next scene's
   // holders reserve anew.

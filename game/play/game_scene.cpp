@@ -65,7 +65,7 @@ void GameScene::ListenToBoard(GameBoard& board) {
   boardTokens_ = {board.BoardSettled.Subscribe([this] { CheckEndGame(); }),
                   board.TimeUp.Subscribe([this] { CheckEndGame(); }),
                   board.ComplimentEarned.Subscribe([this](UI::ComplimentType type) { ShowComplimentText(type); }),
-                  board.AwardFinished.Subscribe([this] { OpenWinPopup(); })};
+                  board.AwardFinished.Subscribe([this] { StartTask(OpenEndPopupWhenUncovered(true)); })};
 }
 
 void GameScene::StopListeningToBoard() {
@@ -197,10 +197,16 @@ bool GameScene::CheckEndGame() {
 
 engine::Task<> GameScene::OpenPopupAfterDelay(bool win) {
   co_await engine::WaitSeconds(kEndGamePopupDelay);
+  co_await OpenEndPopupWhenUncovered(win);
+}
+
+engine::Task<> GameScene::OpenEndPopupWhenUncovered(bool win) {
   // The pause menu or a shop the player opened while the last move settled
-  // stays on top: the end popup comes once it has closed.
-  const GameScene* self = this;
-  co_await engine::WaitUntil([self] { return !self->AnyPopupOpen(); });
+  // (or the award ran) stays on top: the end popup comes once it has closed.
+  if (AnyPopupOpen()) {
+    const GameScene* self = this;
+    co_await engine::WaitUntil([self] { return !self->AnyPopupOpen(); });
+  }
   if (win) {
     OpenWinPopup();
   } else {

@@ -173,6 +173,9 @@ class GameScene : public Tessel::Core::BaseScene {
   // Sets both canvases' match for the screen as it is now.
   void ScaleCanvases();
   engine::Task<> OpenPopupAfterDelay(bool win);
+  // The win popup or the out-of-limit offer, at once or, while the player has
+  // a popup open, as soon as it has closed.
+  engine::Task<> OpenEndPopupWhenUncovered(bool win);
   // A timed level's clock waits while a popup covers the level (the pause
   // menu, the exit question, the booster shop): it stops a running countdown
   // and starts it again once the level shows.

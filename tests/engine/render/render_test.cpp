@@ -470,13 +470,16 @@ TEST_F(CacheTest, MovingStretchedAndTurnedPicturesRedrawnInPartsMatchWholeFrames
     m.step(*r, 0);
   }
   hw.RunFrames(1);
+  // The first move gives what it cuts copies to be cut from, drawn whole once.
+  for (std::size_t m = 0; m < sprites.size(); ++m) movers[m].step(*sprites[m], 1);
+  hw.RunFrames(1);
   const auto pixels = [this] {
     const SDL_Surface* s = painter.Surface();
     const auto* bytes = static_cast<const unsigned char*>(s->pixels);
     return std::vector<unsigned char>(bytes, bytes + std::size_t(s->pitch) * std::size_t(s->h));
   };
   const std::int64_t screen = std::int64_t(540) * 960;
-  int frame = 1;
+  int frame = 2;
   for (int round = 0; round < 4; ++round) {
     for (int i = 0; i < 12; ++i, ++frame) {
       for (std::size_t m = 0; m < sprites.size(); ++m) movers[m].step(*sprites[m], frame);

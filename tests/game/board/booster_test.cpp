@@ -8,6 +8,7 @@
 #include "game/core/game_config_manager.h"
 #include "game/core/puzzle_match_manager.h"
 #include "game/core/shop_hooks.h"
+#include "game/play/regen_level_popup.h"
 #include "tests/game/board/booster_fixture.h"
 
 namespace board_test {
@@ -154,6 +155,47 @@ TEST_F(BoosterTest, SwitchThatMakesAMatchResolvesIt) {
   EXPECT_EQ(Count(BoosterType::Switch), 0);
   EXPECT_EQ(board().currentLimit, 20);
   ExpectConsistent();
+}
+
+// Booster mode stops the hint, and the next gravity pass brings it back. A
+// switch that makes no line, or a mode left unused, starts no pass: a board
+// that then has no move must still regenerate, or the player is left stuck.
+struct SwitchHintCase {
+  const char* name;
+  const char* grid;  // the switch exchanges (0, 0) and (1, 0)
+  bool regenerates;  // no move after the switch
+};
+
+class SwitchHintTest : public BoosterTest, public ::testing::WithParamInterface<SwitchHintCase> {};
+
+TEST_P(SwitchHintTest, ASwitchThatLeavesNoMoveStillLetsTheBoardRegenerate) {
+  const SwitchHintCase& c = GetParam();
+  Build(c.grid);
+  SetCount(BoosterType::Switch, 1);
+  bar->SetData({{BoosterType::Switch, true}});
+  Press(BoosterType::Switch);
+  SwitchDrag(0, 0, 1, 0);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(board().possibleSwaps.empty(), c.regenerates);
+  scene.headless.RunFor(5.2);
+  EXPECT_EQ(OpenPopup<Tessel::Game::Popups::RegenLevelPopup>() != nullptr, c.regenerates);
+  EXPECT_TRUE(board().suggestedMatch.empty()) << "no hint: the next one follows the next gravity pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchHintTest,
+                         ::testing::Values(SwitchHintCase{"NoMoveLeft", "g r r b\ny b g y\nb r y g", true},
+                                           SwitchHintCase{"AMoveLeft", "r y g b\ng r b y\ng y r g", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoosterTest, BoosterModeLeftUnusedOnABoardWithoutAMoveStillRegenerates) {
+  Build("g r r b\ny b g y\nb r y g");
+  board().StartGame();
+  board().OnBoosterModeEnabled();
+  EXPECT_FALSE(board().HasHintTask());
+  scene.headless.RunFor(1.0);
+  board().OnBoosterModeDisabled();
+  scene.headless.RunFor(5.2);
+  EXPECT_NE(OpenPopup<Tessel::Game::Popups::RegenLevelPopup>(), nullptr);
 }
 
 TEST_F(BoosterTest, SwitchIgnoresTilesThatAreNotNeighbours) {

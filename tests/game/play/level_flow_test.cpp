@@ -536,25 +536,31 @@ TEST_F(OutOfMovesTest, TheLosePopupStopsItsRainWhenItGoes) {
 // opened the booster shop, as the cascade fell): the end popup waits for it.
 struct CoveredEndCase {
   const char* name;
-  const char* popup;  // the template the player opened
-  bool goalsMet;      // a win, else out of moves
+  const char* popup;   // the template the player opened
+  bool goalsMet;       // a win, else out of moves
+  bool award = false;  // won with moves left: the award runs first
 };
 
 class CoveredEndTest : public PlayTest, public ::testing::WithParamInterface<CoveredEndCase> {};
 
 TEST_P(CoveredEndTest, TheEndPopupWaitsUntilTheOpenPopupCloses) {
   const CoveredEndCase& c = GetParam();
-  WriteLevel({.id = 4, .limit = 10, .goals = "[" + CollectCandyGoal("Red", 30) + "]"});
+  WriteLevel({.id = 4, .limit = 10, .goals = "[" + CollectCandyGoal("Red", 30) + "]", .awardSpecialCandies = c.award});
   OpenAndStart(4);
+  board->currentLimit = c.award ? 1 : 0;
+  if (c.goalsMet) board->gameState.collectedCandies[Common::CandyColor::Red] = 30;
+  if (c.award) {
+    // The player presses pause while the leftover move is being turned into a candy.
+    SettleAndCheck();
+    ASSERT_TRUE(hw.RunUntil([this] { return board->CurrentlyAwarding() && !scene->AnyPopupOpen(); }, 5.0));
+  }
   scene->OpenPopup<Tessel::Core::Popup>(c.popup);
   ASSERT_TRUE(hw.RunUntil([this] { return scene->CurrentPopup() != nullptr; }, 1.0));
   const engine::SceneObject* covering = scene->CurrentPopup();
-  board->currentLimit = 0;
-  if (c.goalsMet) board->gameState.collectedCandies[Common::CandyColor::Red] = 30;
-  SettleAndCheck();
+  if (!c.award) SettleAndCheck();
   EXPECT_TRUE(scene->gameFinished);
 
-  RunFor(3.0);
+  RunFor(c.award ? 10.0 : 3.0);
   EXPECT_EQ(scene->CurrentPopup(), covering) << "nothing opens over the player's popup";
   EXPECT_EQ(hw.world().FindObjectOfType<Popups::NoMovesOrTimePopup>(true), nullptr);
   EXPECT_EQ(hw.world().FindObjectOfType<Popups::WinPopup>(true), nullptr);
@@ -571,7 +577,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CoveredEndTest,
     ::testing::Values(CoveredEndCase{"OutOfMovesUnderThePausePopup", "Popups/InGameSettingsPopup", false},
                       CoveredEndCase{"OutOfMovesUnderTheBoosterShop", "Popups/BuyBoostersPopup", false},
-                      CoveredEndCase{"WonUnderThePausePopup", "Popups/InGameSettingsPopup", true}),
+                      CoveredEndCase{"WonUnderThePausePopup", "Popups/InGameSettingsPopup", true},
+                      CoveredEndCase{"AwardEndsUnderThePausePopup", "Popups/InGameSettingsPopup", true, true}),
     [](const ::testing::TestParamInfo<CoveredEndCase>& info) { return std::string(info.param.name); });
 
 // --- replay and restart ------------------------------------------------------------------
