@@ -154,6 +154,9 @@ struct TweenManager::Impl {
   // Free slots whose child list has room for a sequence: sequences take these
   // first, so making one allocates nothing once as many have lived at once.
   std::vector<std::uint32_t> freeSequenceSlots;
+  // Child lists made ahead by Reserve, for sequences in slots that never held
+  // one: a new high of sequences alive at once then allocates nothing either.
+  std::vector<std::vector<Child>> spareChildLists;
   std::vector<Entry> active;  // top-level records, in creation order
   std::vector<std::uint32_t> pendingFree;
   std::vector<std::uint32_t> killQueue;
@@ -190,6 +193,10 @@ struct TweenManager::Impl {
     active.reserve(n);
     pendingFree.reserve(n);
     killQueue.reserve(n);
+    // A sequence for every few tweens; each holds a few more.
+    for (std::size_t k = spareChildLists.size(); k < n / 8; ++k) {
+      spareChildLists.emplace_back().reserve(kSequenceChildren);
+    }
   }
 
   std::uint32_t Allocate(Kind kind) {
@@ -212,7 +219,14 @@ struct TweenManager::Impl {
     r.state = State::Active;
     r.kind = kind;
     // One buffer for a sequence's usual few children, kept with the slot after.
-    if (kind == Kind::Sequence && r.children.capacity() < kSequenceChildren) r.children.reserve(kSequenceChildren);
+    if (kind == Kind::Sequence && r.children.capacity() < kSequenceChildren) {
+      if (!spareChildLists.empty()) {
+        r.children.swap(spareChildLists.back());
+        spareChildLists.pop_back();
+      } else {
+        r.children.reserve(kSequenceChildren);
+      }
+    }
     r.bornFrame = Frame();
     r.serial = nextSerial++;
     active.push_back({i, r.generation});

@@ -163,20 +163,37 @@ void World::RemoveFrom(ComponentList& list, ListId id, Component* c) {
 
 void World::Compact(ComponentList& list, ListId id) {
   // The loops step over holes: a long list is closed up only once an eighth of
-  // it is holes, not for the few a frame makes (thousands of pooled entries).
-  if (list.holes == 0 || list.holes * 8 < list.items.size()) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.items.size(); ++i) {
+  // it is holes, not for the few a frame makes (thousands of pooled entries),
+  // and then a stretch a frame, so no frame pays for the whole list at once.
+  constexpr std::size_t kStretch = 2048;
+  if (!list.closing) {
+    if (list.holes == 0 || list.holes * 8 < list.items.size()) return;
+    list.closing = true;
+    list.packed = 0;
+    list.cursor = 0;
+  }
+  const std::size_t end = std::min(list.items.size(), list.cursor + kStretch);
+  std::size_t packed = list.packed;
+  for (std::size_t i = list.cursor; i < end; ++i) {
     Component* c = list.items[i];
     if (c == nullptr) continue;
-    list.items[kept] = c;
-    list.runnable[kept] = list.runnable[i];
-    c->listIndex_[id] = std::uint32_t(kept);
-    ++kept;
+    if (i != packed) {
+      list.items[packed] = c;
+      list.runnable[packed] = list.runnable[i];
+      list.items[i] = nullptr;
+      list.runnable[i] = 0;
+      c->listIndex_[id] = std::uint32_t(packed);
+    }
+    ++packed;
   }
-  list.items.resize(kept);
-  list.runnable.resize(kept);
-  list.holes = 0;
+  list.packed = packed;
+  list.cursor = end;
+  if (end < list.items.size()) return;
+  // Everything from `packed` on is a hole now.
+  list.holes -= list.items.size() - packed;
+  list.items.resize(packed);
+  list.runnable.resize(packed);
+  list.closing = false;
 }
 
 std::size_t World::NextRunnable(const ComponentList& list, std::size_t i, std::size_t end) {

@@ -167,6 +167,11 @@ class World {
     // switched off (pooled instances waiting for use).
     std::vector<std::uint8_t> runnable;
     std::size_t holes = 0;  // removed entries not yet closed up
+    // A close-up in progress, a stretch a frame: entries below `packed` are
+    // closed up, those from `packed` to `cursor` are holes, the rest untouched.
+    bool closing = false;
+    std::size_t packed = 0;
+    std::size_t cursor = 0;
   };
   // Writes the component's runnable byte in the lists that hold it.
   void RefreshRunnable(Component* c);

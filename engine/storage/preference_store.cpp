@@ -583,6 +583,7 @@ struct PreferenceStore::Impl {
   // Changes since the last hand-over.
   Batch pending;
   std::vector<ChangeNode> spare;
+  std::vector<Loaded::node_type> spareValues;
   // `values` holds the file's content; until then `pending` holds every change.
   bool loaded = false;
   bool saveSoon = false;
@@ -634,6 +635,26 @@ struct PreferenceStore::Impl {
   // --- the caller's thread ---
 
   void Set(std::string_view key, std::optional<Value> value) { Put(pending.changes, key, std::move(value), spare); }
+
+  // Room for a few keys that play stores for the first time (a booster won, a
+  // level's cherry spins), so that frame allocates nothing either.
+  void MakeRoom() {
+    constexpr int kKeys = 16;
+    constexpr std::size_t kKeyLength = 32;
+    Loaded made;
+    Changes changes;
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key(1, char('a' + i));
+      key.reserve(kKeyLength);
+      made.emplace(key, 0);
+      changes.emplace(std::move(key), std::nullopt);
+    }
+    while (!made.empty()) {
+      spareValues.push_back(made.extract(made.begin()));
+      spareValues.back().key().reserve(kKeyLength);
+    }
+    Recycle(changes, spare);
+  }
 
   // Opens the file from the caller's thread while there is no writer yet; on
   // success `values` becomes the file's content with the pending changes on top
@@ -906,6 +927,7 @@ PreferenceStore::PreferenceStore(std::filesystem::path folder) : impl_(std::make
   impl_->file = impl_->folder / kFileName;
   impl_->memoryOnly = g_memoryOnly;
   impl_->forkGeneration = g_forkGeneration.load(std::memory_order_relaxed);
+  impl_->MakeRoom();
   if (!impl_->memoryOnly) impl_->OpenHere(true);
 }
 
@@ -939,10 +961,17 @@ template <typename Impl>
 void Store(Loaded& values, Impl& impl, std::string_view key, Value value) {
   auto it = values.find(key);
   if (it != values.end() && it->second == value) return;
-  if (it == values.end())
-    values.emplace(std::string(key), value);
-  else
+  if (it != values.end()) {
     it->second = value;
+  } else if (!impl.spareValues.empty()) {
+    Loaded::node_type node = std::move(impl.spareValues.back());
+    impl.spareValues.pop_back();
+    node.key().assign(key);
+    node.mapped() = value;
+    values.insert(std::move(node));
+  } else {
+    values.emplace(std::string(key), value);
+  }
   impl.Set(key, std::optional<Value>(std::move(value)));
 }
 
@@ -959,7 +988,7 @@ bool PreferenceStore::HasKey(std::string_view key) const { return impl_->values.
 void PreferenceStore::DeleteKey(std::string_view key) {
   auto it = impl_->values.find(key);
   if (it != impl_->values.end())
-    impl_->values.erase(it);
+    impl_->spareValues.push_back(impl_->values.extract(it));
   else if (impl_->loaded)
     return;  // absent in memory means absent in the file too
   impl_->Set(key, std::nullopt);

@@ -1,6 +1,7 @@
 #include "game/map/map_scenes.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
@@ -71,22 +72,42 @@ engine::AnimatorControllerRef CurtainAnimator() {
   return controller;
 }
 
+// A glow breathes: 12 % larger and back every two seconds.
+std::vector<engine::Keyframe> Breath() {
+  return {{0.0f, 1.0f},
+          {1.0f, 1.12f, engine::Ease::InOutSine},
+          {2.0f, 1.0f, engine::Ease::InOutSine},
+          {3.0f, 1.12f, engine::Ease::InOutSine},
+          {4.0f, 1.0f, engine::Ease::InOutSine},
+          {5.0f, 1.12f, engine::Ease::InOutSine},
+          {6.0f, 1.0f, engine::Ease::InOutSine},
+          {7.0f, 1.12f, engine::Ease::InOutSine},
+          {8.0f, 1.0f, engine::Ease::InOutSine}};
+}
+
+// A label's glow turns once in eight seconds as it breathes.
 engine::AnimatorControllerRef ShineAnimator() {
   static const engine::AnimatorControllerRef controller = [] {
     engine::AnimatorBuilder b;
     b.State("Shine", engine::ClipBuilder()
                          .Rotation({{0.0f, 0.0f}, {8.0f, -360.0f}})
-                         .Scale({{0.0f, 1.0f},
-                                 {1.0f, 1.12f, engine::Ease::InOutSine},
-                                 {2.0f, 1.0f, engine::Ease::InOutSine},
-                                 {3.0f, 1.12f, engine::Ease::InOutSine},
-                                 {4.0f, 1.0f, engine::Ease::InOutSine},
-                                 {5.0f, 1.12f, engine::Ease::InOutSine},
-                                 {6.0f, 1.0f, engine::Ease::InOutSine},
-                                 {7.0f, 1.12f, engine::Ease::InOutSine},
-                                 {8.0f, 1.0f, engine::Ease::InOutSine}})
+                         .Track(engine::AnimProperty::ScaleX, Breath())
+                         .Track(engine::AnimProperty::ScaleY, Breath())
                          .Loop()
                          .Build());
+    return b.Build();
+  }();
+  return controller;
+}
+
+engine::AnimatorControllerRef BreathAnimator() {
+  static const engine::AnimatorControllerRef controller = [] {
+    engine::AnimatorBuilder b;
+    b.State("Breathe", engine::ClipBuilder()
+                           .Track(engine::AnimProperty::ScaleX, Breath())
+                           .Track(engine::AnimProperty::ScaleY, Breath())
+                           .Loop()
+                           .Build());
     return b.Build();
   }();
   return controller;
@@ -99,10 +120,19 @@ void BuildLevelButton(SceneObject* content, const Common::MapButton& entry) {
   auto* button = root->AddComponent<UI::LevelButton>();
   button->numLevel = entry.level;
 
-  engine::Image* shine = AddImage(root, "Shine", "art/map/shine.svg", {0.0f, 0.0f}, {250.0f, 250.0f});
-  shine->Object().AddComponent<engine::Animator>()->controller = ShineAnimator();
-  shine->Object().AddComponent<UI::OnScreenAnimator>();
-  button->shineAnimation = shine->Object().Handle();
+  // The current level's shine: rays turning once in eight seconds under a glow
+  // that breathes, in two layers, so that each moves in a way that is cheap to draw.
+  SceneObject* shine = &Place(root, "Shine", {0.0f, 0.0f}, {250.0f, 250.0f})->Object();
+  engine::Image* rays = AddImage(shine, "Rays", "art/map/shine_rays.svg", {0.0f, 0.0f}, {250.0f, 250.0f});
+  rays->raycastTarget = false;
+  auto* turn = rays->Object().AddComponent<UI::TurnOnScreen>();
+  turn->degreesPerSecond = -45.0f;
+  turn->period = 30.0f;  // twelve rays
+  engine::Image* glow = AddImage(shine, "Glow", "art/map/shine_glow.svg", {0.0f, 0.0f}, {250.0f, 250.0f});
+  glow->raycastTarget = false;
+  glow->Object().AddComponent<engine::Animator>()->controller = BreathAnimator();
+  glow->Object().AddComponent<UI::OnScreenAnimator>();
+  button->shineAnimation = shine->Handle();
 
   Tessel::Core::AnimatedButton* press =
       AddButton(root, "Button", "art/map/level_locked.svg", {0.0f, 0.0f}, {150.0f, 150.0f});

@@ -1,6 +1,9 @@
 #include "game/map/on_screen.h"
 
+#include <cmath>
+
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
@@ -26,6 +29,17 @@ void OnScreenAnimator::Follow() {
   if (animator == nullptr || rect == nullptr) return;
   running_ = SeenOnScreen(rect->ScreenRect());
   animator->speed = running_ ? speed : 0.0f;
+}
+
+void TurnOnScreen::Update() {
+  const auto* rect = GetComponent<engine::RectTransform>();
+  running_ = rect == nullptr || SeenOnScreen(rect->ScreenRect());
+  if (!running_ || !(period > 0.0f)) return;
+  turned_ = std::fmod(turned_ + double(degreesPerSecond) * engine::Time::DeltaTime(), double(period));
+  float angle = float(turned_);
+  if (step > 0.0f) angle = std::fmod(std::round(angle / step) * step, period);
+  if (angle == 0.0f) angle = 0.0f;  // no negative zero
+  if (angle != Object().LocalRotation()) Object().SetLocalRotation(angle);
 }
 
 }  // namespace Tessel::Game::UI

@@ -34,4 +34,25 @@ class OnScreenAnimator : public engine::Component {
   bool running_ = true;
 };
 
+// Turns its object at a steady speed while its rectangle is on screen, and holds
+// it where it stands while it is not. For a picture that looks the same after
+// `period` degrees (twelve rays: 30), the angle stays within one period and moves
+// in steps of `step` degrees, so the handful of angles it ever shows can be drawn
+// from copies turned once instead of being turned anew on every frame.
+class TurnOnScreen : public engine::Component {
+ public:
+  float degreesPerSecond = -45.0f;
+  float period = 360.0f;
+  float step = 0.75f;
+
+  [[nodiscard]] bool Running() const { return running_; }
+
+ protected:
+  void Update() override;
+
+ private:
+  double turned_ = 0.0;  // degrees turned while seen, within one period
+  bool running_ = true;
+};
+
 }  // namespace Tessel::Game::UI

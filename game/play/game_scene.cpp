@@ -438,14 +438,14 @@ void GameScene::KeepButtonsOffTheBoard() {
   const GameBoard* board = gameBoard.Get();
   const engine::Camera* camera = engine::Camera::Main();
   if (board == nullptr || camera == nullptr || board->tilePositions.empty()) return;
-  // The buttons are looked up by name again only when the interface's tree has
-  // changed since a look-up that did not find them live: this runs every frame,
-  // and a search walks every object (thousands of pooled ones).
+  // The buttons are kept once found, hidden or not, and looked up by name again
+  // only while one is missing and the interface's tree has changed since: this
+  // runs every frame, a search walks every object (thousands of pooled ones), and
+  // the slot machine hides the open button for as long as it is shown.
   engine::World& world = Object().GetWorld();
   engine::SceneObject* open = openButton_.Get();
   engine::SceneObject* gear = gear_.Get();
-  const bool live = open != nullptr && open->ActiveInHierarchy() && gear != nullptr && gear->ActiveInHierarchy();
-  if (!live && buttonsLookedUpAt_ != world.UiTreeChanges()) {
+  if ((open == nullptr || gear == nullptr) && buttonsLookedUpAt_ != world.UiTreeChanges()) {
     buttonsLookedUpAt_ = world.UiTreeChanges();
     open = world.Find("OpenButton");
     const engine::SceneObject* menu = world.Find("SettingsButton");

@@ -1,5 +1,6 @@
 #include "game/services/firebase_analytics_handler.h"
 
+#include <charconv>
 #include <string>
 
 #include "engine/platform/analytics_service.h"
@@ -73,9 +74,16 @@ void FirebaseAnalyticsHandler::SlotProfitSum(int levelnumber, int profit) {
 }
 
 void FirebaseAnalyticsHandler::SlotBoosterWinCount(int levelnumber, std::string_view boosterType) {
-  std::string type(boosterType);
-  Count("booster_win_" + type + "_level_" + std::to_string(levelnumber));
-  Count("booster_win_" + type);
+  // Sent during play, with names past the short-string size: built in one
+  // buffer that keeps its room for the next win.
+  thread_local std::string name;
+  char level[16];
+  const auto [end, ec] = std::to_chars(level, level + sizeof level, levelnumber);
+  (void)ec;
+  name.assign("booster_win_").append(boosterType).append("_level_").append(level, end);
+  Count(name);
+  name.assign("booster_win_").append(boosterType);
+  Count(name);
   Count("booster_win");
 }
 

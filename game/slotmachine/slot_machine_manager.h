@@ -45,6 +45,7 @@
 #include "game/board/board_links.h"
 #include "game/board/level.h"
 #include "game/common/enums.h"
+#include "game/common/game_state.h"
 #include "game/common/goal.h"
 #include "game/slotmachine/slot_configuration.h"
 #include "game/slotmachine/slot_machine_links.h"
@@ -289,6 +290,8 @@ class SlotMachineManager : public engine::Component, public Tessel::Game::Common
   [[nodiscard]] engine::SceneObject* PointerHit() const;
 
   std::vector<Configuration::SlotTileConfiguration> possibleTiles_;
+  // What a win earns towards the goals; kept so a win allocates nothing.
+  Tessel::Game::Common::GameState earned_;
   Configuration::PossibleTilesResult settings_;
   engine::Ref<engine::RectTransform> cachedRectTransform_;
   bool isShown_ = false;

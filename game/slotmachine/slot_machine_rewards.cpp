@@ -136,7 +136,8 @@ void SlotMachineManager::CreditGoals(int kind, int value) {
   const int reels = static_cast<int>(slots.size());
   // What the win earns towards the level's goals; the board, which keeps the
   // level's counts, adds it and shows it.
-  GameState earned;
+  GameState& earned = earned_;
+  earned.Reset();
   for (const auto& goal : levelGoals) {
     if (const auto* candy = dynamic_cast<const CollectCandyGoal*>(goal.get())) {
       if (of == WinKind::Of::Candy && static_cast<int>(candy->candyType) == value) {

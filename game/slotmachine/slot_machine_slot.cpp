@@ -97,8 +97,8 @@ bool IsElementPool(const TilePool& pools, const Tessel::Core::ObjectPool* pool) 
          pool == pools.syrup2Pool.Get();
 }
 
-void MoveRenderersToReelLayer(SceneObject& effect) {
-  std::vector<engine::SortedRenderer*> renderers;
+void MoveRenderersToReelLayer(SceneObject& effect, std::vector<engine::SortedRenderer*>& renderers) {
+  renderers.clear();
   effect.GetComponentsInChildren<engine::SortedRenderer>(renderers, true);
   // Left there when the effect goes back to its pool: an effect drawn above the
   // board's tiles is what the board wants of it too.
@@ -151,6 +151,7 @@ void SlotMachineSlot::Init(engine::Ref<TilePool> pool, std::vector<LevelTileRef>
 
 void SlotMachineSlot::Reset() {
   ++generation_;
+  win_ = {};
   ReturnAll(strip_);
   ReturnAll(winTiles_);
   for (const SlotTileDataRef& entry : slotTileDatas_) {
@@ -423,66 +424,73 @@ void SlotMachineSlot::PlayWinAnimation(float spinTime, FxPool* fxPool) {
   Tile* newTile = CreateTileFromLevel(*newLevelTile);
   const Vec2 top = (topPositionOverride_ ? *topPositionOverride_ : slotTileDatas_.back()->Position) + Vec2{0.0f, d};
   if (newTile != nullptr) newTile->Object().SetLocalPosition(top);
-  winTiles_ = {first->CurrentTile, newTile};
+  winTiles_.clear();
+  winTiles_.push_back(first->CurrentTile);
+  winTiles_.push_back(newTile);
+  // The callbacks find the rest here: a capture this big would go to the heap.
+  win_ = {engine::Ref<FxPool>(fxPool), engine::Ref<Tile>(winTile), win, first, std::move(newLevelTile), spinTime};
 
   engine::Ref<SlotMachineSlot> self(this);
-  engine::Ref<FxPool> fx(fxPool);
-  engine::Ref<Tile> winRef(winTile);
   const unsigned generation = generation_;
-  engine::Tweens::Scale(&winTile->Object(), 1.2f, 0.2f)
-      .OnComplete([self, fx, winRef, win, first, newLevelTile, generation, spinTime, d] {
-        SlotMachineSlot* slot = self.Get();
-        Tile* bursting = winRef.Get();
-        if (slot == nullptr || bursting == nullptr || generation != slot->generation_) return;
-        // Enabling the animator enters its default state, which is what "Reset"
-        // asks for; a pending "Reset" trigger would cut the "Kill" short.
-        if (engine::Animator* animator = bursting->CachedAnimator()) {
-          animator->SetEnabled(true);
-          animator->SetTrigger("Kill");
-        }
-        SceneObject* effect = bursting->ShowExplosionFx(fx.Get());
-        if (effect != nullptr) MoveRenderersToReelLayer(*effect);
-        PlayNamedSound("WinStarPop");
-        if (slot->explosionExtraHandling_ && effect != nullptr) slot->explosionExtraHandling_(effect);
-        for (const auto& ref : slot->winTiles_) {
-          Tile* tile = ref.Get();
-          if (tile == nullptr) continue;
-          SceneObject* object = &tile->Object();
-          const Vec2 target{object->LocalPosition().x, object->LocalPosition().y - d};
-          const engine::ObjectHandle handle = object->Handle();
-          engine::Tweens::LocalMoveY(object, target.y, spinTime)
-              .SetDelay(0.4f)
-              .SetEase(engine::Ease::InOutCubic)
-              .OnComplete([handle, target] {
-                if (SceneObject* o = handle.Get()) o->SetLocalPosition(target);
-              });
-        }
-        engine::AudioSource* source = slot->rotateAudioSource.Get();
-        if (source != nullptr && Tessel::Core::SoundManager::IsSoundEnabled()) {
-          source->SetLoop(false);
-          source->SetPitch(1.0f);
-          engine::Ref<engine::AudioSource> sourceRef(source);
-          engine::Tweens::Delay(spinTime + 0.3f, [sourceRef] {
-            if (sourceRef) sourceRef->Play();
+  engine::Tweens::Scale(&winTile->Object(), 1.2f, 0.2f).OnComplete([self, generation] {
+    SlotMachineSlot* slot = self.Get();
+    if (slot == nullptr || generation != slot->generation_) return;
+    Tile* bursting = slot->win_.bursting.Get();
+    if (bursting == nullptr) return;
+    const float spinTime = slot->win_.spinTime;
+    const float d = slot->yPositionOffset;
+    // Enabling the animator enters its default state, which is what "Reset"
+    // asks for; a pending "Reset" trigger would cut the "Kill" short.
+    if (engine::Animator* animator = bursting->CachedAnimator()) {
+      animator->SetEnabled(true);
+      animator->SetTrigger("Kill");
+    }
+    SceneObject* effect = bursting->ShowExplosionFx(slot->win_.fx.Get());
+    if (effect != nullptr) MoveRenderersToReelLayer(*effect, slot->renderers_);
+    PlayNamedSound("WinStarPop");
+    if (slot->explosionExtraHandling_ && effect != nullptr) slot->explosionExtraHandling_(effect);
+    for (const auto& ref : slot->winTiles_) {
+      Tile* tile = ref.Get();
+      if (tile == nullptr) continue;
+      SceneObject* object = &tile->Object();
+      const Vec2 target{object->LocalPosition().x, object->LocalPosition().y - d};
+      const engine::ObjectHandle handle = object->Handle();
+      engine::Tweens::LocalMoveY(object, target.y, spinTime)
+          .SetDelay(0.4f)
+          .SetEase(engine::Ease::InOutCubic)
+          .OnComplete([handle, target] {
+            if (SceneObject* o = handle.Get()) o->SetLocalPosition(target);
           });
-        }
-        engine::Tweens::Delay(spinTime + 0.4f, [self, win, first, newLevelTile, generation] {
-          if (SlotMachineSlot* s = self.Get()) s->FinishWin(generation, win, first, newLevelTile);
-        });
+    }
+    engine::AudioSource* source = slot->rotateAudioSource.Get();
+    if (source != nullptr && Tessel::Core::SoundManager::IsSoundEnabled()) {
+      source->SetLoop(false);
+      source->SetPitch(1.0f);
+      engine::Ref<engine::AudioSource> sourceRef(source);
+      engine::Tweens::Delay(spinTime + 0.3f, [sourceRef] {
+        if (sourceRef) sourceRef->Play();
       });
+    }
+    engine::Tweens::Delay(spinTime + 0.4f, [self, generation] {
+      if (SlotMachineSlot* s = self.Get()) s->FinishWin(generation);
+    });
+  });
 }
 
-void SlotMachineSlot::FinishWin(unsigned generation, SlotTileDataRef win, SlotTileDataRef first,
-                                LevelTileRef newLevelTile) {
+void SlotMachineSlot::FinishWin(unsigned generation) {
   if (generation != generation_) return;
-  std::vector<engine::Ref<Tile>> moving;
-  moving.swap(winTiles_);
-  if (Tile* burst = win->CurrentTile.Get()) ReturnTile(burst);
-  const LevelTileRef firstLevelTile = first->LevelTile;
-  win->CurrentTile = moving.size() > 0 ? moving[0] : engine::Ref<Tile>();
-  win->LevelTile = firstLevelTile;
-  first->CurrentTile = moving.size() > 1 ? moving[1] : engine::Ref<Tile>();
-  first->LevelTile = std::move(newLevelTile);
+  WinInFlight done = std::move(win_);
+  win_ = {};
+  const engine::Ref<Tile> dropped = winTiles_.size() > 0 ? winTiles_[0] : engine::Ref<Tile>();
+  const engine::Ref<Tile> added = winTiles_.size() > 1 ? winTiles_[1] : engine::Ref<Tile>();
+  winTiles_.clear();  // keeps its buffer for the next win
+  if (!done.win || !done.first) return;
+  if (Tile* burst = done.win->CurrentTile.Get()) ReturnTile(burst);
+  const LevelTileRef firstLevelTile = done.first->LevelTile;
+  done.win->CurrentTile = dropped;
+  done.win->LevelTile = firstLevelTile;
+  done.first->CurrentTile = added;
+  done.first->LevelTile = std::move(done.newLevelTile);
 }
 
 int BinomialBound(int n, double p, double risk) {

@@ -37,6 +37,7 @@
 
 namespace engine {
 class AudioSource;
+class SortedRenderer;
 }  // namespace engine
 
 namespace Tessel::Game::Common {
@@ -152,8 +153,7 @@ class SlotMachineSlot : public engine::Component {
   Tessel::Game::Common::Tile* PrepareForReel(Tessel::Game::Common::Tile* tile);
   [[nodiscard]] const std::shared_ptr<Tessel::Game::Common::LevelTile>& RandomPossibleTile() const;
   void SettleSpin(unsigned generation);
-  void FinishWin(unsigned generation, SlotTileDataRef win, SlotTileDataRef first,
-                 std::shared_ptr<Tessel::Game::Common::LevelTile> newLevelTile);
+  void FinishWin(unsigned generation);
   void PlaySpinSound(float spinTime);
   void ReturnAll(std::vector<engine::Ref<Tessel::Game::Common::Tile>>& tiles);
 
@@ -172,6 +172,17 @@ class SlotMachineSlot : public engine::Component {
   // spin allocates nothing once the reel has spun before.
   std::vector<std::shared_ptr<Tessel::Game::Common::LevelTile>> spinResults_;
   std::vector<engine::Ref<Tessel::Game::Common::Tile>> settling_;
+  // The win animation in flight (a reel plays one at a time).
+  struct WinInFlight {
+    engine::Ref<Tessel::Game::Common::FxPool> fx;
+    engine::Ref<Tessel::Game::Common::Tile> bursting;
+    SlotTileDataRef win;
+    SlotTileDataRef first;
+    std::shared_ptr<Tessel::Game::Common::LevelTile> newLevelTile;
+    float spinTime = 0.0f;
+  };
+  WinInFlight win_;
+  std::vector<engine::SortedRenderer*> renderers_;
   unsigned generation_ = 0;
 };
 

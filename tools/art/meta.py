@@ -73,16 +73,40 @@ def bar_plus(enabled):
     return svg
 
 
-def shine():
-    svg = Svg(256, 256)
-    glow = svg.radial([(0, "#fff7b0", 0.95), (0.45, "#ffe066", 0.55), (1, "#ffd21c", 0)])
+def shine_rays_path():
     rays = []
     for k in range(12):
         a0 = k * 30
         p1 = polar(128, 128, 124, a0 - 6)
         p2 = polar(128, 128, 124, a0 + 6)
         rays.append(f"M128 128L{p1[0]:.1f} {p1[1]:.1f}L{p2[0]:.1f} {p2[1]:.1f}Z")
-    svg.add(path("".join(rays), fill="#fff3a0", opacity=0.45), circle(128, 128, 120, fill=glow))
+    return path("".join(rays), fill="#fff3a0", opacity=0.45)
+
+
+def shine_glow_disc(svg):
+    glow = svg.radial([(0, "#fff7b0", 0.95), (0.45, "#ffe066", 0.55), (1, "#ffd21c", 0)])
+    return circle(128, 128, 120, fill=glow)
+
+
+def shine():
+    svg = Svg(256, 256)
+    glow = shine_glow_disc(svg)
+    svg.add(shine_rays_path(), glow)
+    return svg
+
+
+# The shine in its two layers, for the level map's current level: the rays turn
+# (twelve of them, so a thirtieth of a turn looks the same) and the glow over them
+# breathes.
+def shine_rays():
+    svg = Svg(256, 256)
+    svg.add(shine_rays_path())
+    return svg
+
+
+def shine_glow():
+    svg = Svg(256, 256)
+    svg.add(shine_glow_disc(svg))
     return svg
 
 
@@ -105,4 +129,6 @@ def build(out):
     out("map/bar_plus.svg", bar_plus(True))
     out("map/bar_plus_off.svg", bar_plus(False))
     out("map/shine.svg", shine())
+    out("map/shine_rays.svg", shine_rays())
+    out("map/shine_glow.svg", shine_glow())
     out("map/label_glow.svg", label_glow())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,65 @@ TEST_F(LifecycleTest, RenewedComponentsTakeThePlaceOfNewOnes) {
   hw.RunFrames(1);
   EXPECT_EQ(TakeLog(), (Steps{"before.Start", "reused.Start", "after.Start", "before.Update", "reused.Update",
                               "after.Update", "before.LateUpdate", "reused.LateUpdate", "after.LateUpdate"}));
+}
+
+// --- closing up the component lists over several frames ------------------------------
+
+std::vector<int>* g_order = nullptr;
+
+class Counter : public Component {
+ public:
+  int id = 0;
+
+ protected:
+  void Update() override {
+    if (g_order) g_order->push_back(id);
+  }
+};
+
+// Thousands of holes are closed up a stretch a frame. Meanwhile components come
+// and go on both sides of the stretch: every live one still updates once a frame,
+// in creation order, and none that left does.
+TEST_F(LifecycleTest, ListsClosedUpOverSeveralFramesKeepEveryComponentOnceAndInOrder) {
+  std::vector<int> order;
+  g_order = &order;
+  std::vector<SceneObject*> objects;
+  int next = 0;
+  auto make = [&] {
+    SceneObject* o = hw.world().CreateObject("c");
+    o->AddComponent<Counter>()->id = next++;
+    objects.push_back(o);
+  };
+  for (int i = 0; i < 9000; ++i) make();
+  hw.RunFrames(1);
+  // Two in three go: far more holes than an eighth of the list.
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i % 3 != 0) {
+      objects[i]->Destroy();
+      objects[i] = nullptr;
+    }
+  }
+  hw.RunFrames(1);
+  for (int frame = 0; frame < 8; ++frame) {
+    // One near the front (already closed up), one near the back (not yet), new ones at the end.
+    for (std::size_t at : {std::size_t(3 * frame), objects.size() - 1 - 3 * std::size_t(frame)}) {
+      if (objects[at] != nullptr) {
+        objects[at]->Destroy();
+        objects[at] = nullptr;
+      }
+    }
+    make();
+    make();
+    std::vector<int> expected;
+    for (SceneObject* o : objects) {
+      if (o != nullptr) expected.push_back(o->GetComponent<Counter>()->id);
+    }
+    hw.RunFrames(1);  // the destroys happen at its end, and a stretch is closed up
+    order.clear();
+    hw.RunFrames(1);
+    ASSERT_EQ(order, expected) << "frame " << frame;
+  }
+  g_order = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "engine/anim/animator.h"
 #include "engine/render/render_system.h"
@@ -73,6 +74,10 @@ TEST_F(MapAtRestTest, TheGlowTurnsWhereItIsSeenAndHoldsStillAboveTheFold) {
   engine::SceneObject* shine = Shine(*map);
   ASSERT_NE(shine, nullptr);
   ASSERT_TRUE(shine->ActiveInHierarchy());
+  engine::SceneObject* rays = shine->Find("Rays");
+  engine::SceneObject* glow = shine->Find("Glow");
+  ASSERT_NE(rays, nullptr);
+  ASSERT_NE(glow, nullptr);
   const float startY = map->scrollView->anchoredPosition.y;
 
   struct Case {
@@ -87,13 +92,32 @@ TEST_F(MapAtRestTest, TheGlowTurnsWhereItIsSeenAndHoldsStillAboveTheFold) {
   };
   for (const Case& c : cases) {
     ScrollTo(*map, c.scrollY == 0.0f ? startY : c.scrollY);
-    const float angle = shine->LocalRotation();
-    const Watched w = Watch(60);
-    const bool turned = shine->LocalRotation() != angle;
-    EXPECT_EQ(turned, c.turns) << c.where;
-    EXPECT_EQ(shine->GetComponent<Tessel::Game::UI::OnScreenAnimator>()->Running(), c.turns) << c.where;
+    const float angle = rays->LocalRotation();
+    const engine::Vec2 size = glow->LocalScale();
+    std::set<float> angles;
+    bool turned = false, breathed = false;
+    Watched w;
+    for (int i = 0; i < 5; ++i) {
+      const Watched part = Watch(25);
+      w.played += part.played;
+      w.layouts += part.layouts;
+      angles.insert(rays->LocalRotation());
+      turned = turned || rays->LocalRotation() != angle;
+      breathed = breathed || glow->LocalScale() != size;
+    }
+    EXPECT_EQ(turned, c.turns) << c.where << ": the rays turn";
+    EXPECT_EQ(breathed, c.turns) << c.where << ": the glow breathes";
+    EXPECT_EQ(rays->GetComponent<Tessel::Game::UI::TurnOnScreen>()->Running(), c.turns) << c.where;
+    EXPECT_EQ(glow->GetComponent<Tessel::Game::UI::OnScreenAnimator>()->Running(), c.turns) << c.where;
+    for (const float a : angles) {
+      // Twelve rays: a thirtieth of a turn looks the same, so the angle stays
+      // within one, in steps that few turned copies can show.
+      EXPECT_GT(a, -30.0f) << c.where;
+      EXPECT_LE(a, 0.0f) << c.where;
+      EXPECT_NEAR(a / 0.75f, std::round(a / 0.75f), 1e-3f) << c.where;
+    }
     if (c.turns) {
-      EXPECT_GE(w.played, 50) << c.where << ": the glow is drawn turning, frame after frame";
+      EXPECT_GE(w.played, 100) << c.where << ": the shine is drawn moving, frame after frame";
     } else {
       // The avatar stands above the current level too: nothing moves on screen.
       EXPECT_EQ(w.played, 0) << c.where;
