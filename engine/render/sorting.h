@@ -20,6 +20,7 @@ namespace engine {
 
 class Camera;
 class Painter;
+class SpriteMask;
 class World;
 
 class SortingLayers {
@@ -67,11 +68,16 @@ class SortedRenderer : public Component {
 
  private:
   friend class RenderSystem;
+  friend class SpriteMask;
   World* world_ = nullptr;  // of the object, kept so the pass need not visit it to filter
   std::string cachedLayer_;
   int cachedOrder_ = 0;
   int cachedVersion_ = -1;
   bool cachedWithInterface_ = false;
+  // SpriteMask::For's answer, good while World::TreeChanges still reads maskStamp_
+  // (re-parenting, masks added, enabled, disabled or destroyed all count there).
+  mutable SpriteMask* cachedMask_ = nullptr;
+  mutable std::uint64_t maskStamp_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

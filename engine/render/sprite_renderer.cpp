@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/texture.h"
@@ -100,12 +101,22 @@ Rect SpriteMask::WorldRect() const {
 }
 
 SpriteMask* SpriteMask::For(const SortedRenderer& renderer) {
-  for (const SceneObject* o = &renderer.Object(); o; o = o->Parent()) {
+  // Walking the ancestors of every masked sprite each frame showed in idle
+  // profiles; the answer only changes with the tree.
+  const std::uint64_t stamp = renderer.Object().GetWorld().TreeChanges();
+  if (renderer.maskStamp_ == stamp) return renderer.cachedMask_;
+  SpriteMask* found = nullptr;
+  for (const SceneObject* o = &renderer.Object(); o && !found; o = o->Parent()) {
     for (const auto& c : o->Components()) {
-      if (auto* m = ComponentCast<SpriteMask>(c.get()); m && m->IsActiveAndEnabled()) return m;
+      if (auto* m = ComponentCast<SpriteMask>(c.get()); m && m->IsActiveAndEnabled()) {
+        found = m;
+        break;
+      }
     }
   }
-  return nullptr;
+  renderer.cachedMask_ = found;
+  renderer.maskStamp_ = stamp;
+  return found;
 }
 
 }  // namespace engine

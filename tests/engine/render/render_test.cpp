@@ -164,6 +164,58 @@ TEST_F(SpriteTest, MaskShowsChildrenOnlyInsideItsRectangle) {
   EXPECT_EQ(PixelAtWorld({-1.0f, 0.0f}), Color::Black());
 }
 
+TEST_F(SpriteTest, MaskedSpritePicksUpTheMaskOfItsCurrentParents) {
+  // The mask a sprite is clipped by is remembered between frames: moving the
+  // sprite under another mask, out of every mask, or taking the mask away must
+  // show on the next frame.
+  auto makeReel = [&](const char* name, float x) {
+    engine::SceneObject* reel = world().CreateObject(name);
+    reel->SetPosition({x, 0.0f});
+    auto* mask = reel->AddComponent<engine::SpriteMask>();
+    mask->size = {1.0f, 2.0f};
+    return reel;
+  };
+  engine::SceneObject* left = makeReel("Left", -2.0f);
+  engine::SceneObject* right = makeReel("Right", 2.0f);
+  engine::SceneObject* holder = world().CreateObject("Holder", right);  // a level between sprite and mask
+
+  engine::SceneObject* tile = world().CreateObject("Tile");
+  auto* sprite = tile->AddComponent<engine::SpriteRenderer>();
+  sprite->size = {8.0f, 3.0f};
+  sprite->color = Color(1, 0, 0);
+  sprite->maskInteraction = engine::SpriteMaskInteraction::VisibleInsideMask;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool showsLeft, showsRight;
+  };
+  const Step steps[] = {
+      {"a root, no mask", [] {}, false, false},
+      {"under the left reel", [&] { tile->SetParent(left); }, true, false},
+      {"moved under the right reel's child", [&] { tile->SetParent(holder); }, false, true},
+      {"taken out of every mask", [&] { tile->SetParent(nullptr); }, false, false},
+      {"back under the left reel", [&] { tile->SetParent(left); }, true, false},
+      {"its parent moved under the left reel",
+       [&] {
+         tile->SetParent(holder);
+         holder->SetParent(left);
+       },
+       true, false},
+      {"the left reel's mask destroyed", [&] { world().Destroy(left->GetComponent<engine::SpriteMask>()); }, false,
+       false},
+      {"a mask added on its parent (still at the right reel's place)",
+       [&] { holder->AddComponent<engine::SpriteMask>()->size = {1.0f, 2.0f}; }, false, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    hw.RunFrames(2);
+    EXPECT_EQ(PixelAtWorld({-2.0f, 0.0f}) == Color(1, 0, 0), step.showsLeft) << step.what;
+    EXPECT_EQ(PixelAtWorld({2.0f, 0.0f}) == Color(1, 0, 0), step.showsRight) << step.what;
+    EXPECT_EQ(PixelAtWorld({0.0f, 0.0f}), Color::Black()) << step.what << ": drawn outside every mask";
+  }
+}
+
 TEST_F(SpriteTest, PivotScaleRotationAndFlipPlaceTheSprite) {
   struct Case {
     const char* name;
