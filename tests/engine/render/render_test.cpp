@@ -205,7 +205,10 @@ TEST_F(SpriteTest, MaskedSpritePicksUpTheMaskOfItsCurrentParents) {
       {"the left reel's mask destroyed", [&] { world().Destroy(left->GetComponent<engine::SpriteMask>()); }, false,
        false},
       {"a mask added on its parent (still at the right reel's place)",
-       [&] { holder->AddComponent<engine::SpriteMask>()->size = {1.0f, 2.0f}; }, false, true},
+       [&] {
+         holder->AddComponent<engine::SpriteMask>()->size = {1.0f, 2.0f};
+       },
+       false, true},
   };
   for (const Step& step : steps) {
     step.change();
