@@ -626,7 +626,8 @@ TEST_F(TweenTest, KillByTargetStaysRightAsSlotsAreReused) {
     Tweens::Scale(objects[i], 2.0f, 1.0f);
     ++live[i];
     if (i % 3 == 0) {
-      Tweens::Float(objects[i]->Handle(), [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
+      Tweens::Float(
+          objects[i]->Handle(), [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
       ++live[i];
     }
   }
