@@ -12,7 +12,9 @@
 #include "engine/core/tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,6 +29,7 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kChunkBits = 8;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+constexpr std::uint32_t kTargetBuckets = 1024;
 constexpr std::size_t kSequenceChildren = 8;
 // A sequence whose loops are far shorter than a frame skips the loops it cannot show.
 constexpr std::int64_t kMaxLoopsPerStep = 64;
@@ -100,6 +103,10 @@ struct TweenManager::Impl {
     int vibrato = 0;
     std::uint32_t seed = 0;
     std::uint32_t parent = kNone;
+    // Links among the records whose target falls in the same bucket.
+    std::uint32_t prevOnTarget = kNone;
+    std::uint32_t nextOnTarget = kNone;
+    bool onTargetList = false;
     std::int64_t bornFrame = 0;
     std::uint64_t serial = 0;  // order of making, across slot reuse
     std::uint64_t componentSerial = 0;
@@ -160,6 +167,10 @@ struct TweenManager::Impl {
   std::vector<Entry> active;  // top-level records, in creation order
   std::vector<std::uint32_t> pendingFree;
   std::vector<std::uint32_t> killQueue;
+  // Records with a target, by bucket of the target's index, so killing one
+  // object's tweens visits a few records instead of every slot. A record stays
+  // listed until its slot is freed; lookups check state and target.
+  std::vector<std::uint32_t> targetHeads = std::vector<std::uint32_t>(kTargetBuckets, kNone);
   std::int64_t passes = 0;
   std::uint64_t events = 0;  // tweens made, completed or killed
   std::uint32_t nextSeed = 1;
@@ -231,6 +242,39 @@ struct TweenManager::Impl {
     r.serial = nextSerial++;
     active.push_back({i, r.generation});
     return i;
+  }
+
+  static std::uint32_t Bucket(ObjectHandle target) { return target.index & (kTargetBuckets - 1); }
+
+  void LinkTarget(std::uint32_t i) {
+    Rec& r = At(i);
+    if (r.onTargetList || !r.hasTarget) return;
+    std::uint32_t& head = targetHeads[Bucket(r.target)];
+    r.prevOnTarget = kNone;
+    r.nextOnTarget = head;
+    if (head != kNone) At(head).prevOnTarget = i;
+    head = i;
+    r.onTargetList = true;
+  }
+
+  void UnlinkTarget(std::uint32_t i) {
+    Rec& r = At(i);
+    if (!r.onTargetList) return;
+    if (r.prevOnTarget != kNone)
+      At(r.prevOnTarget).nextOnTarget = r.nextOnTarget;
+    else
+      targetHeads[Bucket(r.target)] = r.nextOnTarget;
+    if (r.nextOnTarget != kNone) At(r.nextOnTarget).prevOnTarget = r.prevOnTarget;
+    r.prevOnTarget = r.nextOnTarget = kNone;
+    r.onTargetList = false;
+  }
+
+  void SetTarget(std::uint32_t i, ObjectHandle target) {
+    UnlinkTarget(i);
+    Rec& r = At(i);
+    r.target = target;
+    r.hasTarget = !target.IsNull();
+    LinkTarget(i);
   }
 
   void ResetRec(Rec& r) {
@@ -872,6 +916,7 @@ struct TweenManager::Impl {
     killQueue.clear();
     for (std::size_t k = 0; k < pendingFree.size(); ++k) {
       const std::uint32_t i = pendingFree[k];
+      UnlinkTarget(i);
       ResetRec(At(i));
       (At(i).children.capacity() >= kSequenceChildren ? freeSequenceSlots : freeSlots).push_back(i);
     }
@@ -892,6 +937,42 @@ struct TweenManager::Impl {
       }
     }
     return killed;
+  }
+
+  // KillWhere for one target, through its bucket: the same tweens in the same
+  // (slot) order.
+  int KillTarget(ObjectHandle target, bool complete) {
+    const std::uint64_t madeBefore = nextSerial;
+    auto matches = [&](const Rec& r) {
+      return (r.state == State::Active || r.state == State::Completing) && r.serial < madeBefore && r.hasTarget &&
+             r.target == target;
+    };
+    // On the stack: a completion callback may kill targets too.
+    constexpr std::size_t kMost = 64;
+    std::array<std::uint32_t, kMost> found;
+    std::size_t n = 0;
+    for (std::uint32_t i = targetHeads[Bucket(target)]; i != kNone; i = At(i).nextOnTarget) {
+      if (!matches(At(i))) continue;
+      if (n == kMost) return KillWhere(matches, complete);  // rare: scan every slot
+      found[n++] = i;
+    }
+    std::sort(found.begin(), found.begin() + std::ptrdiff_t(n));
+    int killed = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      // Checked again: an earlier completion may have ended it.
+      if (!matches(At(found[k]))) continue;
+      ++killed;
+      Kill(found[k], complete);
+    }
+    return killed;
+  }
+
+  bool AnyOnTarget(ObjectHandle target) {
+    for (std::uint32_t i = targetHeads[Bucket(target)]; i != kNone; i = At(i).nextOnTarget) {
+      const Rec& r = At(i);
+      if ((r.state == State::Active || r.state == State::Completing) && r.hasTarget && r.target == target) return true;
+    }
+    return false;
   }
 
   template <typename Pred>
@@ -1145,10 +1226,7 @@ Made MakeOn(Kind kind, SceneObject* target, float duration, const char* what) {
     return {};
   }
   Made t = Make(kind, duration);
-  if (t.rec) {
-    t.rec->target = target->Handle();
-    t.rec->hasTarget = true;
-  }
+  if (t.rec) Manager()->SetTarget(t.handle.Index(), target->Handle());
   return t;
 }
 
@@ -1160,10 +1238,8 @@ void Set(Rec* r, float x, float y = 0.0f, float z = 0.0f, float w = 0.0f) {
   r->b[3] = w;
 }
 
-void SetHandleTarget(Rec* r, ObjectHandle target) {
-  if (!r) return;
-  r->target = target;
-  r->hasTarget = !target.IsNull();
+void SetHandleTarget(const Made& t, ObjectHandle target) {
+  if (t.rec) Manager()->SetTarget(t.handle.Index(), target);
 }
 
 }  // namespace
@@ -1252,7 +1328,7 @@ TweenHandle Tweens::Float(ObjectHandle target, TweenGetter<float> getter, TweenS
   }
   Made t = Make(Kind::Float, duration);
   if (t.rec) {
-    SetHandleTarget(t.rec, target);
+    SetHandleTarget(t, target);
     t.rec->getF = std::move(getter);
     t.rec->setF = std::move(setter);
     Set(t.rec, to);
@@ -1268,7 +1344,7 @@ TweenHandle Tweens::Vector(ObjectHandle target, TweenGetter<Vec2> getter, TweenS
   }
   Made t = Make(Kind::Vector, duration);
   if (t.rec) {
-    SetHandleTarget(t.rec, target);
+    SetHandleTarget(t, target);
     t.rec->getV = std::move(getter);
     t.rec->setV = std::move(setter);
     Set(t.rec, to.x, to.y);
@@ -1284,7 +1360,7 @@ TweenHandle Tweens::Colour(ObjectHandle target, TweenGetter<Color> getter, Tween
   }
   Made t = Make(Kind::Colour, duration);
   if (t.rec) {
-    SetHandleTarget(t.rec, target);
+    SetHandleTarget(t, target);
     t.rec->getC = std::move(getter);
     t.rec->setC = std::move(setter);
     Set(t.rec, to.r, to.g, to.b, to.a);
@@ -1344,7 +1420,7 @@ int Tweens::KillTarget(const SceneObject* target, bool complete) {
 int Tweens::KillTarget(ObjectHandle target, bool complete) {
   TweenManager::Impl* m = Manager();
   if (!m || target.IsNull()) return 0;
-  return m->KillWhere([target](const Rec& r) { return r.hasTarget && r.target == target; }, complete);
+  return m->KillTarget(target, complete);
 }
 
 void Tweens::KillAll(bool complete) {
@@ -1359,8 +1435,7 @@ bool Tweens::IsTweening(std::string_view id) {
 bool Tweens::IsTweening(const SceneObject* target) {
   TweenManager::Impl* m = Manager();
   if (!m || !target) return false;
-  const ObjectHandle h = target->Handle();
-  return m->AnyWhere([h](const Rec& r) { return r.hasTarget && r.target == h; });
+  return m->AnyOnTarget(target->Handle());
 }
 
 int Tweens::ActiveCount() {

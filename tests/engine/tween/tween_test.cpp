@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -608,6 +610,73 @@ TEST_F(TweenTest, KillByTarget) {
     a->Destroy();
     b->Destroy();
   }
+}
+
+// Killing by target looks tweens up by their target's index, not through every
+// slot: the lookup must stay right as tweens end, are killed, and their slots go
+// to other targets, for targets whose indices land together (over a thousand
+// objects) and for one target with more tweens than the lookup keeps at hand.
+TEST_F(TweenTest, KillByTargetStaysRightAsSlotsAreReused) {
+  constexpr int kObjects = 1100;
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < kObjects; ++i) objects.push_back(Make());
+  std::vector<int> live(kObjects, 0);
+  for (int i = 0; i < kObjects; ++i) {
+    Tweens::LocalMoveX(objects[i], 1.0f, 0.1f);  // ends on its own
+    Tweens::Scale(objects[i], 2.0f, 1.0f);
+    ++live[i];
+    if (i % 3 == 0) {
+      Tweens::Float(
+          objects[i]->Handle(), [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
+      ++live[i];
+    }
+  }
+  hw.RunFrames(12);
+  for (int i = 0; i < kObjects; i += 5) {
+    EXPECT_EQ(Tweens::KillTarget(objects[i]), live[i]) << "object " << i;
+    live[i] = 0;
+  }
+  hw.RunFrames(1);  // frees the slots of the ended and the killed
+  // New tweens on other objects take those slots.
+  for (int i = 1; i < kObjects; i += 5) {
+    Tweens::LocalRotate(objects[i], 90.0f, 1.0f);
+    ++live[i];
+  }
+  for (int i = 0; i < kObjects; ++i) {
+    EXPECT_EQ(Tweens::IsTweening(objects[i]), live[i] > 0) << "object " << i;
+    EXPECT_EQ(Tweens::KillTarget(objects[i]), live[i]) << "object " << i;
+    EXPECT_FALSE(Tweens::IsTweening(objects[i])) << "object " << i;
+  }
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+  hw.RunFrames(1);
+
+  // Completing one target's tweens runs their callbacks in slot order, as a
+  // scan of every slot would: with more tweens than the lookup keeps at hand,
+  // and with a few whose slots were handed out in rising order.
+  SceneObject* o = objects[7];
+  std::vector<std::uint32_t> slots;
+  std::vector<std::uint32_t> completed;
+  auto makeMany = [&](int many, float seconds) {
+    slots.clear();
+    for (int i = 0; i < many; ++i) {
+      TweenHandle h = Tweens::LocalMoveY(o, 1.0f, seconds);
+      const std::uint32_t slot = h.Index();
+      h.OnComplete([&completed, slot] { completed.push_back(slot); });
+      slots.push_back(slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    completed.clear();
+  };
+  makeMany(150, 1.0f);
+  EXPECT_EQ(Tweens::KillTarget(o, true), 150);
+  EXPECT_EQ(completed, slots);
+  hw.RunFrames(1);
+  makeMany(40, 0.05f);
+  hw.RunFrames(5);  // they end in making order and free their slots so
+  makeMany(40, 1.0f);
+  EXPECT_EQ(Tweens::KillTarget(o, true), 40);
+  EXPECT_EQ(completed, slots);
+  EXPECT_FALSE(Tweens::IsTweening(o));
 }
 
 TEST_F(TweenTest, KillAllWithAndWithoutCompleting) {
