@@ -31,6 +31,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/testing/headless_world.h"
+#include "engine/testing/resource_folder.h"
 #include "engine/testing/run_command.h"
 #include "engine/testing/temp_folder.h"
 #include "game/board/game_board.h"
@@ -308,19 +309,7 @@ std::string MouseLevelJson() {
 
 // The game's resources, but with the board above as level 2.
 std::filesystem::path MouseResources(const std::filesystem::path& dir) {
-  const std::filesystem::path shipped = engine::Resources::Root();
-  const std::filesystem::path root = dir / "resources";
-  std::filesystem::create_directories(root / "Levels");
-  for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
-    if (entry.path().filename() != "Levels")
-      std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(shipped / "Levels")) {
-    if (entry.path().filename() != "2.json")
-      std::filesystem::create_symlink(entry.path(), root / "Levels" / entry.path().filename());
-  }
-  std::ofstream(root / "Levels" / "2.json") << MouseLevelJson();
-  return root;
+  return engine::testing::ResourcesWithLevel(dir, 2, MouseLevelJson());
 }
 
 struct Drag {

@@ -22,6 +22,7 @@
 #include "app/sim/sim_play.h"
 #include "app/sim/sim_report.h"
 #include "engine/core/resources.h"
+#include "engine/testing/resource_folder.h"
 #include "engine/testing/run_command.h"
 #include "engine/testing/temp_folder.h"
 
@@ -538,23 +539,6 @@ TEST_F(SimRunTest, SkippingWaitsAgreesWithFrameByFrameOnWinRates) {
   EXPECT_LT(std::stol(ma[1]) * 4, std::stol(mb[1]));
 }
 
-// The shipped resources with level 1 replaced by `levelJson`.
-std::filesystem::path ResourcesWithLevelOne(const std::filesystem::path& dir, const std::string& levelJson) {
-  const std::filesystem::path shipped = engine::Resources::Root();
-  const std::filesystem::path root = dir / "resources";
-  std::filesystem::create_directories(root / "Levels");
-  for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
-    if (entry.path().filename() != "Levels")
-      std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(shipped / "Levels")) {
-    if (entry.path().filename() != "1.json")
-      std::filesystem::create_symlink(entry.path(), root / "Levels" / entry.path().filename());
-  }
-  std::ofstream(root / "Levels" / "1.json") << levelJson;
-  return root;
-}
-
 // A play that would run on without end is cut at a bound that holds whatever
 // the clock does, named in its note; the run then exits 1 as for any play that
 // neither won nor lost.
@@ -603,7 +587,7 @@ TEST_F(SimRunTest, ABoardThatNeverOffersAMoveIsReportedAsStuck) {
     level["tiles"].push_back(
         {{"$type", "Tessel.Game.Common.SpecialBlockTile"}, {"elementType", "None"}, {"type", "Unbreakable"}});
   }
-  const std::filesystem::path resources = ResourcesWithLevelOne(dir, level.dump(1));
+  const std::filesystem::path resources = engine::testing::ResourcesWithLevel(dir, 1, level.dump(1));
   const SimOutput r = Sim("--levels 1 --plays 1 --jobs 1 --resources '" + resources.string() + "' --json '" +
                           (dir / "stuck.json").string() + "'");
   EXPECT_EQ(r.code, 1) << r.out;

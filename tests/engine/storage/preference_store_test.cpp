@@ -101,6 +101,18 @@ std::vector<std::filesystem::path> CorruptCopies(const std::filesystem::path& fo
   return out;
 }
 
+// Makes writes past `bytes` fail the way a full disk does (in a child only);
+// returns the limit to put back.
+rlimit LimitFileSize(rlim_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  return old;
+}
+
 class PreferenceStoreTest : public ::testing::Test {
  protected:
   [[nodiscard]] std::filesystem::path File() const { return dir.path() / PreferenceStore::kFileName; }
@@ -656,12 +668,7 @@ TEST_F(PreferenceStoreTest, FullDiskKeepsChangesInMemoryForTheNextFlush) {
     PreferenceStore store(dir.path());
     store.SetInt("num_coins", 1);
     if (!store.Save()) return 10;
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    const rlimit old = LimitFileSize(64 * 1024);
 
     store.SetString("game_configuration", std::string(512 * 1024, '{'));
     store.SetInt("num_coins", 2);
@@ -796,12 +803,7 @@ TEST_F(PreferenceStoreTest, ADurableSaveReportsAFailedWriteAndTheWriterRetriesOn
     PreferenceStore store(dir.path());
     store.SetInt("num_coins", 1);
     if (!store.Save()) return 10;
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    const rlimit old = LimitFileSize(64 * 1024);
 
     store.SetString("game_configuration", std::string(512 * 1024, '{'));
     store.SetInt("num_coins", 2);
