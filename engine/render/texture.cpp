@@ -24,7 +24,7 @@ Texture::Texture(SDL_Texture* texture, int width, int height, std::string name)
     : Texture(texture, width, height, std::move(name), Painter::Current()) {}
 
 Texture::Texture(SDL_Texture* texture, int width, int height, std::string name, const Painter* owner)
-    : texture_(texture), width_(width), height_(height), name_(std::move(name)) {
+    : texture_(texture), width_(width), height_(height), name_(std::move(name)), inked_{0, 0, width, height} {
   if (owner) {
     owner_ = owner->Life();
     ownerPainter_ = owner;
@@ -42,6 +42,50 @@ bool Texture::BelongsTo(const Painter& painter) const {
   // A new painter may reuse a dead one's address: the expired life tells them apart.
   return !hasOwner_ || (ownerPainter_ == &painter && !owner_.expired());
 }
+
+namespace render_detail {
+
+SDL_Rect InkedBox(const void* pixels, int w, int h, int pitch) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch);
+    int first = 0;
+    while (first < w && (row[first] >> 24) == 0) ++first;
+    if (first == w) continue;
+    int last = w - 1;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  if (x1 < 0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace render_detail
+
+namespace {
+
+// Where a picture's pixels are not clear, read from the surface it is made of.
+SDL_Rect InkedOf(SDL_Surface* surface) {
+  const SDL_Rect all{0, 0, surface->w, surface->h};
+  if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_HasColorKey(surface)) return all;
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb == nullptr) return all;
+  SDL_Rect inked = all;
+  if (SDL_LockSurface(argb) == 0) {
+    inked = render_detail::InkedBox(argb->pixels, argb->w, argb->h, argb->pitch);
+    SDL_UnlockSurface(argb);
+  }
+  if (argb != surface) SDL_FreeSurface(argb);
+  return inked;
+}
+
+}  // namespace
 
 // --- art information -------------------------------------------------------------
 
@@ -178,16 +222,6 @@ void PrepareTexture(SDL_Texture* t) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
 }
 
-TextureRef MakeTexture(Painter& painter, SDL_Surface* surface, std::string name) {
-  if (!surface || !painter.Sdl()) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(painter.Sdl(), surface);
-  if (!t) {
-    LogError("Texture could not be made for " + name + ": " + SDL_GetError());
-    return nullptr;
-  }
-  PrepareTexture(t);
-  return std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), &painter);
-}
 
 SDL_Surface* PlaceholderSurface() {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -214,6 +248,19 @@ SDL_Surface* RasteriseSvg(const ArtInfo& info, int width, int height) {
 }
 
 }  // namespace
+
+TextureRef Textures::Make(Painter& painter, SDL_Surface* surface, std::string name) {
+  if (!surface || !painter.Sdl()) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(painter.Sdl(), surface);
+  if (!t) {
+    LogError("Texture could not be made for " + name + ": " + SDL_GetError());
+    return nullptr;
+  }
+  PrepareTexture(t);
+  auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), &painter);
+  texture->inked_ = InkedOf(surface);
+  return texture;
+}
 
 TextureRef Textures::Get(std::string_view artPath, int pixelWidth, int pixelHeight) {
   Painter* p = Painter::Current();
@@ -264,7 +311,7 @@ TextureRef Textures::Get(Painter& painter, std::string_view artPath, int pixelWi
     surface = PlaceholderSurface();
     placeholder = true;
   }
-  TextureRef t = MakeTexture(painter, surface, std::string(artPath));
+  TextureRef t = Make(painter, surface, std::string(artPath));
   if (surface) SDL_FreeSurface(surface);
   if (!t) return nullptr;
   t->placeholder_ = placeholder;
@@ -294,7 +341,7 @@ TextureRef Textures::White(Painter& painter) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
-  TextureRef t = MakeTexture(painter, s, "white");
+  TextureRef t = Make(painter, s, "white");
   SDL_FreeSurface(s);
   // Kept for the painter's whole life: Trim never sees a recent-enough tick to drop it.
   if (t) pc.entries.emplace(key, Entry{t, std::int64_t(1) << 62});
@@ -302,7 +349,7 @@ TextureRef Textures::White(Painter& painter) {
 }
 
 TextureRef Textures::FromSurface(Painter& painter, SDL_Surface* surface, std::string name) {
-  return MakeTexture(painter, surface, std::move(name));
+  return Make(painter, surface, std::move(name));
 }
 
 void Textures::Clear() {

@@ -14,6 +14,8 @@
 
 #include "engine/render/painter.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Texture;
 struct SDL_Surface;
 
@@ -38,6 +40,10 @@ class Texture {
   [[nodiscard]] bool BelongsTo(const Painter& painter) const;
   // The magenta stand-in for art that could not be loaded.
   [[nodiscard]] bool IsPlaceholder() const { return placeholder_; }
+  // The smallest rectangle of its pixels holding every one that is not fully
+  // clear (all of it when not known, empty when all are clear): drawn
+  // unstretched, it changes nothing outside.
+  [[nodiscard]] const SDL_Rect& Inked() const { return inked_; }
 
  private:
   friend class Textures;
@@ -49,7 +55,14 @@ class Texture {
   const Painter* ownerPainter_ = nullptr;  // compared only while owner_ lives
   bool hasOwner_ = false;
   bool placeholder_ = false;
+  SDL_Rect inked_;
 };
+
+namespace render_detail {
+// The smallest rectangle of the w x h ARGB8888 pixels (`pitch` bytes a row)
+// holding every one whose alpha is not 0; empty (0 x 0) when there is none.
+[[nodiscard]] SDL_Rect InkedBox(const void* pixels, int w, int h, int pitch);
+}  // namespace render_detail
 
 class Textures {
  public:
@@ -76,6 +89,9 @@ class Textures {
   static void Trim();
   // Rasterisations since start, for tests and benchmarks.
   [[nodiscard]] static int LoadCount();
+
+ private:
+  static TextureRef Make(Painter& painter, SDL_Surface* surface, std::string name);
 };
 
 }  // namespace engine
