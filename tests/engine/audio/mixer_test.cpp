@@ -459,6 +459,37 @@ TEST(AudioBackendTest, DeviceOpensOrFallsBackAndPlaysEitherWay) {
   EXPECT_TRUE(Audio::PlayOneShot(clip).IsNull()) << "closed audio ignores plays";
 }
 
+TEST(AudioBackendTest, DeviceOpenedInBackgroundKeepsWhatWasPlayedMeanwhile) {
+  ClipRef clip = Constant("c", 44100, 0.2f);  // 1 s
+  Audio::OpenInBackground();
+  ASSERT_TRUE(Audio::IsOpen());
+  // Whether or not the device is open yet, a play is taken and not lost.
+  VoiceHandle v = Audio::PlayOneShot(clip);
+  EXPECT_FALSE(v.IsNull());
+  Audio::FinishOpening();
+  EXPECT_FALSE(Audio::DeviceOpening());
+  EXPECT_TRUE(Audio::Backend() == AudioBackendKind::Device || Audio::Backend() == AudioBackendKind::Null);
+  EXPECT_TRUE(Audio::Mixer()->IsAlive(v));
+  Audio::Close();
+
+  // Closing (or opening again) while the device is still being opened waits for it.
+  Audio::OpenInBackground();
+  Audio::OpenInBackground();
+  Audio::Close();
+  EXPECT_FALSE(Audio::IsOpen());
+  EXPECT_FALSE(Audio::DeviceOpening());
+
+  // The outcome is taken over by the frame update too.
+  Audio::OpenInBackground();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Audio::DeviceOpening() && std::chrono::steady_clock::now() < until) {
+    Audio::Update(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(Audio::DeviceOpening());
+  Audio::Close();
+}
+
 TEST(AudioBackendTest, NullBackendEndsVoicesWithTheFrameClock) {
   Audio::Open(AudioBackendKind::Null);
   VoiceHandle v = Audio::PlayOneShot(Constant("c", 4410, 0.2f));  // 0.1 s
