@@ -9,12 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/render/sdl_support.h"
+#include "engine/render/svg_size.h"
 
 namespace engine {
 
@@ -54,56 +54,6 @@ struct ArtInfo {
   std::string file;
 };
 
-// Reads a length attribute of the <svg> tag ("128", "128px", "96pt"); 0 when
-// absent or relative.
-float SvgLength(const std::string& tag, const char* name) {
-  const std::regex re(std::string("(?:^|\\s)") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
-  std::smatch m;
-  if (!std::regex_search(tag, m, re)) return 0.0f;
-  const std::string v = m[1].str();
-  char* end = nullptr;
-  const float f = std::strtof(v.c_str(), &end);
-  if (end == v.c_str() || !(f > 0.0f)) return 0.0f;
-  const std::string unit(end);
-  if (unit.empty() || unit == "px") return f;
-  if (unit == "pt") return f * 96.0f / 72.0f;
-  if (unit == "mm") return f * 96.0f / 25.4f;
-  if (unit == "cm") return f * 96.0f / 2.54f;
-  if (unit == "in") return f * 96.0f;
-  return 0.0f;  // %, em: use the view box
-}
-
-Vec2 SvgSize(const std::string& text) {
-  const std::size_t open = text.find("<svg");
-  if (open == std::string::npos) return {};
-  const std::size_t close = text.find('>', open);
-  const std::string tag = text.substr(open + 4, close == std::string::npos ? std::string::npos : close - open - 4);
-  Vec2 size{SvgLength(tag, "width"), SvgLength(tag, "height")};
-  std::smatch m;
-  const std::regex viewBox("(?:^|\\s)viewBox\\s*=\\s*[\"']([^\"']*)[\"']");
-  if ((size.x <= 0.0f || size.y <= 0.0f) && std::regex_search(tag, m, viewBox)) {
-    float v[4] = {0, 0, 0, 0};
-    std::string s = m[1].str();
-    std::replace(s.begin(), s.end(), ',', ' ');
-    const char* p = s.c_str();
-    for (float& x : v) {
-      char* end = nullptr;
-      x = std::strtof(p, &end);
-      p = end;
-    }
-    if (v[2] > 0.0f && v[3] > 0.0f) {
-      // One given side keeps the box's aspect.
-      if (size.x > 0.0f)
-        size.y = size.x * v[3] / v[2];
-      else if (size.y > 0.0f)
-        size.x = size.y * v[2] / v[3];
-      else
-        size = {v[2], v[3]};
-    }
-  }
-  return size;
-}
-
 bool EndsWith(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -129,7 +79,7 @@ const ArtInfo& Info(std::string_view artPath) {
       std::string head(8192, '\0');
       in.read(head.data(), std::streamsize(head.size()));
       head.resize(std::size_t(in.gcount()));
-      info.size = SvgSize(head);
+      info.size = svg::Size(head);
       info.exists = info.size.x > 0.0f && info.size.y > 0.0f;
       if (!info.exists) LogWarning("Art has no usable size (width/height or viewBox): " + std::string(artPath));
     } else {
