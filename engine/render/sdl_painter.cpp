@@ -73,6 +73,10 @@ struct SdlPainter::Cmd {
   Color color{};
   const Texture* texture = nullptr;
   SDL_Rect source{0, 0, 0, 0};
+  // A picture still being rasterised: the share of it drawn, made `source`
+  // once its size is known (as the frame is played).
+  bool pending = false;
+  Rect part{};
   float angle = 0.0f;  // SDL's: degrees clockwise
   SDL_FPoint center{0.0f, 0.0f};
   int flip = SDL_FLIP_NONE;
@@ -438,8 +442,33 @@ void SdlPainter::FillRect(const Rect& dst, Color color) {
   Push(c, nullptr);
 }
 
+namespace {
+
+// The share `part` (0..1) of a picture of tw x th texels, in texels.
+SDL_Rect SourceTexels(const Rect& part, float tw, float th) {
+  const int sx = int(std::lround(Clamp01(part.x) * tw)), sy = int(std::lround(Clamp01(part.y) * th));
+  const int ex = int(std::lround(Clamp01(part.x + part.width) * tw));
+  const int ey = int(std::lround(Clamp01(part.y + part.height) * th));
+  return {sx, sy, ex - sx, ey - sy};
+}
+
+}  // namespace
+
+void SdlPainter::SettlePending() {
+  Textures::FinishPending(*this);
+  if (!pendingCmds_) return;
+  std::erase_if(cmds_, [](Cmd& c) {
+    if (!c.pending) return false;
+    c.pending = false;
+    if (!c.texture->Sdl()) return true;
+    c.source = SourceTexels(c.part, float(c.texture->Width()), float(c.texture->Height()));
+    return c.source.w <= 0 || c.source.h <= 0;
+  });
+  pendingCmds_ = false;
+}
+
 void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const DrawParams& params) {
-  if (!texture || !texture->Sdl() || !texture->BelongsTo(*this)) return;
+  if (!texture || texture->Empty() || !texture->BelongsTo(*this)) return;
   if (params.tint.a <= 0.0f || dst.width == 0.0f || dst.height == 0.0f) return;
   Rect d = dst;
   bool flipX = params.flipX, flipY = params.flipY;
@@ -459,17 +488,20 @@ void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const D
   if (!Intersect(bounds, {0.0f, 0.0f, size_.x, size_.y}, visible)) return;
   if (!clips_.empty() && !Intersect(visible, clips_.back(), visible)) return;
 
-  const float tw = float(texture->Width()), th = float(texture->Height());
   Cmd c;
   c.kind = Cmd::Kind::Texture;
   c.dst = d;
   c.color = params.tint;
   c.texture = texture.get();
-  const int sx = int(std::lround(Clamp01(params.source.x) * tw)), sy = int(std::lround(Clamp01(params.source.y) * th));
-  const int ex = int(std::lround(Clamp01(params.source.x + params.source.width) * tw));
-  const int ey = int(std::lround(Clamp01(params.source.y + params.source.height) * th));
-  c.source = {sx, sy, ex - sx, ey - sy};
-  if (c.source.w <= 0 || c.source.h <= 0) return;
+  if (texture->Pending()) {
+    // Its pixels come from a worker meanwhile: asking for its size would wait.
+    c.pending = true;
+    c.part = params.source;
+    pendingCmds_ = true;
+  } else {
+    c.source = SourceTexels(params.source, float(texture->Width()), float(texture->Height()));
+    if (c.source.w <= 0 || c.source.h <= 0) return;
+  }
   c.angle = -params.rotation;
   c.center = {params.pivot.x * d.width, params.pivot.y * d.height};
   c.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -690,6 +722,7 @@ void SdlPainter::TakeCopies() {
 bool SdlPainter::Play(bool force) {
   inFrame_ = false;
   if (!renderer_) return false;
+  SettlePending();
   const bool same = !invalid_ && !force && cmds_ == played_;
   if (same) {
     cmds_.clear();
