@@ -130,6 +130,8 @@ void Audio::OpenInBackground(int voices) {
   Opening& o = s.opening;
   o.thread = std::thread([mixer, &o] {
     o.device = OpenDevice(mixer, o.level, o.message);
+    // SDL frees what it keeps per thread only for threads it made itself.
+    SDL_TLSCleanup();
     o.done.store(true, std::memory_order_release);
   });
 }

@@ -264,7 +264,12 @@ class RasterPool {
     std::unique_lock lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
+      if (stop_) {
+        // SDL frees what it keeps per thread (its error text) only for threads it made.
+        lock.unlock();
+        SDL_TLSCleanup();
+        return;
+      }
       std::shared_ptr<RasterJob> job = std::move(queue_.front());
       queue_.pop_front();
       if (job->state == RasterJob::State::Queued) RunLocked(*job, lock);

@@ -383,13 +383,50 @@ TEST(AudioClipTest, WavIsConvertedToTheMixFormat) {
   ClipRef clip = AudioClip::FromWav("half", bytes.data(), bytes.size());
   ASSERT_FALSE(clip->Empty());
   EXPECT_EQ(clip->Frames(), 4410);
+  EXPECT_EQ(clip->Channels(), 1) << "mono stays mono, in half the memory";
   EXPECT_NEAR(clip->Data()[100], 0.5f, 1e-3f);
-  EXPECT_NEAR(clip->Data()[101], 0.5f, 1e-3f) << "mono is copied to both channels";
+  {
+    engine::AudioMixer mixer(2);
+    mixer.Play(clip);
+    std::vector<float> out(2 * 200);
+    mixer.Mix(out.data(), 200);
+    EXPECT_NEAR(out[2 * 100], 0.5f, 1e-3f);
+    EXPECT_NEAR(out[2 * 100 + 1], 0.5f, 1e-3f) << "mono is played on both channels";
+  }
 
   auto low = MakeWav(22050, 1, std::vector<std::int16_t>(2205, 8192));
   ClipRef resampled = AudioClip::FromWav("low", low.data(), low.size());
   EXPECT_NEAR(double(resampled->Frames()), 4410.0, 50.0) << "22.05 kHz doubles its frames";
   EXPECT_NEAR(resampled->Length(), 0.1, 0.002);
+}
+
+TEST(AudioClipTest, MonoSoundsLikeTheSameSoundInStereo) {
+  // A ramp at half the mix rate, resampled: as mono, and as stereo with both
+  // channels the same, it must mix to the same frames (pitch, loop and all).
+  std::vector<std::int16_t> mono, stereo;
+  for (int i = 0; i < 3000; ++i) {
+    const auto v = std::int16_t((i * 37) % 20000 - 10000);
+    mono.push_back(v);
+    stereo.insert(stereo.end(), {v, v});
+  }
+  auto m = MakeWav(22050, 1, mono), st = MakeWav(22050, 2, stereo);
+  ClipRef a = AudioClip::FromWav("mono", m.data(), m.size());
+  ClipRef b = AudioClip::FromWav("stereo", st.data(), st.size());
+  ASSERT_EQ(a->Channels(), 1);
+  ASSERT_EQ(b->Channels(), 2);
+  ASSERT_EQ(a->Frames(), b->Frames());
+  for (float pitch : {1.0f, 0.73f, 1.9f}) {
+    engine::AudioMixer ma(1), mb(1);
+    PlayParams p;
+    p.pitch = pitch;
+    p.loop = true;
+    ma.Play(a, p);
+    mb.Play(b, p);
+    std::vector<float> oa(2 * 9000), ob(2 * 9000);
+    ma.Mix(oa.data(), 9000);
+    mb.Mix(ob.data(), 9000);
+    EXPECT_EQ(oa, ob) << "pitch " << pitch;
+  }
 }
 
 TEST(AudioClipTest, BrokenOrMissingFilesGiveEmptyClipsAndLogOnce) {
