@@ -36,6 +36,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/input/pointer.h"
+#include "engine/platform/event_pump.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl_painter.h"
@@ -476,12 +477,15 @@ int App::RunHeadless() {
 }
 
 int App::RunWindow() {
+  engine::EventPump pump(window_->Window());
+  // The sign-in reply wakes the loop like input; without that it is looked for every frame.
+  if (const int fd = services_->ReplyFd(); fd >= 0 && pump.Watch(fd)) services_->WatchReplies();
+  const auto handle = [this](const SDL_Event& e) { HandleEvent(e); };
   engine::Micros deadline = SteadyMicros();
   const engine::Micros start = deadline;
-  SDL_Event e;
+  pump.Take(handle);
   while (!quit_) {
-    while (SDL_PollEvent(&e)) HandleEvent(e);
-    if (quit_ || g_signal != 0) break;
+    if (g_signal != 0) break;
 
     if (!StepReplay()) break;
     ReportStartup();
@@ -520,22 +524,29 @@ int App::RunWindow() {
                 : ambient ? 2 * FrameInterval()
                           : FrameInterval();
     if (deadline < now) deadline = now;  // late: do not try to catch up
-    // Whole milliseconds, rounded up: one wake-up a frame, at most a millisecond
-    // late, and the next deadline stays where it was, so the rate holds.
-    while (!quit_ && g_signal == 0 && now < deadline) {
-      const int ms = int((deadline - now + 999) / 1000);
-      if (SDL_WaitEventTimeout(&e, ms)) {
-        HandleEvent(e);
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        // On a still screen an event, on a slowed one input, is answered in
-        // the next frame, now.
-        if (still || (ambient && lastInputMicros_ >= now)) {
-          stillFrames_ = 0;
-          ambientFrames_ = 0;
-          deadline = SteadyMicros();
-        }
+    // Take what came during the frame, then sleep, taking what wakes the loop.
+    // The deadline stays where it was, so the rate holds. A sleep that runs out
+    // saw nothing come: the next frame starts with its input taken.
+    for (;;) {
+      const engine::Micros before = now;
+      // On a still screen an event, on a slowed one input, is answered in the
+      // next frame, now.
+      if (pump.Take(handle) > 0 && (still || (ambient && lastInputMicros_ >= before))) {
+        stillFrames_ = 0;
+        ambientFrames_ = 0;
+        deadline = before;
       }
+      if (quit_ || g_signal != 0) break;
       now = SteadyMicros();
+      if (now >= deadline) break;
+      const engine::EventPump::Wake wake = pump.Wait(deadline - now);
+      if (wake == engine::EventPump::Wake::Deadline) break;
+      now = SteadyMicros();
+      if (wake == engine::EventPump::Wake::Watched) {
+        // A sign-in reply: read in the next frame, now.
+        services_->RepliesWaiting();
+        deadline = now;
+      }
     }
   }
   return exitCode_;

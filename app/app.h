@@ -2,8 +2,8 @@
 // headless run), the render system and the frame loop.
 //
 // The loop steps the world, shows the frame, then sleeps until the next frame's
-// deadline (SDL_WaitEventTimeout, waking for input), so an idle game uses next to
-// no CPU; while the screen stays as it was the frames come slower, and an event
+// deadline (engine::EventPump: one look for events a frame, a sleep that wakes
+// for input or a sign-in reply), so an idle game uses next to no CPU; while the screen stays as it was the frames come slower, and an event
 // wakes the loop at once. While only something small moves by itself and the
 // player gives no input, frames come at half the rate; input wakes it at once. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
 #pragma once

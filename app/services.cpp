@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <utility>
+
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
@@ -66,10 +68,12 @@ AppServices::~AppServices() {
   engine::PreferenceStore::CloseInstance();
 }
 
+int AppServices::ReplyFd() const { return authReplies_ ? authReplies_->Fd() : -1; }
+
 void AppServices::EarlyUpdate(engine::World&) {
   http_->Poll();
   analytics_->Poll();
-  if (authReplies_) {
+  if (authReplies_ && (!repliesWatched_ || std::exchange(repliesWaiting_, false))) {
     authReplies_->Poll([](const std::string& address) {
       SignInBehavior* signIn = SignInBehavior::Existing();
       if (!signIn || !signIn->Config) return;

@@ -46,6 +46,11 @@ class AppServices final : public engine::WorldSystem {
   AppServices& operator=(const AppServices&) = delete;
 
   void EarlyUpdate(engine::World& world) override;
+  // The sign-in reply socket for a loop that sleeps on it (-1: none). Once
+  // watched, the socket is read only in the frame after RepliesWaiting().
+  [[nodiscard]] int ReplyFd() const;
+  void WatchReplies() { repliesWatched_ = true; }
+  void RepliesWaiting() { repliesWaiting_ = true; }
   // Stops stepping the services; the world may be destroyed after this.
   void Detach();
 
@@ -58,6 +63,8 @@ class AppServices final : public engine::WorldSystem {
   std::unique_ptr<engine::PurchaseSheet> sheet_;
   std::unique_ptr<engine::PurchasingService> store_;
   std::unique_ptr<engine::auth::AuthReplyChannel> authReplies_;
+  bool repliesWatched_ = false;
+  bool repliesWaiting_ = false;
 };
 
 }  // namespace tessel_app

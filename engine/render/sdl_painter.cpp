@@ -274,6 +274,8 @@ class SdlPainter::Copies {
 
   [[nodiscard]] int Count() const { return int(entries_.size()); }
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
+  // Copies dropped so far: a new copy may take a dropped one's address.
+  [[nodiscard]] std::int64_t Drops() const { return drops_; }
 
  private:
   // Played frames a copy no frame drew is kept: longer than a slow tilt or
@@ -308,6 +310,7 @@ class SdlPainter::Copies {
   void Drop(const Entry& e) {
     SDL_DestroyTexture(e.copy);
     bytes_ -= e.bytes;
+    ++drops_;
     if (e.turned) {
       auto it = turnedOf_.find(e.source->Name());
       if (it != turnedOf_.end() && --it->second.live <= 0 && it->second.refusedUntil == 0) turnedOf_.erase(it);
@@ -359,6 +362,7 @@ class SdlPainter::Copies {
   };
   std::unordered_map<std::string, Turned> turnedOf_;  // by art
   std::size_t bytes_ = 0;
+  std::int64_t drops_ = 0;
 };
 
 SdlPainter::~SdlPainter() { Shutdown(); }
@@ -378,6 +382,9 @@ void SdlPainter::Shutdown() {
   played_.clear();
   refs_.clear();
   playedRefs_.clear();
+  DropBackdrop();
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
+  backdrop_ = nullptr;
   copies_.reset();
   Textures::Forget(*this);
   TextRenderer::Forget(*this);
@@ -388,7 +395,13 @@ void SdlPainter::Shutdown() {
 
 void SdlPainter::RefreshSize() {
   int w = 0, h = 0;
-  if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) size_ = {float(w), float(h)};
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+  if (float(w) != size_.x || float(h) != size_.y) {
+    DropBackdrop();
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+  }
+  size_ = {float(w), float(h)};
 }
 
 void SdlPainter::BeginFrame() {
@@ -521,7 +534,7 @@ void SdlPainter::PopClip() {
   if (!clips_.empty()) clips_.pop_back();
 }
 
-void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
+void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within, SDL_Texture* backdrop, std::size_t from) {
   SDL_Renderer* r = renderer_;
   SDL_RenderSetClipRect(r, within);
   bool clipped = false;
@@ -536,8 +549,14 @@ void SdlPainter::Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within) {
       SDL_RenderFillRect(r, within);
     }
   };
-  if (cmds.empty() || cmds.front().kind != Cmd::Kind::Clear) clear(Color{0.0f, 0.0f, 0.0f, 1.0f});
-  for (const Cmd& c : cmds) {
+  if (backdrop != nullptr) {
+    SDL_RenderCopy(r, backdrop, within, within);
+  } else {
+    from = 0;
+    if (cmds.empty() || cmds.front().kind != Cmd::Kind::Clear) clear(Color{0.0f, 0.0f, 0.0f, 1.0f});
+  }
+  for (std::size_t i = from; i < cmds.size(); ++i) {
+    const Cmd& c = cmds[i];
     if (c.kind == Cmd::Kind::Clear) {
       clear(c.color);
       continue;
@@ -643,7 +662,7 @@ void Coalesce(std::vector<SDL_Rect>& rects) {
 
 }  // namespace
 
-bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
+bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts, std::size_t kept) {
   parts.clear();
   const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
   changedPixels_ = Area(screen);
@@ -667,6 +686,7 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
   // whole: a part it reaches into grows to take all of it in. A large one
   // (the background, a glow) gets a copy to be cut from instead; this once it
   // is drawn whole from it, as what is on screen of it was drawn stretched.
+  // The backdrop holds the first `kept` drawn whole: they are not drawn again.
   const std::int64_t frame = playedFrames_;
   for (bool grew = true; grew;) {
     grew = false;
@@ -674,7 +694,7 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts) {
     for (std::size_t i = 0; i < cmds_.size(); ++i) {
       Cmd& c = cmds_[i];
       const TextureRef* texture = c.kind == Cmd::Kind::Texture ? &refs_[ref++] : nullptr;
-      if (c.CutsExactly()) continue;
+      if (i < kept || c.CutsExactly()) continue;
       SDL_Rect touched = c.Touched();
       if (!SDL_IntersectRect(&touched, &screen, &touched)) continue;
       SDL_Rect* cut = nullptr;
@@ -733,28 +753,86 @@ bool SdlPainter::Play(bool force) {
   const SDL_Rect screen{0, 0, int(size_.x), int(size_.y)};
   changedPixels_ = Area(screen);
   TakeCopies();
-  const bool partial = !invalid_ && !force && ChangedParts(parts_);
+  const std::size_t kept = BackdropFits();
+  if (kept == 0) DropBackdrop();
+  const bool partial = !invalid_ && !force && ChangedParts(parts_, kept);
   if (!partial) parts_.assign(1, screen);
+  std::size_t unchanged = 0;
+  for (const std::size_t n = std::min(cmds_.size(), played_.size());
+       unchanged < n && cmds_[unchanged] == played_[unchanged] && cmds_[unchanged].sized == played_[unchanged].sized;)
+    ++unchanged;
   std::swap(cmds_, played_);
   std::swap(refs_, playedRefs_);
   cmds_.clear();
   refs_.clear();
   invalid_ = false;
+  SDL_Texture* backdrop = kept > 0 ? backdrop_ : nullptr;
   if (partial) {
     for (const SDL_Rect& part : parts_) {
-      Replay(played_, &part);
+      Replay(played_, &part, backdrop, kept);
       pixelsDrawn_ += Area(part);
     }
     ++partialFrames_;
   } else {
-    Replay(played_);
+    Replay(played_, nullptr, backdrop, kept);
     pixelsDrawn_ += std::int64_t(size_.x) * std::int64_t(size_.y);
   }
   ++playedFrames_;
+  KeepBackdrop(unchanged);
   return true;
 }
 
+std::size_t SdlPainter::BackdropFits() const {
+  const std::size_t n = backdropCmds_.size();
+  if (n == 0 || backdrop_ == nullptr || n > cmds_.size()) return 0;
+  if (copies_ && copies_->Drops() != backdropCopyDrops_) return 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(cmds_[i] == backdropCmds_[i]) || cmds_[i].sized != backdropCmds_[i].sized) return 0;
+  }
+  return n;
+}
+
+void SdlPainter::KeepBackdrop(std::size_t unchanged) {
+  // Played frames whose bottom must stay the same before it is kept: a
+  // backdrop costs a whole drawing of that bottom.
+  constexpr int kSteadyFrames = 10;
+  if (!keepsTarget_ || targetFormat_ == 0) return;
+  unchangedMin_ = unchangedFrames_ == 0 ? unchanged : std::min(unchangedMin_, unchanged);
+  if (++unchangedFrames_ < kSteadyFrames) return;
+  const std::size_t n = std::min(unchangedMin_, played_.size());
+  unchangedFrames_ = 0;
+  if (n <= backdropCmds_.size()) return;
+  std::size_t pictures = 0;
+  for (std::size_t i = 0; i < n; ++i) pictures += played_[i].kind == Cmd::Kind::Texture ? 1 : 0;
+  if (pictures == 0) return;  // a clear or a few fills: as cheap to draw again
+  if (backdrop_ == nullptr) {
+    backdrop_ = SDL_CreateTexture(renderer_, targetFormat_, SDL_TEXTUREACCESS_TARGET, int(size_.x), int(size_.y));
+    if (backdrop_ == nullptr) {
+      targetFormat_ = 0;  // not offered: do without
+      return;
+    }
+    SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, backdrop_) != 0) {
+    DropBackdrop();
+    return;
+  }
+  backdropCmds_.assign(played_.begin(), played_.begin() + std::ptrdiff_t(n));
+  backdropRefs_.assign(playedRefs_.begin(), playedRefs_.begin() + std::ptrdiff_t(pictures));
+  Replay(backdropCmds_);
+  SDL_SetRenderTarget(renderer_, target);
+  backdropCopyDrops_ = copies_ ? copies_->Drops() : 0;
+}
+
+void SdlPainter::DropBackdrop() {
+  backdropCmds_.clear();
+  backdropRefs_.clear();
+}
+
 const std::vector<SDL_Rect>& SdlPainter::LastParts() const { return parts_; }
+
+int SdlPainter::BackdropCommands() const { return int(backdropCmds_.size()); }
 
 int SdlPainter::SizedCopies() const { return copies_ ? copies_->Count() : 0; }
 
@@ -879,6 +957,10 @@ std::unique_ptr<WindowPainter> WindowPainter::Create(const WindowOptions& option
   }
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   p->Attach(renderer);
+  if (p->keepsTarget_) {
+    // The software renderer draws into the window's surface.
+    if (const SDL_Surface* surface = SDL_GetWindowSurface(window)) p->targetFormat_ = surface->format->format;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   LogInfo("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + " on " +
           (driver ? driver : "?") + ", renderer " + p->rendererName_ + (p->vsync_ ? ", vsync" : ", no vsync") + ", " +
@@ -940,6 +1022,7 @@ OffscreenPainter::OffscreenPainter(int width, int height) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Attach(r);
   keepsTarget_ = true;
+  targetFormat_ = surface_->format->format;
 }
 
 OffscreenPainter::~OffscreenPainter() {

@@ -21,6 +21,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace engine {
@@ -56,6 +57,9 @@ class SdlPainter : public Painter {
   [[nodiscard]] std::int64_t LastChangedPixels() const { return changedPixels_; }
   // The rectangles the last played frame drew (the whole target when it drew all).
   [[nodiscard]] const std::vector<SDL_Rect>& LastParts() const;
+  // Commands of the frame's unchanging bottom that the backdrop holds drawn
+  // (0: none is kept).
+  [[nodiscard]] int BackdropCommands() const;
   // Pictures held stretched to the size they are drawn at, and their bytes.
   [[nodiscard]] int SizedCopies() const;
   [[nodiscard]] std::size_t SizedCopyBytes() const;
@@ -87,14 +91,23 @@ class SdlPainter : public Painter {
   void Push(const Cmd& c, const TextureRef* texture);
   // Waits for the recorded frame's pictures still being rasterised.
   void SettlePending();
-  // Draws the commands, all of the target or only `within` it.
-  void Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within = nullptr);
+  // Draws the commands, all of the target or only `within` it; with
+  // `backdrop`, its pixels stand for the first `from` commands.
+  void Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within = nullptr, SDL_Texture* backdrop = nullptr,
+              std::size_t from = 0);
+  // How many of the recorded frame's first commands the backdrop holds drawn
+  // (0 when it holds none of them, or another bottom).
+  [[nodiscard]] std::size_t BackdropFits() const;
+  // After a played frame: keeps the bottom that stayed the same for a while
+  // drawn aside, so parts drawn again start from it.
+  void KeepBackdrop(std::size_t unchanged);
+  void DropBackdrop();
   // Points the recorded frame's stretched and turned pictures at the copies
   // they have (turned ones get one made).
   void TakeCopies();
   // The rectangles where the recorded frame differs from the one on the target,
   // when drawing only those is sound and worth it; notes how much changed.
-  bool ChangedParts(std::vector<SDL_Rect>& parts);
+  bool ChangedParts(std::vector<SDL_Rect>& parts, std::size_t kept);
 
   SDL_Renderer* renderer_ = nullptr;
   Vec2 size_{};
@@ -105,6 +118,15 @@ class SdlPainter : public Painter {
   std::vector<Rect> clips_;
   std::vector<SDL_Rect> parts_;
   std::unique_ptr<Copies> copies_;
+  // The frame's bottom commands that stay the same (the background, what
+  // does not move over it), drawn once into a picture of the target's format:
+  // a part drawn again copies it and draws only the rest.
+  SDL_Texture* backdrop_ = nullptr;
+  std::vector<Cmd> backdropCmds_;
+  std::vector<TextureRef> backdropRefs_;
+  std::int64_t backdropCopyDrops_ = 0;
+  std::size_t unchangedMin_ = 0;  // the fewest unchanged bottom commands of the frames since
+  int unchangedFrames_ = 0;       // played frames counted into it
   int drawCalls_ = 0;
   std::int64_t playedFrames_ = 0;
   std::int64_t partialFrames_ = 0;
@@ -119,6 +141,9 @@ class SdlPainter : public Painter {
   // The target keeps what was drawn on it after it is shown (a software
   // renderer's surface), so a frame may redraw only what changed.
   bool keepsTarget_ = false;
+  // The target's pixel format (SDL_PixelFormatEnum), for pictures copied
+  // onto it byte for byte; 0 when unknown.
+  std::uint32_t targetFormat_ = 0;
 };
 
 struct WindowOptions {

@@ -556,6 +556,68 @@ TEST_F(CacheTest, MovingStretchedAndTurnedPicturesRedrawnInPartsMatchWholeFrames
   }
 }
 
+// The bottom of the frame that stays the same (the background and what
+// rests on it) is kept drawn aside, and parts drawn again start from it. A
+// change down there, of any kind, must show at once.
+TEST_F(CacheTest, AStillBottomKeptAsideNeverHidesAChangeUnderIt) {
+  AddSprite("art/map/background_3.svg", {0.0f, 0.0f}, {5.9f, 10.3f});
+  engine::SpriteRenderer* glow = AddSprite("art/map/shine.svg", {0.0f, 1.0f}, {4.7f, 4.7f});
+  glow->color.a = 0.7f;
+  engine::SpriteRenderer* still = AddSprite("art/tiles/candy_red.svg", {0.4f, 0.2f}, {1.0f, 1.0f});
+  engine::SpriteRenderer* square = AddSolid(Color(0.2f, 0.6f, 0.9f), {-1.0f, -1.5f}, {0.7f, 0.7f});
+  engine::SpriteRenderer* mover = AddSprite("art/tiles/cherry.svg", {-2.0f, 0.0f}, {0.8f, 0.8f});
+  mover->sortingOrder = 5;
+  int frame = 0;
+  const auto step = [&] {
+    ++frame;
+    mover->Object().SetPosition({-2.0f + 0.05f * float(frame % 40), 0.3f * std::sin(float(frame) * 0.4f)});
+    hw.RunFrames(1);
+  };
+  const auto sameAsWhole = [this](const char* what) {
+    const SDL_Surface* s = painter.Surface();
+    std::vector<unsigned char> inParts(static_cast<const unsigned char*>(s->pixels),
+                                       static_cast<const unsigned char*>(s->pixels) + std::size_t(s->pitch) * s->h);
+    SDL_Surface* whole = painter.Capture();  // drawn again from nothing kept
+    ASSERT_NE(whole, nullptr);
+    std::size_t differ = 0;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* a = inParts.data() + std::size_t(y) * std::size_t(s->pitch);
+      const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
+      for (int x = 0; x < s->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
+    }
+    SDL_FreeSurface(whole);
+    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame after " << what;
+  };
+  for (int i = 0; i < 25; ++i) step();
+  ASSERT_GE(painter.BackdropCommands(), 4) << "the background, the glow and the two still pictures are kept";
+  sameAsWhole("the bottom was kept");
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a tint", [still] { still->color = Color(1.0f, 0.8f, 0.8f); }},
+      {"a fade", [glow] { glow->color.a = 0.5f; }},
+      {"a move by whole pixels",
+       [still] {
+         still->Object().SetPosition({0.5f, 0.2f});
+       }},
+      {"other art in the same place", [still] { still->sprite = "art/tiles/candy_blue.svg"; }},
+      {"a turn", [square] { square->Object().SetLocalRotation(12.0f); }},
+      {"a solid's colour", [square] { square->color = Color(0.9f, 0.6f, 0.2f); }},
+  };
+  for (const Change& change : changes) {
+    for (int i = 0; i < 12; ++i) step();  // kept again
+    ASSERT_GT(painter.BackdropCommands(), 0) << change.what;
+    change.apply();
+    const std::int64_t partial = painter.PartialFrames();
+    step();
+    EXPECT_EQ(painter.PartialFrames(), partial + 1) << change.what << " redrew the whole screen";
+    sameAsWhole(change.what);
+  }
+}
+
 TEST(PainterLifetimeTest, TexturesOutlivingTheirPainterAreHarmless) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   engine::TextureRef kept;
