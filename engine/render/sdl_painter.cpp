@@ -470,14 +470,31 @@ SDL_Rect SourceTexels(const Rect& part, float tw, float th) {
 void SdlPainter::SettlePending() {
   Textures::FinishPending(*this);
   if (!pendingCmds_) return;
-  std::erase_if(cmds_, [](Cmd& c) {
-    if (!c.pending) return false;
-    c.pending = false;
-    if (!c.texture->Sdl()) return true;
-    c.source = SourceTexels(c.part, float(c.texture->Width()), float(c.texture->Height()));
-    return c.source.w <= 0 || c.source.h <= 0;
-  });
   pendingCmds_ = false;
+  // A picture that came out empty, or whose share is under a texel, is not
+  // drawn. refs_ holds one reference per picture, in order: both go together.
+  std::size_t keptCmds = 0, keptRefs = 0, ref = 0;
+  for (Cmd& c : cmds_) {
+    bool drop = false;
+    if (c.pending) {
+      c.pending = false;
+      drop = !c.texture->Sdl();
+      if (!drop) {
+        c.source = SourceTexels(c.part, float(c.texture->Width()), float(c.texture->Height()));
+        drop = c.source.w <= 0 || c.source.h <= 0;
+      }
+    }
+    if (c.kind == Cmd::Kind::Texture) {
+      if (!drop) {
+        if (keptRefs != ref) refs_[keptRefs] = std::move(refs_[ref]);
+        ++keptRefs;
+      }
+      ++ref;
+    }
+    if (!drop) cmds_[keptCmds++] = c;
+  }
+  cmds_.resize(keptCmds);
+  refs_.resize(keptRefs);
 }
 
 void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const DrawParams& params) {

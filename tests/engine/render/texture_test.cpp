@@ -180,6 +180,30 @@ TEST_F(RasterTest, ArtRasterisedSideBySideIsTheArtRasterisedOneByOne) {
   engine::Textures::Clear();
   for (const Want& w : kWants) again.push_back(engine::Textures::Get(parallelPainter, w.art, w.width, w.height));
   EXPECT_EQ(DrawAll(parallelPainter, again, part), DrawAll(serialPainter, serial, part));
+
+  // A share under a texel draws nothing, and what is drawn after it is drawn
+  // from its own pixels (turned, here, from a copy made of the right picture).
+  engine::Textures::Clear();
+  const engine::TextureRef first = engine::Textures::Get(parallelPainter, kWants[0].art, 60, 60);
+  const engine::TextureRef second = engine::Textures::Get(parallelPainter, kWants[4].art, 300, 90);
+  engine::DrawParams sliver;
+  sliver.source = {0.0f, 0.0f, 0.001f, 1.0f};
+  auto frame = [](engine::OffscreenPainter& p, const engine::TextureRef* a, const engine::TextureRef& b,
+                  const engine::DrawParams& params) {
+    p.BeginFrame();
+    p.Clear(engine::Color::Black());
+    if (a != nullptr) p.DrawTexture(*a, {0.0f, 0.0f, 100.0f, 100.0f}, params);
+    engine::DrawParams turned;
+    turned.rotation = 10.0f;
+    p.DrawTexture(b, {200.0f, 200.0f, 150.0f, 45.0f}, turned);
+    p.EndFrame();
+    SDL_Surface* s = p.Capture();
+    std::vector<std::uint8_t> px(static_cast<std::uint8_t*>(s->pixels),
+                                 static_cast<std::uint8_t*>(s->pixels) + std::size_t(s->pitch) * std::size_t(s->h));
+    SDL_FreeSurface(s);
+    return px;
+  };
+  EXPECT_EQ(frame(parallelPainter, &first, second, sliver), frame(serialPainter, nullptr, serial[4], {}));
 }
 
 TEST_F(RasterTest, ArtThatCannotBeRasterisedGivesThePlaceholderAndOneWarning) {
