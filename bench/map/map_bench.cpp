@@ -3,7 +3,10 @@
 // frame, so every frame is really drawn), and the cost of going from the home
 // screen to the map's first drawn frame (the scene change's fade itself lasts
 // 0.5 s of game time each way; this is the work inside it: building the map
-// from its data, laying it out and drawing it once).
+// from its data, laying it out and drawing it once), and a frame of the map and
+// of the home screen at rest (only the shine turns, glows breathe and the
+// avatar bobs: what an idle screen costs a frame, the interface's check that
+// nothing else moved and its drawing included).
 //
 //   build/release/bench/map/bench_map
 #include <benchmark/benchmark.h>
@@ -77,6 +80,21 @@ void BM_MapScrollFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MapScrollFrame)->Unit(benchmark::kMillisecond);
+
+// A frame at 30 frames a second, as the window's loop paces a screen at rest.
+void AtRestFrame(benchmark::State& state, const char* scene) {
+  Game game;
+  static_cast<engine::ManualClock&>(game.world.Clock()).SetFramesPerSecond(30);
+  game.world.LoadScene(scene);
+  for (int i = 0; i < 150; ++i) game.world.Step();  // past the fade in, every picture rasterised
+  for (auto _ : state) game.world.Step();
+  state.counters["drawn"] = benchmark::Counter(double(game.painter.PlayedFrames()));
+  state.counters["draw_calls"] = double(game.painter.DrawCalls());
+}
+void BM_MapAtRestFrame(benchmark::State& state) { AtRestFrame(state, "LevelScene"); }
+void BM_HomeAtRestFrame(benchmark::State& state) { AtRestFrame(state, "HomeScene"); }
+BENCHMARK(BM_MapAtRestFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HomeAtRestFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HomeToFirstMapFrame(benchmark::State& state) {
   Game game;

@@ -29,10 +29,12 @@ class Image : public Graphic {
 
  private:
   // The texture of the last draw, asked of the cache again only when the art,
-  // its pixel size or the painter changes (no string keys built per frame).
+  // its pixel size or the painter changes (no string keys built per frame),
+  // and the art's aspect, asked again only when the art changes.
   TextureRef texture_;
   const Painter* texturePainter_ = nullptr;
   std::string texturePath_;
+  float aspect_ = -1.0f;  // < 0: not known yet
   int textureW_ = 0;
   int textureH_ = 0;
 };

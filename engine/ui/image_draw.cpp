@@ -13,9 +13,16 @@ namespace engine {
 void Image::Draw(Painter& painter, const ui_detail::DrawState& state) {
   const Color c = FinalColor(state.alpha);
   if (c.a <= 0.0f) return;
+  // The path is looked at once a draw: the art's aspect and texture are kept for it.
+  if (texturePath_ != sprite) {
+    texturePath_ = sprite;
+    texture_.reset();
+    aspect_ = -1.0f;
+  }
   Rect local = state.rect;
   if (preserveAspect && !sprite.empty() && local.width > 0.0f && local.height > 0.0f) {
-    const float aspect = Textures::Aspect(sprite);
+    if (aspect_ < 0.0f) aspect_ = Textures::Aspect(sprite);
+    const float aspect = aspect_;
     if (aspect > 0.0f) {
       const float w = std::fmin(local.width, local.height * aspect);
       const float h = w / aspect;
@@ -47,11 +54,10 @@ void Image::Draw(Painter& painter, const ui_detail::DrawState& state) {
   }
   const int wantW = std::max(1, fullW);
   const int wantH = std::max(1, fullH);
-  if (!texture_ || texturePainter_ != &painter || texturePath_ != sprite || wantW != textureW_ || wantH != textureH_ ||
+  if (!texture_ || texturePainter_ != &painter || wantW != textureW_ || wantH != textureH_ ||
       !texture_->BelongsTo(painter)) {
     texture_ = sprite.empty() ? Textures::White(painter) : Textures::Get(painter, sprite, wantW, wantH);
     texturePainter_ = &painter;
-    texturePath_ = sprite;
     textureW_ = wantW;
     textureH_ = wantH;
   }

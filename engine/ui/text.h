@@ -61,6 +61,8 @@ class Text : public Graphic {
     std::string font;
     int fittedPx = 0;
   };
+  // The font size in pixels after shrinking to fit a rectangle (canvas units) at a scale.
+  [[nodiscard]] int FittedPx(float scaleX, float scaleY, Vec2 rectSize) const;
   [[nodiscard]] TextStyle FittedStyle(float scaleX, float scaleY, Vec2 rectSize) const;
   mutable FitCache fit_;
 };

@@ -52,19 +52,30 @@ float CanvasScale(const RectTransform* rt) {
 
 }  // namespace
 
-TextStyle Text::FittedStyle(float scaleX, float scaleY, Vec2 rectSize) const {
-  TextStyle s = StyleFor(*this, scaleX, scaleY, rectSize.x);
-  if (!shrinkToFit || text.empty() || !(rectSize.x > 0.0f) || !(rectSize.y > 0.0f)) return s;
+int Text::FittedPx(float scaleX, float scaleY, Vec2 rectSize) const {
+  const int maxPx = std::max(1, int(std::lround(fontSize * scaleY)));
+  if (!shrinkToFit || text.empty() || !(rectSize.x > 0.0f) || !(rectSize.y > 0.0f)) return maxPx;
+  // What the fit depends on, as the style would have it; the style itself is
+  // built only when the fit must be searched again.
+  const int outlinePx = outlineWidth > 0.0f ? std::max(1, int(std::lround(outlineWidth * scaleY))) : 0;
+  const int wrapPx = wrap ? std::max(1, int(std::lround(rectSize.x * scaleX))) - 2 * outlinePx : 0;
+  const std::string& fontPath = font.empty() ? DefaultFont() : font;
   const float minSize = minFontSize > 0.0f ? std::min(minFontSize, fontSize) : fontSize * 0.5f;
   const int minPx = std::max(1, int(std::lround(minSize * scaleY)));
   const float boxW = rectSize.x * scaleX, boxH = rectSize.y * scaleY;
   FitCache& f = fit_;
-  if (f.fittedPx == 0 || f.text != text || f.maxPx != s.sizePx || f.minPx != minPx || f.wrapPx != s.wrapWidthPx ||
-      f.outlinePx != s.outlinePx || f.boxW != boxW || f.boxH != boxH || f.bold != s.bold || f.font != s.font) {
-    f = {text, s.sizePx, minPx, s.wrapWidthPx, s.outlinePx, boxW, boxH, s.bold, s.font, 0};
+  if (f.fittedPx == 0 || f.maxPx != maxPx || f.minPx != minPx || f.wrapPx != wrapPx || f.outlinePx != outlinePx ||
+      f.boxW != boxW || f.boxH != boxH || f.bold != bold || f.text != text || f.font != fontPath) {
+    const TextStyle s = StyleFor(*this, scaleX, scaleY, rectSize.x);
+    f = {text, maxPx, minPx, wrapPx, outlinePx, boxW, boxH, bold, fontPath, 0};
     f.fittedPx = TextRenderer::FitSize(text, s, {boxW, boxH}, minPx);
   }
-  s.sizePx = f.fittedPx;
+  return f.fittedPx;
+}
+
+TextStyle Text::FittedStyle(float scaleX, float scaleY, Vec2 rectSize) const {
+  TextStyle s = StyleFor(*this, scaleX, scaleY, rectSize.x);
+  s.sizePx = FittedPx(scaleX, scaleY, rectSize);
   return s;
 }
 
@@ -81,7 +92,7 @@ float Text::FittedFontSize() const {
   const RectTransform* rt = GetRectTransform();
   const float scale = CanvasScale(rt);
   const Vec2 rect = rt ? Vec2{rt->GetRect().width, rt->GetRect().height} : Vec2{};
-  return float(FittedStyle(scale, scale, rect).sizePx) / scale;
+  return float(FittedPx(scale, scale, rect)) / scale;
 }
 
 bool Text::FitsItsRect() const {
@@ -108,7 +119,12 @@ void Text::Draw(Painter& painter, const ui_detail::DrawState& state) {
   FillStyle(style, *this, state.scaleX, state.scaleY, state.rect.width);
   // Fitted at the canvas's scale, then drawn at the transform's: a popup's
   // scale-in animation does not search anew every frame.
-  if (shrinkToFit) style.sizePx = std::max(1, int(std::lround(FittedFontSize() * state.scaleY)));
+  // The layout gave the rectangle and the canvas's scale FittedFontSize would look up.
+  if (shrinkToFit) {
+    const float scale = state.canvasScale;
+    const float fitted = float(FittedPx(scale, scale, {state.rect.width, state.rect.height})) / scale;
+    style.sizePx = std::max(1, int(std::lround(fitted * state.scaleY)));
+  }
   // The same text drawn the same way as last time: the texture it had.
   if (!drawn_.texture || drawn_.painter != &painter || !drawn_.texture->BelongsTo(painter) || drawn_.text != text ||
       !SameStyle(drawn_.style, style)) {

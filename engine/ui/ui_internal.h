@@ -26,6 +26,9 @@ struct DrawState {
   float scaleX = 1.0f;  // pixels per unit along the graphic's axes
   float scaleY = 1.0f;
   float rotation = 0.0f;  // degrees, counter-clockwise on screen
+  // The root canvas's scale for a graphic with a RectTransform, else 1: what
+  // a text fits its font at.
+  float canvasScale = 1.0f;
   bool flipX = false;
   bool flipY = false;
 
@@ -43,9 +46,13 @@ struct Item {
   int clip;  // index into CanvasList::clips, -1: none
   bool blocksRaycasts;
   bool interactable;
+  // Taken with the layout, so that drawing and the pointer's search pass over
+  // what is out of view or out of reach without reading the graphic.
+  bool shown = false;  // may show on screen within its clip
+  Rect bounds{};       // the rectangle's screen bounds (pixels, y down)
 };
 
-struct Watched;
+struct Watches;
 
 // One canvas's tree flattened in drawing order. Pointers are valid for the frame
 // phase that built it only.
@@ -56,13 +63,15 @@ struct CanvasList {
   float screenHeight = 0.0f;
   // What this layout read, object by object (UiSystem::LayoutStands); null
   // for a one-off collection.
-  std::vector<Watched>* watched = nullptr;
+  Watches* watched = nullptr;
   // Its index among the system's lists, for the Watched it adds.
   std::size_t index = 0;
 };
 
 // An object as the layout read it: its rectangle's fields, its transform and
-// its group's values. Valid while the interface's tree stands.
+// its group's values. Valid while the interface's tree stands. Only what the
+// check that the layout stands reads, packed, so that the check of a map of
+// some thousand objects each frame reads little more than the objects.
 struct Watched {
   SceneObject* object = nullptr;
   RectTransform* rect = nullptr;
@@ -73,10 +82,17 @@ struct Watched {
   float alpha = 1.0f;
   bool interactable = true, blocksRaycasts = true, ignoreParentGroups = false;
 
-  // Where its subtree went, and what it was laid out in, so that a change here
-  // lays out this subtree alone (UiSystem::RelayoutChanged). Objects laid out
-  // from a canvas's root or above a nested canvas have no such place
-  // (inSubtree false): a change there lays out everything.
+  void Take(SceneObject& o, RectTransform* rt, const CanvasGroup* g);
+  // Asks for the memory Same reads, ahead of reading it.
+  void Prefetch() const;
+  [[nodiscard]] bool Same() const;
+};
+
+// Where a Watched object's subtree went, and what it was laid out in, so that
+// a change there lays out this subtree alone (UiSystem::RelayoutChanged).
+// Objects laid out from a canvas's root or above a nested canvas have no such
+// place (inSubtree false): a change there lays out everything.
+struct WatchedPlace {
   bool inSubtree = false;
   std::size_t list = 0;  // index of the CanvasList
   std::size_t itemBegin = 0, itemEnd = 0;
@@ -84,12 +100,22 @@ struct Watched {
   std::size_t end = 0;  // one past its subtree's last Watched
   Affine parentWorld;
   Rect parentRect{};
+  float canvasScale = 1.0f;
   float parentAlpha = 1.0f;
   bool parentBlocks = true, parentInteractable = true;
   int parentClip = -1;
+};
 
-  void Take(SceneObject& o, RectTransform* rt, const CanvasGroup* g);
-  [[nodiscard]] bool Same() const;
+// Side by side, one entry each per object.
+struct Watches {
+  std::vector<Watched> objects;
+  std::vector<WatchedPlace> places;
+
+  [[nodiscard]] std::size_t size() const { return objects.size(); }
+  void clear() {
+    objects.clear();
+    places.clear();
+  }
 };
 
 struct CanvasSeen {

@@ -26,6 +26,16 @@ std::vector<std::unique_ptr<UiSystem>>& Registry() {
   return r;
 }
 
+// How many objects ahead the checks that the layout stands ask for the
+// objects' memory: after the frame is shown the objects are rarely in the
+// cache, and each waits for its own otherwise.
+constexpr std::size_t kLookAhead = 12;
+
+Rect ScreenRect() {
+  const Vec2 size = Canvas::ScreenSize();
+  return {0.0f, 0.0f, size.x, size.y};
+}
+
 // A handler component that can still take events, or nullptr.
 template <typename T>
 T* As(const Ref<Component>& ref) {
@@ -46,12 +56,25 @@ Ref<Component> FindHandler(SceneObject* o) {
   return {};
 }
 
+// Whether a graphic may show: its bounds, with a margin for what a graphic draws
+// past its rectangle (outlines, shadows), meet the visible area. What lies out
+// of view (a panel waiting off screen, a popup's far side) is not drawn, so its
+// art is not rasterised before it is needed.
+bool MayShow(const Rect& b, const Rect& visible) {
+  if (!(visible.width > 0.0f && visible.height > 0.0f)) return false;
+  const float margin = 16.0f + 0.25f * std::max(b.width, b.height);
+  return b.x - margin < visible.x + visible.width && visible.x < b.x + b.width + margin &&
+         b.y - margin < visible.y + visible.height && visible.y < b.y + b.height + margin;
+}
+
 // Flattens a tree into a CanvasList: appended after what the list holds, or,
 // rewriting, over the places a subtree took in the last layout (the tree must
 // be the one laid out then; anything else sets `ok` false).
 struct Walker {
   CanvasList& out;
   RectTransform::Attached scratch;  // for objects without a RectTransform
+  float canvasScale = 1.0f;         // the root canvas's
+  Rect screen{};                    // screen pixels, y down
   bool rewrite = false;
   bool ok = true;
   std::size_t item = 0, clip = 0, watch = 0;  // rewrite cursors
@@ -99,15 +122,20 @@ struct Walker {
     out.clips[clip] = r;
     return int(clip++);
   }
-  // The object's Watched, or nullptr for a one-off collection.
+  // The object's Watched (its place is at the same index), or nullptr for a
+  // one-off collection.
   ui_detail::Watched* PutWatched(const SceneObject& o) {
-    if (out.watched == nullptr) return nullptr;
-    if (!rewrite) return &out.watched->emplace_back();
-    if (watch >= out.watched->size() || (*out.watched)[watch].object != &o) {
+    ui_detail::Watches* ws = out.watched;
+    if (ws == nullptr) return nullptr;
+    if (!rewrite) {
+      ws->places.emplace_back();
+      return &ws->objects.emplace_back();
+    }
+    if (watch >= ws->size() || ws->objects[watch].object != &o) {
       ok = false;
       return nullptr;
     }
-    return &(*out.watched)[watch++];
+    return &ws->objects[watch++];
   }
 
   // `parent`: the walk's inputs for this object (null for where a walk starts).
@@ -128,17 +156,19 @@ struct Walker {
     if (out.watched != nullptr) self = WatchAt();
     if (ui_detail::Watched* w = PutWatched(o)) {
       w->Take(o, rt, a.group);
-      w->inSubtree = parent != nullptr;
-      w->list = out.index;
-      w->itemBegin = ItemAt();
-      w->clipBegin = ClipAt();
+      ui_detail::WatchedPlace& place = out.watched->places[self];
+      place.inSubtree = parent != nullptr;
+      place.list = out.index;
+      place.itemBegin = ItemAt();
+      place.clipBegin = ClipAt();
+      place.canvasScale = canvasScale;
       if (parent != nullptr) {
-        w->parentWorld = parent->world;
-        w->parentRect = parent->rect;
-        w->parentAlpha = parent->alpha;
-        w->parentBlocks = parent->blocks;
-        w->parentInteractable = parent->interactable;
-        w->parentClip = parent->clip;
+        place.parentWorld = parent->world;
+        place.parentRect = parent->rect;
+        place.parentAlpha = parent->alpha;
+        place.parentBlocks = parent->blocks;
+        place.parentInteractable = parent->interactable;
+        place.parentClip = parent->clip;
       }
     } else if (!ok) {
       return;
@@ -154,14 +184,21 @@ struct Walker {
         interactable = interactable && g->interactable;
       }
     }
-    for (Graphic* gr : a.graphics) {
-      Item item{gr, {}, clip, blocks, interactable};
+    if (!a.graphics.empty()) {
+      Item item{nullptr, {}, clip, blocks, interactable};
       item.state.world = world;
       item.state.rect = rect;
       item.state.alpha = alpha;
       item.state.screenHeight = out.screenHeight;
+      item.state.canvasScale = rt != nullptr ? canvasScale : 1.0f;
       item.state.Finish();
-      PutItem(item);
+      item.bounds = ui_detail::ScreenBounds(world, rect, out.screenHeight);
+      item.shown =
+          MayShow(item.bounds, clip >= 0 ? ui_detail::Intersect(out.clips[std::size_t(clip)], screen) : screen);
+      for (Graphic* gr : a.graphics) {
+        item.graphic = gr;
+        PutItem(item);
+      }
     }
     if (a.mask) {
       Rect r = ui_detail::ScreenBounds(world, rect, out.screenHeight);
@@ -182,17 +219,18 @@ struct Walker {
       Walk(*child, crt, m, childRect, alpha, blocks, interactable, clip, &here);
     }
     if (out.watched != nullptr && ok) {
-      ui_detail::Watched& w = (*out.watched)[self];
-      w.itemEnd = ItemAt();
-      w.clipEnd = ClipAt();
-      w.end = WatchAt();
+      ui_detail::WatchedPlace& place = out.watched->places[self];
+      place.itemEnd = ItemAt();
+      place.clipEnd = ClipAt();
+      place.end = WatchAt();
     }
   }
 };
 
 }  // namespace
 
-UiSystem::UiSystem(World& world) : world_(&world), scratch_(std::make_unique<CanvasList>()) {}
+UiSystem::UiSystem(World& world)
+    : world_(&world), scratch_(std::make_unique<CanvasList>()), watched_(std::make_unique<ui_detail::Watches>()) {}
 
 UiSystem::~UiSystem() {
   // Only a render system that is still the current one is known to be alive;
@@ -307,7 +345,8 @@ void UiSystem::CollectNested(Canvas& canvas, CanvasList& out) {
       o->MarkInUi();
       if (out.watched != nullptr) {
         const CanvasGroup* g = rt ? rt->AttachedComponents().group : o->GetComponent<CanvasGroup>();
-        out.watched->emplace_back().Take(*o, rt, g);
+        out.watched->places.emplace_back();
+        out.watched->objects.emplace_back().Take(*o, rt, g);
       }
     }
     if (i + 1 < chain.size()) {
@@ -321,7 +360,7 @@ void UiSystem::CollectNested(Canvas& canvas, CanvasList& out) {
     blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
     interactable = g->ignoreParentGroups ? g->interactable : interactable && g->interactable;
   }
-  Walker w{out, {}};
+  Walker w{out, {}, root->ScaleFactor(), ScreenRect()};
   w.Walk(canvas.Object(), canvas.GetRectTransform(), world, rect, alpha, blocks, interactable, -1, nullptr);
 }
 
@@ -342,7 +381,7 @@ void UiSystem::Collect(Canvas& canvas, CanvasList& out) {
   if (root.LocalScale() != Vec2{s, s}) root.SetLocalScale(s);
   const Vec2 size = screen / s;
   const Rect rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y};
-  Walker w{out, {}};
+  Walker w{out, {}, s, ScreenRect()};
   w.Walk(root, root.GetComponent<RectTransform>(), ui_detail::CanvasMatrix(canvas), rect, 1.0f, true, true, -1,
          nullptr);
 }
@@ -351,7 +390,7 @@ void UiSystem::Layout() {
   ++layouts_;
   ++wholeLayouts_;
   SortCanvases();
-  watched_.clear();
+  watched_->clear();
   canvasesSeen_.clear();
   for (const Canvas* c : canvases_) {
     canvasesSeen_.push_back(
@@ -360,7 +399,7 @@ void UiSystem::Layout() {
   while (lists_.size() < canvases_.size()) lists_.push_back(std::make_unique<CanvasList>());
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (i < canvases_.size()) {
-      lists_[i]->watched = &watched_;
+      lists_[i]->watched = watched_.get();
       lists_[i]->index = i;
       Collect(*canvases_[i], *lists_[i]);
       lists_[i]->watched = nullptr;
@@ -393,6 +432,18 @@ void ui_detail::Watched::Take(SceneObject& o, RectTransform* rt, const CanvasGro
   }
 }
 
+void ui_detail::Watched::Prefetch() const {
+  // The transform is the last thing a scene object holds; a hint only.
+  const char* end = reinterpret_cast<const char*>(object) + sizeof(SceneObject);
+  __builtin_prefetch(end - 33);
+  __builtin_prefetch(end - 1);
+  if (rect != nullptr) {
+    __builtin_prefetch(&rect->anchorMin);
+    __builtin_prefetch(&rect->sizeDelta + 1);
+  }
+  if (group != nullptr) __builtin_prefetch(&group->alpha);
+}
+
 bool ui_detail::Watched::Same() const {
   if (object->LocalPosition() != position || object->LocalScale() != scale || object->LocalRotation() != rotation) {
     return false;
@@ -422,8 +473,10 @@ bool UiSystem::CanvasesStand() const {
 bool UiSystem::LayoutStands() const {
   if (!TreeUnchangedSinceLayout() || !CanvasesStand()) return false;
   // Pointers are good: nothing in the interface was destroyed since (the tree stands).
-  for (const ui_detail::Watched& w : watched_) {
-    if (!w.Same()) return false;
+  const std::vector<ui_detail::Watched>& objects = watched_->objects;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + kLookAhead < objects.size()) objects[i + kLookAhead].Prefetch();
+    if (!objects[i].Same()) return false;
   }
   return true;
 }
@@ -431,28 +484,30 @@ bool UiSystem::LayoutStands() const {
 bool UiSystem::RelayoutChanged() {
   if (!TreeUnchangedSinceLayout() || !CanvasesStand()) return false;
   bool counted = false;
-  for (std::size_t i = 0; i < watched_.size();) {
-    if (watched_[i].Same()) {
+  const std::vector<ui_detail::Watched>& objects = watched_->objects;
+  for (std::size_t i = 0; i < objects.size();) {
+    if (i + kLookAhead < objects.size()) objects[i + kLookAhead].Prefetch();
+    if (objects[i].Same()) {
       ++i;
       continue;
     }
     // Pointers are good: the tree stands. The walk below takes new values into
-    // the entries, so it works from a copy.
-    const ui_detail::Watched before = watched_[i];
+    // the entries, so it works from a copy of the place.
+    const ui_detail::WatchedPlace before = watched_->places[i];
     if (!before.inSubtree || before.list >= lists_.size() || before.end <= i) return false;
     if (!counted) {
       counted = true;
       ++layouts_;
     }
     CanvasList& list = *lists_[before.list];
-    list.watched = &watched_;
-    Walker walker{list, {}};
+    list.watched = watched_.get();
+    Walker walker{list, {}, before.canvasScale, ScreenRect()};
     walker.rewrite = true;
     walker.item = before.itemBegin;
     walker.clip = before.clipBegin;
     walker.watch = i;
-    SceneObject& o = *before.object;
-    RectTransform* rt = before.rect;
+    SceneObject& o = *objects[i].object;
+    RectTransform* rt = objects[i].rect;
     const Rect rect = rt != nullptr ? rt->LayoutIn(before.parentRect) : Rect{};
     const Affine world = before.parentWorld * Affine::Trs(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
     const Walker::Parent parent{before.parentWorld,  before.parentRect,         before.parentAlpha,
@@ -480,7 +535,15 @@ UiSystem::Hit UiSystem::RaycastHit(Vec2 screen) {
     const Vec2 world{screen.x, list.screenHeight - screen.y};
     for (std::size_t i = list.items.size(); i-- > 0;) {
       const Item& it = list.items[i];
-      if (!it.graphic->raycastTarget || !it.blocksRaycasts) continue;
+      if (!it.blocksRaycasts) continue;
+      // Far from its screen bounds (a pixel of room for rounding), the point
+      // cannot be inside: most graphics are passed over without reading them.
+      const Rect& b = it.bounds;
+      if (!(screen.x >= b.x - 1.0f && screen.x <= b.x + b.width + 1.0f && screen.y >= b.y - 1.0f &&
+            screen.y <= b.y + b.height + 1.0f)) {
+        continue;
+      }
+      if (!it.graphic->raycastTarget) continue;
       if (it.clip >= 0 && !list.clips[std::size_t(it.clip)].Contains(screen)) continue;
       Affine inv;
       if (!it.state.world.Invert(inv)) continue;
@@ -670,32 +733,39 @@ void UiSystem::RoutePointer(World& world) {
 
 namespace {
 
-// Whether a graphic may show: its bounds, with a margin for what a graphic draws
-// past its rectangle (outlines, shadows), meet the visible area. What lies out
-// of view (a panel waiting off screen, a popup's far side) is not drawn, so its
-// art is not rasterised before it is needed.
-bool MayShow(const Item& it, const Rect& visible, float screenHeight) {
-  const Rect b = ui_detail::ScreenBounds(it.state.world, it.state.rect, screenHeight);
-  const float margin = 16.0f + 0.25f * std::max(b.width, b.height);
-  return b.x - margin < visible.x + visible.width && visible.x < b.x + b.width + margin &&
-         b.y - margin < visible.y + visible.height && visible.y < b.y + b.height + margin;
+// Asks for a graphic's memory ahead of its drawing (a hint only): its first
+// lines hold what drawing it reads.
+void PrefetchGraphic(const Graphic* g) {
+  const char* p = reinterpret_cast<const char*>(g);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 192);
 }
 
 void DrawList(const CanvasList& list, Painter& painter) {
-  const Vec2 size = Canvas::ScreenSize();
-  const Rect screen{0.0f, 0.0f, size.x, size.y};
-  Rect visible = screen;
+  // A few of the graphics that show are asked for ahead: after the frame is
+  // shown they are rarely in the cache, and each would wait for its own.
+  constexpr int kAhead = 4;
+  const std::vector<Item>& items = list.items;
+  std::size_t ahead = 0;  // the graphics that show before it were asked for
+  int inFlight = 0;       // of those, the ones not drawn yet
   int current = -1;
-  for (const Item& it : list.items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (; inFlight < kAhead && ahead < items.size(); ++ahead) {
+      if (!items[ahead].shown) continue;
+      PrefetchGraphic(items[ahead].graphic);
+      ++inFlight;
+    }
+    const Item& it = items[i];
+    if (it.shown) --inFlight;
     if (it.clip != current) {
       if (current >= 0) painter.PopClip();
       current = it.clip;
       if (current >= 0) painter.PushClip(list.clips[std::size_t(current)]);
-      visible = current >= 0 ? ui_detail::Intersect(list.clips[std::size_t(current)], screen) : screen;
     }
-    if (!(visible.width > 0.0f && visible.height > 0.0f)) continue;
-    if (!MayShow(it, visible, list.screenHeight)) continue;
-    it.graphic->Draw(painter, it.state);
+    // Whether it may show was settled with the layout (the screen and clips included).
+    if (it.shown) it.graphic->Draw(painter, it.state);
   }
   if (current >= 0) painter.PopClip();
 }

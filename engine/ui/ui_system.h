@@ -51,7 +51,7 @@ class RenderSystem;
 namespace ui_detail {
 struct CanvasList;
 struct CanvasSeen;
-struct Watched;
+struct Watches;
 }  // namespace ui_detail
 
 class UiSystem final : public WorldSystem {
@@ -142,7 +142,7 @@ class UiSystem final : public WorldSystem {
 
   // What the last layout read, object by object and canvas by canvas, to tell
   // whether it stands (ui_internal.h).
-  std::vector<ui_detail::Watched> watched_;
+  std::unique_ptr<ui_detail::Watches> watched_;
   std::vector<ui_detail::CanvasSeen> canvasesSeen_;
   std::uint64_t layouts_ = 0;
   std::uint64_t wholeLayouts_ = 0;

@@ -163,6 +163,41 @@ TEST_F(DrawTest, GraphicsOutOfViewAreNotDrawn) {
   }
 }
 
+// Whether a graphic may show is settled with the layout: a change that brings
+// it into view, or takes it out, counts from the frame it is laid out, however
+// it came (its own fields, a parent's, the mask around it, the screen).
+TEST_F(DrawTest, WhatComesIntoViewIsDrawnAndWhatLeavesIsNot) {
+  RectTransform* holder = Box(Root(), "Holder", {0, 0, 1080, 1920});
+  RectTransform* view = Box(&holder->Object(), "View", {0, 0, 500, 500});
+  view->Object().AddComponent<RectMask>();
+  Image* clipped = Colour(Panel(&view->Object(), "Clipped", {10, 900, 100, 100}), {1, 0, 0, 1});
+  Image* free = Colour(Panel(&holder->Object(), "Free", {100, 4000, 100, 100}), {0, 0, 1, 1});
+  Frame();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::size_t drawn;
+  };
+  const std::vector<Case> cases = {
+      {"both out of view", [] {}, 0},
+      {"moved into view by its own fields", [&] { free->GetRectTransform()->anchoredPosition.y = -200; }, 1},
+      {"the mask grew over its child", [&] { view->sizeDelta.y = 1200; }, 2},
+      {"a parent took both out of view", [&] { holder->anchoredPosition.y = -5000; }, 0},
+      {"the parent brought them back", [&] { holder->anchoredPosition.y = 0; }, 2},
+      {"the mask shrank away from its child", [&] { view->sizeDelta.y = 500; }, 1},
+      {"a parent took them below the screen", [&] { holder->anchoredPosition.y = -3000; }, 0},
+      {"the screen grew down to one of them", [] { Screen::SetSize(1080, 8000); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Frame();
+    const Recorded r = Draw();
+    EXPECT_EQ(r.fills.size(), c.drawn);
+    for (const Recorded::Fill& f : r.fills) EXPECT_EQ(f.clipDepth > 0, f.color == clipped->color);
+  }
+}
+
 TEST_F(DrawTest, PressedTintAndColourCombine) {
   int clicks = 0;
   Button* b = MakeButton(Root(), "Button", {0, 0, 100, 100}, clicks);

@@ -203,5 +203,48 @@ TEST_F(RoutingTest, AClickMayDestroyOrHideTheUiItRunsIn) {
   EXPECT_EQ(clicks, 3);
 }
 
+// The pointer's search passes over graphics far from their screen bounds: a
+// turned or scaled button is still hit right up to its edges, and a button
+// that moves is hit where it went, moved by its own fields or its parent's.
+TEST_F(RoutingTest, TurnedScaledAndMovedButtonsAreHitUpToTheirEdges) {
+  int clicks = 0;
+  RectTransform* holder = Box(Root(), "Holder", {0, 0, 1080, 1920});
+  Button* b = MakeButton(&holder->Object(), "Turned", {300, 300, 400, 200}, clicks);
+  RectTransform* rt = b->GetComponent<RectTransform>();
+  rt->pivot = {0.5f, 0.5f};
+  rt->anchoredPosition = {500, -400};  // the centre stays at (500, 400)
+  rt->Object().SetLocalRotation(90.0f);
+  rt->Object().SetLocalScale(Vec2{1.5f, 1.0f});
+  // Turned a quarter: 300 wide (400 * 1.5 along its own x, now upright) would
+  // be 600 tall and 200 wide on screen: x 400..600, y 100..700.
+  struct Case {
+    const char* where;
+    Vec2 point;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"the centre", {500, 400}, true},
+      {"just inside the top edge", {500, 101}, true},
+      {"just inside the right edge", {599, 400}, true},
+      {"just past the right edge", {602, 400}, false},
+      {"where it lay before it turned", {350, 400}, false},
+      {"just past the bottom edge", {500, 702}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const int before = clicks;
+    Tap(c.point);
+    EXPECT_EQ(clicks - before, c.hit ? 1 : 0);
+  }
+  rt->anchoredPosition.x += 300;  // now x 700..900
+  Tap({800, 400});
+  EXPECT_EQ(clicks, 4);
+  holder->anchoredPosition.y -= 1000;  // y 1100..1700
+  Tap({800, 400});
+  EXPECT_EQ(clicks, 4) << "gone from where it was";
+  Tap({800, 1650});
+  EXPECT_EQ(clicks, 5);
+}
+
 }  // namespace
 }  // namespace engine::uitest

@@ -2,9 +2,16 @@
 // limits, and leaving alone what fits or what asks not to shrink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/render/painter.h"
+#include "engine/render/sdl_painter.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "ui_fixture.h"
 
 namespace engine::uitest {
@@ -19,6 +26,24 @@ class TextFitTest : public UiTest {
     t->wrap = wrap;
     return t;
   }
+};
+
+// Makes textures on an offscreen target and notes where each is drawn.
+class PlacesPainter final : public Painter {
+ public:
+  explicit PlacesPainter(OffscreenPainter& target) : target_(target) {}
+  void DrawTexture(const TextureRef&, const Rect& dst, const DrawParams&) override { places.push_back(dst); }
+  void FillRect(const Rect&, Color) override {}
+  void PushClip(const Rect&) override {}
+  void PopClip() override {}
+  [[nodiscard]] Vec2 OutputSize() const override { return target_.OutputSize(); }
+  [[nodiscard]] SDL_Renderer* Sdl() const override { return target_.Sdl(); }
+  [[nodiscard]] int DrawCalls() const override { return int(places.size()); }
+
+  std::vector<Rect> places;
+
+ private:
+  OffscreenPainter& target_;
 };
 
 constexpr const char* kBoosterText = "Destroy one candy of your choice on the board.";
@@ -77,6 +102,78 @@ TEST_F(TextFitTest, ANewTextOrBoxFitsAgain) {
   EXPECT_TRUE(t->FitsItsRect());
   t->GetRectTransform()->sizeDelta = {4000, 100};
   EXPECT_EQ(t->FittedFontSize(), 60.0f);
+}
+
+// A text is drawn at the size it fits at now: after a change of its text, its
+// box (its own or a parent's), its font, its outline or the canvas's scale, it
+// is drawn as a text made afresh with the same settings is.
+TEST_F(TextFitTest, ATextIsDrawnAtTheSizeItFitsAtAfterAChange) {
+  OffscreenPainter target(540, 960);
+  ASSERT_TRUE(target.Ok());
+  Screen::SetSize(540, 960);  // the canvas at half scale
+  RectTransform* row = Box(Root(), "Row", {0, 0, 1080, 200});
+  Text* t = Box(&row->Object(), "Label", {0, 0, 0, 0})->Object().AddComponent<Text>();
+  t->GetRectTransform()->Stretch();
+  t->text = "Shop";
+  t->fontSize = 60;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"as it was made", [] {}},
+      {"a text too long for its box", [&] { t->text = kBoosterText; }},
+      {"a parent's box narrower", [&] { row->sizeDelta.x = 500; }},
+      {"its own box wider than the parent's", [&] { t->GetRectTransform()->sizeDelta.x = 3000; }},
+      {"another font", [&] { t->font = "fonts/Comfortaa-Bold.ttf"; }},
+      {"an outline", [&] { t->outlineWidth = 8; }},
+      {"bold and wrapped",
+       [&] {
+         t->bold = true;
+         t->wrap = true;
+       }},
+      {"a larger font size", [&] { t->fontSize = 90; }},
+      {"a smaller screen, so a smaller canvas scale", [] { Screen::SetSize(270, 480); }},
+      {"a short text again", [&] { t->text = "Play"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Frame();
+    Text* fresh = Box(&row->Object(), "Fresh", {0, 0, 0, 0})->Object().AddComponent<Text>();
+    RectTransform* frt = fresh->GetRectTransform();
+    const RectTransform* rt = t->GetRectTransform();
+    frt->anchorMin = rt->anchorMin;
+    frt->anchorMax = rt->anchorMax;
+    frt->pivot = rt->pivot;
+    frt->anchoredPosition = rt->anchoredPosition;
+    frt->sizeDelta = rt->sizeDelta;
+    fresh->text = t->text;
+    fresh->font = t->font;
+    fresh->fontSize = t->fontSize;
+    fresh->bold = t->bold;
+    fresh->wrap = t->wrap;
+    fresh->outlineWidth = t->outlineWidth;
+    Frame();
+    EXPECT_EQ(t->FittedFontSize(), fresh->FittedFontSize());
+    PlacesPainter painter(target);
+    UiSystem::For(hw.world())->Draw(painter);
+    ASSERT_EQ(painter.places.size(), 2u);
+    ExpectRectNear(painter.places[0], painter.places[1], 1e-4f);
+    // And at the size FittedFontSize tells, in pixels at the canvas's scale.
+    const float scale = canvas->ScaleFactor();
+    TextStyle style;
+    if (!t->font.empty()) style.font = t->font;
+    style.sizePx = std::max(1, int(std::lround(t->FittedFontSize() * scale)));
+    style.bold = t->bold;
+    style.outlinePx = t->outlineWidth > 0 ? std::max(1, int(std::lround(t->outlineWidth * scale))) : 0;
+    const float width = rt->GetRect().width;
+    style.wrapWidthPx = t->wrap ? std::max(1, int(std::lround(width * scale))) - 2 * style.outlinePx : 0;
+    const Vec2 px = TextRenderer::Measure(t->text, style);
+    EXPECT_NEAR(painter.places[0].width, px.x, 1e-3f);
+    EXPECT_NEAR(painter.places[0].height, px.y, 1e-3f);
+    fresh->Object().Destroy();
+  }
 }
 
 }  // namespace
