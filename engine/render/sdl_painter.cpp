@@ -73,6 +73,10 @@ struct SdlPainter::Cmd {
   Color color{};
   const Texture* texture = nullptr;
   SDL_Rect source{0, 0, 0, 0};
+  // A picture still being rasterised: the share of it drawn, made `source`
+  // once its size is known (as the frame is played).
+  bool pending = false;
+  Rect part{};
   float angle = 0.0f;  // SDL's: degrees clockwise
   SDL_FPoint center{0.0f, 0.0f};
   int flip = SDL_FLIP_NONE;
@@ -179,6 +183,13 @@ struct SdlPainter::Cmd {
     const SDL_FRect d = Snapped(dst);
     const int x = turned ? placed.x : int(d.x), y = turned ? placed.y : int(d.y);
     ink = {x + inked.x, y + inked.y, inked.w, inked.h};
+  }
+  // Drawn pixel for pixel from its art, it touches only where that is inked.
+  void InkFrom(const Texture& art) {
+    if (angle != 0.0f || flip != SDL_FLIP_NONE || Stretched()) return;
+    SDL_Rect inked;
+    if (!SDL_IntersectRect(&art.Inked(), &source, &inked)) inked = {source.x, source.y, 0, 0};
+    Ink({inked.x - source.x, inked.y - source.y, inked.w, inked.h});
   }
 };
 
@@ -497,8 +508,51 @@ void SdlPainter::FillRect(const Rect& dst, Color color) {
   Push(c, nullptr);
 }
 
+namespace {
+
+// The share `part` (0..1) of a picture of tw x th texels, in texels.
+SDL_Rect SourceTexels(const Rect& part, float tw, float th) {
+  const int sx = int(std::lround(Clamp01(part.x) * tw)), sy = int(std::lround(Clamp01(part.y) * th));
+  const int ex = int(std::lround(Clamp01(part.x + part.width) * tw));
+  const int ey = int(std::lround(Clamp01(part.y + part.height) * th));
+  return {sx, sy, ex - sx, ey - sy};
+}
+
+}  // namespace
+
+void SdlPainter::SettlePending() {
+  Textures::FinishPending(*this);
+  if (!pendingCmds_) return;
+  pendingCmds_ = false;
+  // A picture that came out empty, or whose share is under a texel, is not
+  // drawn. refs_ holds one reference per picture, in order: both go together.
+  std::size_t keptCmds = 0, keptRefs = 0, ref = 0;
+  for (Cmd& c : cmds_) {
+    bool drop = false;
+    if (c.pending) {
+      c.pending = false;
+      drop = !c.texture->Sdl();
+      if (!drop) {
+        c.source = SourceTexels(c.part, float(c.texture->Width()), float(c.texture->Height()));
+        drop = c.source.w <= 0 || c.source.h <= 0;
+        if (!drop) c.InkFrom(*c.texture);
+      }
+    }
+    if (c.kind == Cmd::Kind::Texture) {
+      if (!drop) {
+        if (keptRefs != ref) refs_[keptRefs] = std::move(refs_[ref]);
+        ++keptRefs;
+      }
+      ++ref;
+    }
+    if (!drop) cmds_[keptCmds++] = c;
+  }
+  cmds_.resize(keptCmds);
+  refs_.resize(keptRefs);
+}
+
 void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const DrawParams& params) {
-  if (!texture || !texture->Sdl() || !texture->BelongsTo(*this)) return;
+  if (!texture || texture->Empty() || !texture->BelongsTo(*this)) return;
   if (params.tint.a <= 0.0f || dst.width == 0.0f || dst.height == 0.0f) return;
   Rect d = dst;
   bool flipX = params.flipX, flipY = params.flipY;
@@ -518,26 +572,25 @@ void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const D
   if (!Intersect(bounds, {0.0f, 0.0f, size_.x, size_.y}, visible)) return;
   if (!clips_.empty() && !Intersect(visible, clips_.back(), visible)) return;
 
-  const float tw = float(texture->Width()), th = float(texture->Height());
   Cmd c;
   c.kind = Cmd::Kind::Texture;
   c.dst = d;
   c.color = params.tint;
   c.texture = texture.get();
-  const int sx = int(std::lround(Clamp01(params.source.x) * tw)), sy = int(std::lround(Clamp01(params.source.y) * th));
-  const int ex = int(std::lround(Clamp01(params.source.x + params.source.width) * tw));
-  const int ey = int(std::lround(Clamp01(params.source.y + params.source.height) * th));
-  c.source = {sx, sy, ex - sx, ey - sy};
-  if (c.source.w <= 0 || c.source.h <= 0) return;
+  if (texture->Pending()) {
+    // Its pixels come from a worker meanwhile: asking for its size would wait.
+    c.pending = true;
+    c.part = params.source;
+    pendingCmds_ = true;
+  } else {
+    c.source = SourceTexels(params.source, float(texture->Width()), float(texture->Height()));
+    if (c.source.w <= 0 || c.source.h <= 0) return;
+  }
   c.angle = -params.rotation;
   c.center = {params.pivot.x * d.width, params.pivot.y * d.height};
   c.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (keepsTarget_ && c.angle != 0.0f) c.TurnFromCopy();
-  if (c.angle == 0.0f && c.flip == SDL_FLIP_NONE && !c.Stretched()) {
-    SDL_Rect inked;
-    if (!SDL_IntersectRect(&texture->Inked(), &c.source, &inked)) inked = {c.source.x, c.source.y, 0, 0};
-    c.Ink({inked.x - c.source.x, inked.y - c.source.y, inked.w, inked.h});
-  }
+  if (!c.pending) c.InkFrom(*texture);
   Push(c, &texture);
 }
 
@@ -801,6 +854,7 @@ void SdlPainter::TakeCopies() {
 bool SdlPainter::Play(bool force) {
   inFrame_ = false;
   if (!renderer_) return false;
+  SettlePending();
   const bool same = !invalid_ && !force && cmds_ == played_;
   if (same) {
     cmds_.clear();
