@@ -2,14 +2,17 @@
 // 540 x 960 offscreen target: 300 sprites (a busy in-level moment: board cells,
 // tiles, a few spinning and fading effects) and 2,000. Every frame moves the
 // sprites a little, so it is really drawn, not skipped as unchanged. The idle
-// case shows what an unchanged frame costs.
+// case shows what an unchanged frame costs; the still screen what a frame
+// costs that redraws only the small parts around a few moving pictures.
 //
 //   build/release/bench/render/bench_render
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -82,6 +85,62 @@ void BM_IdleFrame(benchmark::State& state) {
   state.counters["played"] = double(scene.painter.LastFramePlayed());
 }
 BENCHMARK(BM_IdleFrame)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// A still screen with a few small things moving, as the home screen and the
+// map show while nobody touches them: a background and a glow over it, a
+// panel, and four candies at the edges bobbing and tilting. Each frame redraws
+// only the parts around the candies; this is what such a frame costs.
+struct StillScreen {
+  StillScreen() : painter(540, 960), render(&painter), world(std::make_unique<engine::ManualClock>(30)) {
+    world.AddSystem(&render);
+    auto* cam = world.CreateObject("Camera");
+    cam->AddComponent<engine::Camera>()->orthographicSize = 5.0f;  // 96 pixels a unit
+    Add("art/map/background_3.svg", {0.0f, 0.0f}, {5.9f, 10.3f}, 0);
+    Add("art/map/shine.svg", {0.0f, 2.6f}, {4.7f, 4.7f}, 1)->color.a = 0.7f;
+    Add("art/ui/panel.svg", {0.0f, -0.8f}, {5.1f, 6.8f}, 2);
+    const engine::Vec2 at[] = {{-2.3f, 3.8f}, {2.3f, 3.8f}, {-2.3f, 2.2f}, {2.3f, 2.2f}};
+    const char* art[] = {"art/tiles/candy_red.svg", "art/tiles/wrapped_blue.svg", "art/tiles/cherry.svg",
+                         "art/tiles/color_bomb.svg"};
+    for (int i = 0; i < 4; ++i) candies.push_back(Add(art[i], at[i], {0.75f, 0.75f}, 3));
+    for (int i = 0; i < 40; ++i) Step();  // rasterise, make the copies and settle
+  }
+  engine::SpriteRenderer* Add(const char* art, engine::Vec2 at, engine::Vec2 size, int order) {
+    auto* o = world.CreateObject(art);
+    o->SetPosition(at);
+    auto* r = o->AddComponent<engine::SpriteRenderer>();
+    r->sprite = art;
+    r->size = size;
+    r->sortingOrder = order;
+    return r;
+  }
+  void Step() {
+    const float t = float(frame++) / 30.0f;
+    for (std::size_t i = 0; i < candies.size(); ++i) {
+      engine::SceneObject& o = candies[i]->Object();
+      const float phase = t * 2.0f + float(i);
+      o.SetLocalPosition({o.LocalPosition().x, (i < 2 ? 3.8f : 2.2f) + 0.08f * std::sin(phase)});
+      o.SetLocalRotation(6.0f * std::sin(phase * 0.7f));
+    }
+    world.Step();
+  }
+  engine::OffscreenPainter painter;
+  engine::RenderSystem render;
+  engine::World world;
+  std::vector<engine::SpriteRenderer*> candies;
+  int frame = 0;
+};
+
+void BM_StillScreenFrame(benchmark::State& state) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  StillScreen screen;
+  const std::int64_t drawn = screen.painter.PixelsDrawn(), played = screen.painter.PlayedFrames();
+  for (auto _ : state) screen.Step();
+  const double frames = double(std::max<std::int64_t>(1, screen.painter.PlayedFrames() - played));
+  state.counters["screen%"] = 100.0 * double(screen.painter.PixelsDrawn() - drawn) / frames / (540.0 * 960.0);
+  state.counters["partial"] = double(screen.painter.PartialFrames());
+  state.counters["kept"] = double(screen.painter.BackdropCommands());
+}
+BENCHMARK(BM_StillScreenFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
