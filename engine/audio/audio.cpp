@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -10,10 +13,21 @@
 namespace engine {
 namespace {
 
+// What a device-opening thread found; read by the game's thread once `done`.
+struct Opening {
+  std::thread thread;
+  std::atomic<bool> done{false};
+  SDL_AudioDeviceID device = 0;
+  LogLevel level = LogLevel::Info;
+  std::string message;  // logged by the game's thread: log sinks are not thread-safe
+};
+
 struct AudioState {
   // At exit without Audio::Close the device thread may still be mixing: stop it
   // before the mixer goes.
   ~AudioState() {
+    if (opening.thread.joinable()) opening.thread.join();
+    if (opening.device != 0) SDL_CloseAudioDevice(opening.device);
     if (device != 0) SDL_CloseAudioDevice(device);
   }
   std::unique_ptr<AudioMixer> mixer;
@@ -21,6 +35,8 @@ struct AudioState {
   AudioBackendKind kind = AudioBackendKind::Null;
   SDL_AudioDeviceID device = 0;
   VoiceHandle music{};
+  Opening opening;
+  bool pending = false;  // a Device still being opened by `opening`
 };
 
 AudioState& S() {
@@ -33,10 +49,12 @@ void SDLCALL FillBuffer(void* user, Uint8* stream, int len) {
   mixer->Mix(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kMixChannels));
 }
 
-// Opens the SDL device for `mixer`; 0 when there is none.
-SDL_AudioDeviceID OpenDevice(AudioMixer* mixer) {
+// Opens the SDL device for `mixer`; 0 when there is none. What to log goes to
+// `level` and `message`.
+SDL_AudioDeviceID OpenDevice(AudioMixer* mixer, LogLevel& level, std::string& message) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogWarning("No audio device (" + std::string(SDL_GetError()) + "); sound is off");
+    level = LogLevel::Warning;
+    message = "No audio device (" + std::string(SDL_GetError()) + "); sound is off";
     return 0;
   }
   SDL_AudioSpec want{};
@@ -50,17 +68,42 @@ SDL_AudioDeviceID OpenDevice(AudioMixer* mixer) {
   // No allowed changes: SDL converts to whatever the hardware wants.
   const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (dev == 0) {
-    LogWarning("No audio device (" + std::string(SDL_GetError()) + "); sound is off");
+    level = LogLevel::Warning;
+    message = "No audio device (" + std::string(SDL_GetError()) + "); sound is off";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
-  LogInfo(std::string("Audio: ") + (driver ? driver : "?") + " device at " + std::to_string(kMixRate) + " Hz");
+  level = LogLevel::Info;
+  message = std::string("Audio: ") + (driver ? driver : "?") + " device at " + std::to_string(kMixRate) + " Hz";
   SDL_PauseAudioDevice(dev, 0);
   return dev;
 }
 
 }  // namespace
+
+// After the device was tried: a missing one leaves sound off (the Null backend).
+void Audio::SettleBackend() {
+  AudioState& s = S();
+  if (s.kind == AudioBackendKind::Device && s.device == 0) s.kind = AudioBackendKind::Null;
+  if (s.kind != AudioBackendKind::Device) {
+    s.offline.reset(new HeadlessAudio(*s.mixer));
+    if (s.kind == AudioBackendKind::Headless) s.mixer->SetListener(&s.offline->recorder_);
+  }
+}
+
+// Takes over what the opening thread found once it is done (or waits for it).
+void Audio::AdoptOpening(bool wait) {
+  AudioState& s = S();
+  if (!s.pending || (!wait && !s.opening.done.load(std::memory_order_acquire))) return;
+  s.opening.thread.join();
+  s.pending = false;
+  s.device = s.opening.device;
+  s.opening.device = 0;
+  s.opening.done.store(false, std::memory_order_relaxed);
+  Log(s.opening.level, s.opening.message);
+  SettleBackend();
+}
 
 bool Audio::Open(AudioBackendKind kind, int voices) {
   Close();
@@ -68,18 +111,38 @@ bool Audio::Open(AudioBackendKind kind, int voices) {
   s.mixer = std::make_unique<AudioMixer>(voices);
   s.kind = kind;
   if (kind == AudioBackendKind::Device) {
-    s.device = OpenDevice(s.mixer.get());
-    if (s.device == 0) s.kind = AudioBackendKind::Null;
+    LogLevel level = LogLevel::Info;
+    std::string message;
+    s.device = OpenDevice(s.mixer.get(), level, message);
+    Log(level, message);
   }
-  if (s.kind != AudioBackendKind::Device) {
-    s.offline.reset(new HeadlessAudio(*s.mixer));
-    if (s.kind == AudioBackendKind::Headless) s.mixer->SetListener(&s.offline->recorder_);
-  }
+  SettleBackend();
   return s.kind == kind;
 }
 
+void Audio::OpenInBackground(int voices) {
+  Close();
+  AudioState& s = S();
+  s.mixer = std::make_unique<AudioMixer>(voices);
+  s.kind = AudioBackendKind::Device;
+  s.pending = true;
+  AudioMixer* mixer = s.mixer.get();
+  Opening& o = s.opening;
+  o.thread = std::thread([mixer, &o] {
+    o.device = OpenDevice(mixer, o.level, o.message);
+    // SDL frees what it keeps per thread only for threads it made itself.
+    SDL_TLSCleanup();
+    o.done.store(true, std::memory_order_release);
+  });
+}
+
+bool Audio::DeviceOpening() { return S().pending; }
+
+void Audio::FinishOpening() { AdoptOpening(true); }
+
 void Audio::Close() {
   AudioState& s = S();
+  AdoptOpening(true);
   if (s.device != 0) {
     // Waits for a running callback, so the mixer can go after it.
     SDL_CloseAudioDevice(s.device);
@@ -104,6 +167,7 @@ HeadlessAudio* Audio::Headless() {
 void Audio::Update(Micros delta) {
   AudioState& s = S();
   if (!s.mixer) return;
+  AdoptOpening(false);
   if (s.offline && (s.kind == AudioBackendKind::Null || s.offline->followFrameClock)) s.offline->FollowClock(delta);
   s.mixer->ReleaseFinished();
 }
@@ -198,7 +262,12 @@ int HeadlessAudio::CountPlayed(std::string_view clip) const {
 
 // --- world system ------------------------------------------------------------------
 
-AudioSystem::AudioSystem(AudioBackendKind kind, int voices) { Audio::Open(kind, voices); }
+AudioSystem::AudioSystem(AudioBackendKind kind, int voices) {
+  if (kind == AudioBackendKind::Device)
+    Audio::OpenInBackground(voices);
+  else
+    Audio::Open(kind, voices);
+}
 
 AudioSystem::~AudioSystem() { Audio::Close(); }
 

@@ -13,9 +13,9 @@
 //            mixing), so sounds end on time and nothing waits forever on them.
 //   Headless like Null, and it records every play; tests may also mix by hand.
 //
-// The app adds an AudioSystem to its world (it opens audio and, at the end of
-// every frame, calls Audio::Update). Everything here is harmless while audio is
-// closed: plays return null handles.
+// The app adds an AudioSystem to its world (it opens audio, a Device in the
+// background, and at the end of every frame calls Audio::Update). Everything
+// here is harmless while audio is closed: plays return null handles.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,15 @@ class Audio {
   // Closes what was open first. True when the asked-for backend runs (a Device
   // that fell back to Null gives false; audio still works silently).
   static bool Open(AudioBackendKind kind, int voices = 32);
+  // The Device backend, opened on a worker thread: finding a sound server or
+  // card can take a tenth of a second, which start-up need not wait for. Until
+  // it is open, plays wait in the mixer; Update takes the outcome over (Null,
+  // with its log line, when there is no device).
+  static void OpenInBackground(int voices = 32);
+  // True while a device from OpenInBackground is still being opened.
+  [[nodiscard]] static bool DeviceOpening();
+  // Waits for a device being opened and takes the outcome over.
+  static void FinishOpening();
   static void Close();
   [[nodiscard]] static bool IsOpen();
   [[nodiscard]] static AudioBackendKind Backend();
@@ -61,6 +70,10 @@ class Audio {
   static void PauseMusic();
   static void ResumeMusic();
   [[nodiscard]] static VoiceHandle MusicVoice();
+
+ private:
+  static void SettleBackend();
+  static void AdoptOpening(bool wait);
 };
 
 // The backend for tests and headless runs.

@@ -17,7 +17,11 @@ namespace {
 // Ten minutes of stereo float is ~200 MB; anything longer is a broken file.
 constexpr std::int64_t kMaxFrames = std::int64_t(kMixRate) * 600;
 
-// Converts raw audio in any SDL format to the mix format. Empty on failure.
+// The channels a clip keeps: mono stays mono, anything more is mixed to stereo.
+int ClipChannels(int channels) { return channels == 1 ? 1 : kMixChannels; }
+
+// Converts raw audio in any SDL format to the mix format, with
+// ClipChannels(channels) channels. Empty on failure.
 std::vector<float> Convert(const std::string& name, SDL_AudioFormat format, int channels, int rate, const void* data,
                            std::size_t bytes) {
   std::vector<float> out;
@@ -36,20 +40,17 @@ std::vector<float> Convert(const std::string& name, SDL_AudioFormat format, int 
     return out;
   }
 
+  const int outChannels = ClipChannels(channels);
   if (format == AUDIO_F32SYS && rate == kMixRate && channels <= 2) {
     const auto* in = static_cast<const float*>(data);
-    out.resize(inFrames * kMixChannels);
-    for (std::size_t i = 0; i < inFrames; ++i) {
-      out[i * 2] = in[i * channels];
-      out[i * 2 + 1] = in[i * channels + (channels - 1)];
-    }
+    out.assign(in, in + inFrames * std::size_t(channels));
     return out;
   }
 
   // SDL_AudioCVT rather than SDL_AudioStream: in SDL 2.26 a flushed stream
   // drops its last resampler chunk, clipping the end of short sounds.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, format, Uint8(channels), rate, AUDIO_F32SYS, kMixChannels, kMixRate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, format, Uint8(channels), rate, AUDIO_F32SYS, Uint8(outChannels), kMixRate) < 0) {
     LogError("Audio clip " + name + ": cannot convert (" + std::string(SDL_GetError()) + ")");
     return out;
   }
@@ -70,7 +71,7 @@ std::vector<float> Convert(const std::string& name, SDL_AudioFormat format, int 
   const std::size_t bytesOut = cvt.needed ? std::size_t(cvt.len_cvt) : usable;
   out.resize(bytesOut / sizeof(float));
   std::memcpy(out.data(), work.data(), out.size() * sizeof(float));
-  out.resize(out.size() - out.size() % kMixChannels);
+  out.resize(out.size() - out.size() % std::size_t(outChannels));
   return out;
 }
 
@@ -111,7 +112,7 @@ ClipRef AudioClip::FromWav(std::string name, const void* data, std::size_t size)
   }
   std::vector<float> samples = Convert(name, spec.format, spec.channels, spec.freq, buffer, length);
   SDL_FreeWAV(buffer);
-  return std::make_shared<const AudioClip>(std::move(name), std::move(samples));
+  return std::make_shared<const AudioClip>(std::move(name), std::move(samples), ClipChannels(spec.channels));
 }
 
 ClipRef AudioClip::FromSamples(std::string name, std::span<const float> samples, int channels, int sampleRate) {
@@ -121,7 +122,7 @@ ClipRef AudioClip::FromSamples(std::string name, std::span<const float> samples,
   }
   std::vector<float> out =
       Convert(name, AUDIO_F32SYS, channels, sampleRate, samples.data(), samples.size() * sizeof(float));
-  return std::make_shared<const AudioClip>(std::move(name), std::move(out));
+  return std::make_shared<const AudioClip>(std::move(name), std::move(out), ClipChannels(channels));
 }
 
 ClipRef AudioClips::Load(std::string_view file) {

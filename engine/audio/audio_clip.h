@@ -1,5 +1,7 @@
-// AudioClip: decoded sound in the mixer's format (32-bit float, stereo,
-// kMixRate), converted once when loaded so the audio thread only reads and adds.
+// AudioClip: decoded sound in the mixer's format (32-bit float at kMixRate,
+// mono or stereo as the source was), converted once when loaded so the audio
+// thread only reads and adds. Mono stays mono: the mixer plays it on both
+// channels, and the clip takes half the memory.
 //
 // Lifetime: clips are shared and immutable. The mixer keeps a reference while a
 // voice plays one, so dropping the last game-side reference mid-play is safe.
@@ -38,17 +40,22 @@ class AudioClip {
   [[nodiscard]] static ClipRef MakeEmpty(std::string name);
 
   [[nodiscard]] const std::string& Name() const { return name_; }
-  [[nodiscard]] std::int64_t Frames() const { return std::int64_t(samples_.size() / kMixChannels); }
+  [[nodiscard]] std::int64_t Frames() const { return std::int64_t(samples_.size()) / channels_; }
   [[nodiscard]] double Length() const { return double(Frames()) / kMixRate; }
   [[nodiscard]] bool Empty() const { return samples_.empty(); }
-  // Frames() * kMixChannels interleaved samples.
+  // 1 or 2.
+  [[nodiscard]] int Channels() const { return channels_; }
+  // Frames() * Channels() interleaved samples.
   [[nodiscard]] const float* Data() const { return samples_.data(); }
 
-  AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
+  // `channels` (1 or 2) interleaved in `samples`, at kMixRate.
+  AudioClip(std::string name, std::vector<float> samples, int channels = kMixChannels)
+      : name_(std::move(name)), samples_(std::move(samples)), channels_(channels == 1 ? 1 : 2) {}
 
  private:
   std::string name_;
   std::vector<float> samples_;
+  int channels_;
 };
 
 // Clips by resource file, loaded once and cached (main thread).

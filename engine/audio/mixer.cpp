@@ -244,6 +244,8 @@ int AudioMixer::StolenVoices() const {
 void AudioMixer::MixVoice(Voice& v, float* out, int frames, float gain) {
   const float* data = v.clip->Data();
   const std::int64_t n = v.clip->Frames();
+  const int channels = v.clip->Channels();
+  const int right = channels - 1;
   const double last = double(n);
   double pos = v.position;
   for (int i = 0; i < frames; ++i) {
@@ -268,11 +270,12 @@ void AudioMixer::MixVoice(Voice& v, float* out, int frames, float gain) {
     // The sample after the last one is the first again when looping; otherwise
     // the last one holds, so the tail does not dip towards zero.
     if (i1 >= n) i1 = v.loop ? 0 : n - 1;
-    const float* a = data + i0 * kMixChannels;
-    const float* b = data + i1 * kMixChannels;
+    const float* a = data + i0 * channels;
+    const float* b = data + i1 * channels;
     const float g = v.volume * gain;
+    // A mono clip's one channel is both (right is left).
     out[2 * i] += (a[0] + (b[0] - a[0]) * frac) * g;
-    out[2 * i + 1] += (a[1] + (b[1] - a[1]) * frac) * g;
+    out[2 * i + 1] += (a[right] + (b[right] - a[right]) * frac) * g;
     pos += v.pitch;
     if (pos >= last) {
       if (!v.loop) {

@@ -73,6 +73,10 @@ struct SdlPainter::Cmd {
   Color color{};
   const Texture* texture = nullptr;
   SDL_Rect source{0, 0, 0, 0};
+  // A picture still being rasterised: the share of it drawn, made `source`
+  // once its size is known (as the frame is played).
+  bool pending = false;
+  Rect part{};
   float angle = 0.0f;  // SDL's: degrees clockwise
   SDL_FPoint center{0.0f, 0.0f};
   int flip = SDL_FLIP_NONE;
@@ -85,6 +89,7 @@ struct SdlPainter::Cmd {
   // The picture already stretched (or turned) to how it is drawn, drawn pixel
   // for pixel instead of `texture`; not part of what the command draws.
   SDL_Texture* sized = nullptr;
+  std::int64_t* sizedUse = nullptr;  // the last frame that drew that copy, in the copies' book
 
   // Draws the same pixels: an unrotated rectangle is drawn snapped to whole
   // pixels (Replay), so a move within a pixel changes nothing on screen.
@@ -201,10 +206,16 @@ class SdlPainter::Copies {
   Copies(const Copies&) = delete;
   Copies& operator=(const Copies&) = delete;
 
-  // The copy `c` draws from, made when missing if `make`: its picture
-  // stretched to the drawn size, or turned; nullptr when too large to keep or
-  // not made.
-  SDL_Texture* Get(const TextureRef& source, const Cmd& c, std::int64_t frame, bool make) {
+  // When a missing copy is made: never; when an earlier frame drew the
+  // picture at that size (else this one is noted); or at once.
+  enum class Make : std::uint8_t { No, IfSeen, Yes };
+
+  // Points `c` at the copy it draws from (its picture stretched to the drawn
+  // size, or turned), made when missing as `make` says; at none when too
+  // large to keep or not made. Returns the copy.
+  SDL_Texture* Take(const TextureRef& source, Cmd& c, std::int64_t frame, Make make) {
+    c.sized = nullptr;
+    c.sizedUse = nullptr;
     const SDL_FRect d = Snapped(c.dst);
     const int w = c.turned ? c.placed.w : int(d.w), h = c.turned ? c.placed.h : int(d.h);
     if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxCopyPixels) return nullptr;
@@ -222,9 +233,15 @@ class SdlPainter::Copies {
                   c.flip};
     if (auto it = entries_.find(key); it != entries_.end()) {
       it->second.lastFrame = frame;
-      return it->second.copy;
+      c.sizedUse = &it->second.lastFrame;
+      return c.sized = it->second.copy;
     }
-    if (!make) return nullptr;
+    if (make == Make::No) return nullptr;
+    if (make == Make::IfSeen) {
+      const auto [it, first] = seen_.try_emplace(key, frame);
+      if (first || it->second >= frame) return nullptr;
+      seen_.erase(it);
+    }
     // A picture that keeps turning (or turns while it grows) would need a copy
     // a frame: past a tilt's worth of copies of its art it is turned as drawn.
     if (c.turned) {
@@ -235,19 +252,23 @@ class SdlPainter::Copies {
         return nullptr;
       }
     }
-    SDL_Texture* copy = Make(source->Sdl(), c, w, h);
+    SDL_Texture* copy = MakeCopy(source->Sdl(), c, w, h);
     if (copy == nullptr) return nullptr;
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
-    entries_.emplace(key, Entry{source, copy, frame, bytes, c.turned});
+    Entry& entry = entries_.emplace(key, Entry{source, copy, frame, bytes, c.turned}).first->second;
     bytes_ += bytes;
     if (c.turned) ++turnedOf_[source->Name()].live;
-    return copy;
+    c.sizedUse = &entry.lastFrame;
+    return c.sized = copy;
   }
 
   // Drops copies no frame drew for long, and the least recently drawn while
   // over budget. Before a frame takes its copies: it makes again what it needs.
   void Trim(std::int64_t frame) {
     if (bytes_ <= kBudgetBytes && frame % 30 != 0) return;
+    // A zoom or a scale-in passes through many sizes once: their notes go.
+    if (seen_.size() > kMaxSeen) seen_.clear();
+    std::erase_if(seen_, [&](const auto& kv) { return kv.second + kKeepFrames < frame; });
     std::erase_if(entries_, [&](const auto& kv) {
       if (kv.second.lastFrame + kKeepFrames >= frame) return false;
       Drop(kv.second);
@@ -280,6 +301,7 @@ class SdlPainter::Copies {
   static constexpr std::size_t kBudgetBytes = std::size_t(8) << 20;
   static constexpr int kMaxTurnedCopies = 48;
   static constexpr std::int64_t kRefuseFrames = 1800;
+  static constexpr std::size_t kMaxSeen = 4096;
 
   struct Key {
     const Texture* texture;
@@ -313,7 +335,7 @@ class SdlPainter::Copies {
     }
   }
 
-  SDL_Texture* Make(SDL_Texture* source, const Cmd& c, int w, int h) {
+  SDL_Texture* MakeCopy(SDL_Texture* source, const Cmd& c, int w, int h) {
     SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (copy == nullptr) return nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -352,6 +374,7 @@ class SdlPainter::Copies {
 
   SDL_Renderer* renderer_;
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::unordered_map<Key, std::int64_t, KeyHash> seen_;  // stretched without a copy: the first frame drawn so
   struct Turned {
     int live = 0;                   // copies
     std::int64_t refusedUntil = 0;  // the frame until which it is turned as drawn
@@ -451,8 +474,50 @@ void SdlPainter::FillRect(const Rect& dst, Color color) {
   Push(c, nullptr);
 }
 
+namespace {
+
+// The share `part` (0..1) of a picture of tw x th texels, in texels.
+SDL_Rect SourceTexels(const Rect& part, float tw, float th) {
+  const int sx = int(std::lround(Clamp01(part.x) * tw)), sy = int(std::lround(Clamp01(part.y) * th));
+  const int ex = int(std::lround(Clamp01(part.x + part.width) * tw));
+  const int ey = int(std::lround(Clamp01(part.y + part.height) * th));
+  return {sx, sy, ex - sx, ey - sy};
+}
+
+}  // namespace
+
+void SdlPainter::SettlePending() {
+  Textures::FinishPending(*this);
+  if (!pendingCmds_) return;
+  pendingCmds_ = false;
+  // A picture that came out empty, or whose share is under a texel, is not
+  // drawn. refs_ holds one reference per picture, in order: both go together.
+  std::size_t keptCmds = 0, keptRefs = 0, ref = 0;
+  for (Cmd& c : cmds_) {
+    bool drop = false;
+    if (c.pending) {
+      c.pending = false;
+      drop = !c.texture->Sdl();
+      if (!drop) {
+        c.source = SourceTexels(c.part, float(c.texture->Width()), float(c.texture->Height()));
+        drop = c.source.w <= 0 || c.source.h <= 0;
+      }
+    }
+    if (c.kind == Cmd::Kind::Texture) {
+      if (!drop) {
+        if (keptRefs != ref) refs_[keptRefs] = std::move(refs_[ref]);
+        ++keptRefs;
+      }
+      ++ref;
+    }
+    if (!drop) cmds_[keptCmds++] = c;
+  }
+  cmds_.resize(keptCmds);
+  refs_.resize(keptRefs);
+}
+
 void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const DrawParams& params) {
-  if (!texture || !texture->Sdl() || !texture->BelongsTo(*this)) return;
+  if (!texture || texture->Empty() || !texture->BelongsTo(*this)) return;
   if (params.tint.a <= 0.0f || dst.width == 0.0f || dst.height == 0.0f) return;
   Rect d = dst;
   bool flipX = params.flipX, flipY = params.flipY;
@@ -472,17 +537,20 @@ void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const D
   if (!Intersect(bounds, {0.0f, 0.0f, size_.x, size_.y}, visible)) return;
   if (!clips_.empty() && !Intersect(visible, clips_.back(), visible)) return;
 
-  const float tw = float(texture->Width()), th = float(texture->Height());
   Cmd c;
   c.kind = Cmd::Kind::Texture;
   c.dst = d;
   c.color = params.tint;
   c.texture = texture.get();
-  const int sx = int(std::lround(Clamp01(params.source.x) * tw)), sy = int(std::lround(Clamp01(params.source.y) * th));
-  const int ex = int(std::lround(Clamp01(params.source.x + params.source.width) * tw));
-  const int ey = int(std::lround(Clamp01(params.source.y + params.source.height) * th));
-  c.source = {sx, sy, ex - sx, ey - sy};
-  if (c.source.w <= 0 || c.source.h <= 0) return;
+  if (texture->Pending()) {
+    // Its pixels come from a worker meanwhile: asking for its size would wait.
+    c.pending = true;
+    c.part = params.source;
+    pendingCmds_ = true;
+  } else {
+    c.source = SourceTexels(params.source, float(texture->Width()), float(texture->Height()));
+    if (c.source.w <= 0 || c.source.h <= 0) return;
+  }
   c.angle = -params.rotation;
   c.center = {params.pivot.x * d.width, params.pivot.y * d.height};
   c.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -656,6 +724,32 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts, std::size_t kept) {
   // is drawn whole from it, as what is on screen of it was drawn stretched.
   // The backdrop holds the first `kept` drawn whole: they are not drawn again.
   const std::int64_t frame = playedFrames_;
+  // A stretched picture a part reaches, drawn at this size in an earlier
+  // frame too (a glow pulsing, a picture moving), gets a copy at that size:
+  // drawn from it, it costs less and cuts exactly. This once it is drawn whole.
+  if (copies_) {
+    bool added = false;
+    std::size_t ref = 0;
+    for (std::size_t i = 0; i < cmds_.size(); ++i) {
+      Cmd& c = cmds_[i];
+      if (c.kind != Cmd::Kind::Texture) continue;
+      const TextureRef& texture = refs_[ref++];
+      if (i < kept || c.sized != nullptr || !c.Stretched() || c.TooLargeToCopy()) continue;
+      SDL_Rect touched = c.Touched();
+      if (!SDL_IntersectRect(&touched, &screen, &touched)) continue;
+      bool reached = false, inside = false;
+      for (const SDL_Rect& part : parts) {
+        reached = reached || SDL_HasIntersection(&touched, &part);
+        inside = inside || Inside(touched, part);
+      }
+      if (!reached || copies_->Take(texture, c, frame, Copies::Make::IfSeen) == nullptr) continue;
+      if (!inside) {
+        parts.push_back(touched);
+        added = true;
+      }
+    }
+    if (added) Coalesce(parts);
+  }
   for (bool grew = true; grew;) {
     grew = false;
     std::size_t ref = 0;
@@ -678,7 +772,7 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts, std::size_t kept) {
       const SDL_FRect now = Snapped(c.dst), before = Snapped(played_[i].dst);
       const bool sameSize = played_[i].texture == c.texture && now.w == before.w && now.h == before.h;
       if (texture != nullptr && copies_ && sameSize && Area(touched) >= kCopyPixels && !c.TooLargeToCopy() &&
-          (c.sized = copies_->Get(*texture, c, frame, true)) != nullptr) {
+          copies_->Take(*texture, c, frame, Copies::Make::Yes) != nullptr) {
         parts.push_back(touched);
       } else {
         *cut = Union(*cut, touched);
@@ -696,20 +790,33 @@ void SdlPainter::TakeCopies() {
   if (!keepsTarget_) return;
   if (!copies_) copies_ = std::make_unique<Copies>(renderer_);
   copies_->Trim(playedFrames_);
+  const std::int64_t frame = playedFrames_;
   std::size_t ref = 0;
-  for (Cmd& c : cmds_) {
+  for (std::size_t i = 0; i < cmds_.size(); ++i) {
+    Cmd& c = cmds_[i];
     if (c.kind != Cmd::Kind::Texture) continue;
     const TextureRef& texture = refs_[ref++];
     c.sized = nullptr;
+    c.sizedUse = nullptr;
+    if (!c.turned && !c.Stretched()) continue;
+    // Drawn as in the last frame, it draws as it did: from the same copy
+    // (which Trim keeps, as that frame drew it), or stretched, as what is on
+    // screen of it was (ChangedParts gives it a copy and draws it whole).
+    if (i < played_.size() && c == played_[i]) {
+      c.sized = played_[i].sized;
+      c.sizedUse = played_[i].sizedUse;
+      if (c.sizedUse != nullptr) *c.sizedUse = frame;
+      continue;
+    }
     // Without a copy a turned picture is turned in its place, as exactly.
-    if (c.turned) c.sized = copies_->Get(texture, c, playedFrames_, true);
-    if (c.Stretched()) c.sized = copies_->Get(texture, c, playedFrames_, false);
+    copies_->Take(texture, c, frame, c.turned ? Copies::Make::Yes : Copies::Make::No);
   }
 }
 
 bool SdlPainter::Play(bool force) {
   inFrame_ = false;
   if (!renderer_) return false;
+  SettlePending();
   const bool same = !invalid_ && !force && cmds_ == played_;
   if (same) {
     cmds_.clear();

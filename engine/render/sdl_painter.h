@@ -89,6 +89,8 @@ class SdlPainter : public Painter {
   struct Cmd;
   class Copies;
   void Push(const Cmd& c, const TextureRef* texture);
+  // Waits for the recorded frame's pictures still being rasterised.
+  void SettlePending();
   // Draws the commands, all of the target or only `within` it; with
   // `backdrop`, its pixels stand for the first `from` commands.
   void Replay(const std::vector<Cmd>& cmds, const SDL_Rect* within = nullptr, SDL_Texture* backdrop = nullptr,
@@ -133,6 +135,7 @@ class SdlPainter : public Painter {
   bool invalid_ = true;
   bool lastPlayed_ = false;
   bool inFrame_ = false;
+  bool pendingCmds_ = false;
 
  protected:
   // The target keeps what was drawn on it after it is shown (a software

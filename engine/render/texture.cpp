@@ -5,16 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/render/sdl_support.h"
+#include "engine/render/svg_size.h"
 
 namespace engine {
 
@@ -54,56 +59,6 @@ struct ArtInfo {
   std::string file;
 };
 
-// Reads a length attribute of the <svg> tag ("128", "128px", "96pt"); 0 when
-// absent or relative.
-float SvgLength(const std::string& tag, const char* name) {
-  const std::regex re(std::string("(?:^|\\s)") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
-  std::smatch m;
-  if (!std::regex_search(tag, m, re)) return 0.0f;
-  const std::string v = m[1].str();
-  char* end = nullptr;
-  const float f = std::strtof(v.c_str(), &end);
-  if (end == v.c_str() || !(f > 0.0f)) return 0.0f;
-  const std::string unit(end);
-  if (unit.empty() || unit == "px") return f;
-  if (unit == "pt") return f * 96.0f / 72.0f;
-  if (unit == "mm") return f * 96.0f / 25.4f;
-  if (unit == "cm") return f * 96.0f / 2.54f;
-  if (unit == "in") return f * 96.0f;
-  return 0.0f;  // %, em: use the view box
-}
-
-Vec2 SvgSize(const std::string& text) {
-  const std::size_t open = text.find("<svg");
-  if (open == std::string::npos) return {};
-  const std::size_t close = text.find('>', open);
-  const std::string tag = text.substr(open + 4, close == std::string::npos ? std::string::npos : close - open - 4);
-  Vec2 size{SvgLength(tag, "width"), SvgLength(tag, "height")};
-  std::smatch m;
-  const std::regex viewBox("(?:^|\\s)viewBox\\s*=\\s*[\"']([^\"']*)[\"']");
-  if ((size.x <= 0.0f || size.y <= 0.0f) && std::regex_search(tag, m, viewBox)) {
-    float v[4] = {0, 0, 0, 0};
-    std::string s = m[1].str();
-    std::replace(s.begin(), s.end(), ',', ' ');
-    const char* p = s.c_str();
-    for (float& x : v) {
-      char* end = nullptr;
-      x = std::strtof(p, &end);
-      p = end;
-    }
-    if (v[2] > 0.0f && v[3] > 0.0f) {
-      // One given side keeps the box's aspect.
-      if (size.x > 0.0f)
-        size.y = size.x * v[3] / v[2];
-      else if (size.y > 0.0f)
-        size.x = size.y * v[2] / v[3];
-      else
-        size = {v[2], v[3]};
-    }
-  }
-  return size;
-}
-
 bool EndsWith(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -129,7 +84,7 @@ const ArtInfo& Info(std::string_view artPath) {
       std::string head(8192, '\0');
       in.read(head.data(), std::streamsize(head.size()));
       head.resize(std::size_t(in.gcount()));
-      info.size = SvgSize(head);
+      info.size = svg::Size(head);
       info.exists = info.size.x > 0.0f && info.size.y > 0.0f;
       if (!info.exists) LogWarning("Art has no usable size (width/height or viewBox): " + std::string(artPath));
     } else {
@@ -157,6 +112,7 @@ struct Entry {
 
 struct PainterCache {
   std::unordered_map<std::string, Entry> entries;
+  std::vector<TextureRef> pending;  // handed out while still being rasterised
 };
 
 struct Cache {
@@ -178,14 +134,20 @@ void PrepareTexture(SDL_Texture* t) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
 }
 
-TextureRef MakeTexture(Painter& painter, SDL_Surface* surface, std::string name) {
-  if (!surface || !painter.Sdl()) return nullptr;
+SDL_Texture* CreateTexture(const Painter& painter, SDL_Surface* surface, const std::string& name) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(painter.Sdl(), surface);
   if (!t) {
     LogError("Texture could not be made for " + name + ": " + SDL_GetError());
     return nullptr;
   }
   PrepareTexture(t);
+  return t;
+}
+
+TextureRef MakeTexture(Painter& painter, SDL_Surface* surface, std::string name) {
+  if (!surface || !painter.Sdl()) return nullptr;
+  SDL_Texture* t = CreateTexture(painter, surface, name);
+  if (!t) return nullptr;
   return std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), &painter);
 }
 
@@ -202,18 +164,160 @@ SDL_Surface* PlaceholderSurface() {
   return s;
 }
 
-SDL_Surface* RasteriseSvg(const ArtInfo& info, int width, int height) {
-  std::ifstream in(info.file, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty()) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
-  if (!rw) return nullptr;
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
-  SDL_RWclose(rw);
-  return s;
-}
+}  // namespace
+
+// --- rasterising off the game's thread -------------------------------------------------
+
+namespace render_detail {
+
+// One SVG to rasterise at a size. Only the pool's lock guards `state`; the
+// rest is written by whoever runs it and read after it is done.
+struct RasterJob {
+  enum class State : std::uint8_t { Queued, Running, Done };
+  std::string file;
+  int width = 0;
+  int height = 0;
+  State state = State::Queued;
+  SDL_Surface* surface = nullptr;
+  std::string error;
+
+  RasterJob(std::string f, int w, int h) : file(std::move(f)), width(w), height(h) {}
+  RasterJob(const RasterJob&) = delete;
+  RasterJob& operator=(const RasterJob&) = delete;
+  ~RasterJob() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+
+  // Parsing and rasterising touch only this job's own buffers and surface,
+  // and SDL keeps its error text per thread.
+  void Run() {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!surface) error = IMG_GetError();
+  }
+};
+
+namespace {
+
+// A few workers, started on first use; they sleep while there is nothing to do.
+// Whoever needs a job that no worker took yet runs it itself.
+class RasterPool {
+ public:
+  static RasterPool& Instance() {
+    static RasterPool pool;
+    return pool;
+  }
+  RasterPool(const RasterPool&) = delete;
+  RasterPool& operator=(const RasterPool&) = delete;
+
+  void Add(std::shared_ptr<RasterJob> job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (threads_.empty()) Start();
+      queue_.push_back(std::move(job));
+    }
+    work_.notify_one();
+  }
+
+  // Runs `job` here when nobody has started it, else waits for it to be done.
+  void Finish(RasterJob& job) {
+    std::unique_lock lock(mutex_);
+    if (job.state == RasterJob::State::Queued) {
+      RunLocked(job, lock);
+      return;
+    }
+    done_.wait(lock, [&] { return job.state == RasterJob::State::Done; });
+  }
+
+  // Runs queued jobs on this thread until none is left to start.
+  void Help() {
+    std::unique_lock lock(mutex_);
+    while (!queue_.empty()) {
+      std::shared_ptr<RasterJob> job = std::move(queue_.front());
+      queue_.pop_front();
+      if (job->state == RasterJob::State::Queued) RunLocked(*job, lock);
+    }
+  }
+
+ private:
+  RasterPool() = default;
+  ~RasterPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      queue_.clear();
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void Start() {
+    // Leaves a core to the game's thread, which also rasterises while it waits;
+    // a few are enough for one frame's art.
+    const int cores = int(std::thread::hardware_concurrency());
+    const int workers = std::clamp(cores - 1, 1, 3);
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) {
+        // SDL frees what it keeps per thread (its error text) only for threads it made.
+        lock.unlock();
+        SDL_TLSCleanup();
+        return;
+      }
+      std::shared_ptr<RasterJob> job = std::move(queue_.front());
+      queue_.pop_front();
+      if (job->state == RasterJob::State::Queued) RunLocked(*job, lock);
+    }
+  }
+
+  void RunLocked(RasterJob& job, std::unique_lock<std::mutex>& lock) {
+    job.state = RasterJob::State::Running;
+    lock.unlock();
+    job.Run();
+    lock.lock();
+    job.state = RasterJob::State::Done;
+    done_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<std::shared_ptr<RasterJob>> queue_;
+  std::vector<std::thread> threads_;
+  bool stop_ = false;
+};
 
 }  // namespace
+}  // namespace render_detail
+
+void Texture::Settle() const {
+  const std::shared_ptr<render_detail::RasterJob> job = std::move(job_);
+  job_.reset();
+  render_detail::RasterPool::Instance().Finish(*job);
+  SDL_Surface* surface = job->surface;
+  job->surface = nullptr;
+  if (!surface) {
+    LogWarning("Art could not be rasterised: " + name_ + " (" + job->error + ")");
+    surface = PlaceholderSurface();
+    placeholder_ = true;
+  }
+  // The painter may have gone meanwhile: then this stays an empty shell.
+  if (surface && Alive() && ownerPainter_ && ownerPainter_->Sdl()) {
+    texture_ = CreateTexture(*ownerPainter_, surface, name_);
+    if (texture_) {
+      width_ = surface->w;
+      height_ = surface->h;
+      if (placeholder_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // a crisp checker
+    }
+  }
+  if (surface) SDL_FreeSurface(surface);
+}
 
 TextureRef Textures::Get(std::string_view artPath, int pixelWidth, int pixelHeight) {
   Painter* p = Painter::Current();
@@ -252,11 +356,23 @@ TextureRef Textures::Get(Painter& painter, std::string_view artPath, int pixelWi
     return it->second.texture;
   }
 
+  if (info.exists && info.svg) {
+    // Drawn this frame, rasterised meanwhile; the painter settles it as it plays.
+    ++cache.loads;
+    auto job = std::make_shared<render_detail::RasterJob>(info.file, rw, rh);
+    auto t = std::make_shared<Texture>(nullptr, rw, rh, std::string(artPath), &painter);
+    t->job_ = job;
+    render_detail::RasterPool::Instance().Add(std::move(job));
+    pc.pending.push_back(t);
+    pc.entries.emplace(std::move(key), Entry{t, cache.tick});
+    return t;
+  }
+
   SDL_Surface* surface = nullptr;
   bool placeholder = false;
   if (info.exists) {
     render_detail::EnsureImage();
-    surface = info.svg ? RasteriseSvg(info, rw, rh) : IMG_Load(info.file.c_str());
+    surface = IMG_Load(info.file.c_str());
     ++cache.loads;
     if (!surface) LogWarning("Art could not be rasterised: " + std::string(artPath) + " (" + IMG_GetError() + ")");
   }
@@ -322,6 +438,17 @@ void Textures::Trim() {
     std::erase_if(pc.entries, [&](const auto& kv) {
       return kv.second.texture.use_count() == 1 && c.tick - kv.second.lastUse > kKeepTicks;
     });
+  }
+}
+
+void Textures::FinishPending(Painter& painter) {
+  auto it = TheCache().byPainter.find(&painter);
+  if (it == TheCache().byPainter.end() || it->second.pending.empty()) return;
+  render_detail::RasterPool::Instance().Help();
+  std::vector<TextureRef> pending = std::move(it->second.pending);
+  it->second.pending.clear();
+  for (const TextureRef& t : pending) {
+    if (t->Pending()) t->Settle();
   }
 }
 

@@ -3,6 +3,11 @@
 // loaded as is. Cached per renderer; a missing file gives a visible placeholder
 // and one log line, never a crash.
 //
+// SVG art is rasterised on worker threads: Get hands out the texture at once
+// and the painter that draws it waits for its pixels when it plays the frame,
+// so the art a frame needs is rasterised side by side. Anything else that
+// asks for its pixels or size waits for them there and then.
+//
 // Lifetime: a Texture belongs to the painter that was current when it was made.
 // When that painter goes, its SDL renderer frees the pixels; a Texture still
 // referenced then stays a harmless empty shell (painters skip it).
@@ -19,6 +24,10 @@ struct SDL_Surface;
 
 namespace engine {
 
+namespace render_detail {
+struct RasterJob;
+}
+
 class Texture {
  public:
   // Takes ownership of `texture`. `owner` is the painter whose renderer made it;
@@ -29,26 +38,45 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  [[nodiscard]] SDL_Texture* Sdl() const { return texture_; }
-  [[nodiscard]] int Width() const { return width_; }
-  [[nodiscard]] int Height() const { return height_; }
+  [[nodiscard]] SDL_Texture* Sdl() const {
+    if (job_) Settle();
+    return texture_;
+  }
+  [[nodiscard]] int Width() const {
+    if (job_) Settle();
+    return width_;
+  }
+  [[nodiscard]] int Height() const {
+    if (job_) Settle();
+    return height_;
+  }
+  // Its pixels are still being rasterised (Sdl, Width and Height wait for them).
+  [[nodiscard]] bool Pending() const { return job_ != nullptr; }
+  // No pixels, and none coming.
+  [[nodiscard]] bool Empty() const { return !job_ && !texture_; }
   [[nodiscard]] const std::string& Name() const { return name_; }
   // True while the painter that made it exists.
   [[nodiscard]] bool Alive() const { return !hasOwner_ || !owner_.expired(); }
   [[nodiscard]] bool BelongsTo(const Painter& painter) const;
   // The magenta stand-in for art that could not be loaded.
-  [[nodiscard]] bool IsPlaceholder() const { return placeholder_; }
+  [[nodiscard]] bool IsPlaceholder() const {
+    if (job_) Settle();
+    return placeholder_;
+  }
 
  private:
   friend class Textures;
-  SDL_Texture* texture_;
-  int width_;
-  int height_;
+  // Waits for the pixels (or rasterises them here) and makes the SDL texture.
+  void Settle() const;
+  mutable SDL_Texture* texture_;
+  mutable int width_;
+  mutable int height_;
   std::string name_;
   std::weak_ptr<const void> owner_;
   const Painter* ownerPainter_ = nullptr;  // compared only while owner_ lives
   bool hasOwner_ = false;
-  bool placeholder_ = false;
+  mutable bool placeholder_ = false;
+  mutable std::shared_ptr<render_detail::RasterJob> job_;
 };
 
 class Textures {
@@ -74,6 +102,9 @@ class Textures {
   static void Forget(const Painter& painter);
   // Drops entries nobody else holds that were not asked for in a while.
   static void Trim();
+  // Rasterises on this thread what no worker has started yet, then waits for
+  // the rest of the painter's textures still being rasterised and makes them.
+  static void FinishPending(Painter& painter);
   // Rasterisations since start, for tests and benchmarks.
   [[nodiscard]] static int LoadCount();
 };

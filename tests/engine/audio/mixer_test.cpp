@@ -383,13 +383,50 @@ TEST(AudioClipTest, WavIsConvertedToTheMixFormat) {
   ClipRef clip = AudioClip::FromWav("half", bytes.data(), bytes.size());
   ASSERT_FALSE(clip->Empty());
   EXPECT_EQ(clip->Frames(), 4410);
+  EXPECT_EQ(clip->Channels(), 1) << "mono stays mono, in half the memory";
   EXPECT_NEAR(clip->Data()[100], 0.5f, 1e-3f);
-  EXPECT_NEAR(clip->Data()[101], 0.5f, 1e-3f) << "mono is copied to both channels";
+  {
+    engine::AudioMixer mixer(2);
+    mixer.Play(clip);
+    std::vector<float> out(2 * 200);
+    mixer.Mix(out.data(), 200);
+    EXPECT_NEAR(out[2 * 100], 0.5f, 1e-3f);
+    EXPECT_NEAR(out[2 * 100 + 1], 0.5f, 1e-3f) << "mono is played on both channels";
+  }
 
   auto low = MakeWav(22050, 1, std::vector<std::int16_t>(2205, 8192));
   ClipRef resampled = AudioClip::FromWav("low", low.data(), low.size());
   EXPECT_NEAR(double(resampled->Frames()), 4410.0, 50.0) << "22.05 kHz doubles its frames";
   EXPECT_NEAR(resampled->Length(), 0.1, 0.002);
+}
+
+TEST(AudioClipTest, MonoSoundsLikeTheSameSoundInStereo) {
+  // A ramp at half the mix rate, resampled: as mono, and as stereo with both
+  // channels the same, it must mix to the same frames (pitch, loop and all).
+  std::vector<std::int16_t> mono, stereo;
+  for (int i = 0; i < 3000; ++i) {
+    const auto v = std::int16_t((i * 37) % 20000 - 10000);
+    mono.push_back(v);
+    stereo.insert(stereo.end(), {v, v});
+  }
+  auto m = MakeWav(22050, 1, mono), st = MakeWav(22050, 2, stereo);
+  ClipRef a = AudioClip::FromWav("mono", m.data(), m.size());
+  ClipRef b = AudioClip::FromWav("stereo", st.data(), st.size());
+  ASSERT_EQ(a->Channels(), 1);
+  ASSERT_EQ(b->Channels(), 2);
+  ASSERT_EQ(a->Frames(), b->Frames());
+  for (float pitch : {1.0f, 0.73f, 1.9f}) {
+    engine::AudioMixer ma(1), mb(1);
+    PlayParams p;
+    p.pitch = pitch;
+    p.loop = true;
+    ma.Play(a, p);
+    mb.Play(b, p);
+    std::vector<float> oa(2 * 9000), ob(2 * 9000);
+    ma.Mix(oa.data(), 9000);
+    mb.Mix(ob.data(), 9000);
+    EXPECT_EQ(oa, ob) << "pitch " << pitch;
+  }
 }
 
 TEST(AudioClipTest, BrokenOrMissingFilesGiveEmptyClipsAndLogOnce) {
@@ -457,6 +494,37 @@ TEST(AudioBackendTest, DeviceOpensOrFallsBackAndPlaysEitherWay) {
   Audio::Close();
   EXPECT_FALSE(Audio::IsOpen());
   EXPECT_TRUE(Audio::PlayOneShot(clip).IsNull()) << "closed audio ignores plays";
+}
+
+TEST(AudioBackendTest, DeviceOpenedInBackgroundKeepsWhatWasPlayedMeanwhile) {
+  ClipRef clip = Constant("c", 44100, 0.2f);  // 1 s
+  Audio::OpenInBackground();
+  ASSERT_TRUE(Audio::IsOpen());
+  // Whether or not the device is open yet, a play is taken and not lost.
+  VoiceHandle v = Audio::PlayOneShot(clip);
+  EXPECT_FALSE(v.IsNull());
+  Audio::FinishOpening();
+  EXPECT_FALSE(Audio::DeviceOpening());
+  EXPECT_TRUE(Audio::Backend() == AudioBackendKind::Device || Audio::Backend() == AudioBackendKind::Null);
+  EXPECT_TRUE(Audio::Mixer()->IsAlive(v));
+  Audio::Close();
+
+  // Closing (or opening again) while the device is still being opened waits for it.
+  Audio::OpenInBackground();
+  Audio::OpenInBackground();
+  Audio::Close();
+  EXPECT_FALSE(Audio::IsOpen());
+  EXPECT_FALSE(Audio::DeviceOpening());
+
+  // The outcome is taken over by the frame update too.
+  Audio::OpenInBackground();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Audio::DeviceOpening() && std::chrono::steady_clock::now() < until) {
+    Audio::Update(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(Audio::DeviceOpening());
+  Audio::Close();
 }
 
 TEST(AudioBackendTest, NullBackendEndsVoicesWithTheFrameClock) {

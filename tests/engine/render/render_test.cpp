@@ -618,6 +618,49 @@ TEST_F(CacheTest, AStillBottomKeptAsideNeverHidesAChangeUnderIt) {
   }
 }
 
+// A stretched picture that parts keep reaching (a candy passing over a corner
+// of it, a glow pulsing between a few sizes) gets a copy at its size to be
+// drawn from. What is on screen of it was drawn stretched, which samples a
+// little differently: the frame that starts drawing from the copy draws all
+// of it, and the target always holds what a whole frame gives.
+TEST_F(CacheTest, StretchedPicturesPartsReachGetCopiesWithoutSeams) {
+  AddSprite("art/map/background_3.svg", {0.0f, 0.0f}, {5.9f, 10.3f});
+  engine::SpriteRenderer* still = AddSprite("art/map/shine_glow.svg", {0.3f, 0.4f}, {0.6f, 0.6f});
+  engine::SpriteRenderer* pulsing = AddSprite("art/map/shine_glow.svg", {-1.2f, -2.0f}, {1.2f, 1.2f});
+  engine::SpriteRenderer* mover = AddSolid(Color(0.9f, 0.2f, 0.5f), {-0.5f, 0.0f}, {0.3f, 0.3f}, 5);
+  const auto sameAsWhole = [this](int frame) {
+    const SDL_Surface* s = painter.Surface();
+    std::vector<unsigned char> inParts(static_cast<const unsigned char*>(s->pixels),
+                                       static_cast<const unsigned char*>(s->pixels) + std::size_t(s->pitch) * s->h);
+    SDL_Surface* whole = painter.Capture();
+    ASSERT_NE(whole, nullptr);
+    std::size_t differ = 0;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* a = inParts.data() + std::size_t(y) * std::size_t(s->pitch);
+      const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
+      for (int x = 0; x < s->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
+    }
+    SDL_FreeSurface(whole);
+    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame at frame " << frame;
+  };
+  hw.RunFrames(1);
+  // The first move gives the background a copy to be cut from, drawn whole once.
+  mover->Object().SetPosition({-0.6f, 0.0f});
+  hw.RunFrames(1);
+  const int copies = painter.SizedCopies();
+  for (int frame = 0; frame < 24; ++frame) {
+    // Over the still glow's corner and back, a pixel or more a frame.
+    mover->Object().SetPosition({-0.5f + 0.04f * float(frame % 12), 0.0f});
+    pulsing->Object().SetLocalScale(1.0f + 0.06f * float(frame % 4));
+    const std::int64_t partial = painter.PartialFrames();
+    hw.RunFrames(1);
+    ASSERT_EQ(painter.PartialFrames(), partial + 1) << "frame " << frame << " redrew the whole screen";
+    sameAsWhole(frame);
+  }
+  EXPECT_GE(painter.SizedCopies(), copies + 5) << "the still glow and the pulsing one's four sizes";
+  (void)still;
+}
+
 TEST(PainterLifetimeTest, TexturesOutlivingTheirPainterAreHarmless) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   engine::TextureRef kept;
