@@ -75,8 +75,9 @@ bool AuthReplyChannel::Listen(const std::string& path) {
 void AuthReplyChannel::Poll(const std::function<void(const std::string&)>& onReply) {
   if (fd_ < 0) return;
   for (int i = 0; i < 4; ++i) {
-    // Asked every frame: a poll costs far less than an accept that finds nobody
-    // (the kernel makes and frees a file for it).
+    // Asked each time a caller looks (every frame, unless its loop sleeps on the
+    // socket): a poll costs far less than an accept that finds nobody (the
+    // kernel makes and frees a file for it).
     pollfd waiting{fd_, POLLIN, 0};
     if (poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) return;
     const int client = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
