@@ -90,6 +90,9 @@ struct SdlPainter::Cmd {
   // for pixel instead of `texture`; not part of what the command draws.
   SDL_Texture* sized = nullptr;
   std::int64_t* sizedUse = nullptr;  // the last frame that drew that copy, in the copies' book
+  // Where on the target what it draws is not fully clear (w < 0: not known):
+  // a clear pixel changes nothing, so it touches nothing outside.
+  SDL_Rect ink{0, 0, -1, -1};
 
   // Draws the same pixels: an unrotated rectangle is drawn snapped to whole
   // pixels (Replay), so a move within a pixel changes nothing on screen.
@@ -163,9 +166,30 @@ struct SdlPainter::Cmd {
   static constexpr float kMaxTurnedRadius = 128.0f;
   // The pixels it may touch, within its clip.
   [[nodiscard]] SDL_Rect Touched() const {
+    if (ink.w < 0) return Reach();
+    SDL_Rect e = ink;
+    if (clipped && !SDL_IntersectRect(&e, &clip, &e)) return {e.x, e.y, 0, 0};
+    return e;
+  }
+  // All it may cover, clear pixels too, within its clip.
+  [[nodiscard]] SDL_Rect Reach() const {
     SDL_Rect e = turned ? placed : Extent(dst, angle, center);
     if (clipped) SDL_IntersectRect(&e, &clip, &e);
     return e;
+  }
+  // Points it at the inked part of `inked` (in the pixels of what it draws
+  // from) placed where it draws.
+  void Ink(const SDL_Rect& inked) {
+    const SDL_FRect d = Snapped(dst);
+    const int x = turned ? placed.x : int(d.x), y = turned ? placed.y : int(d.y);
+    ink = {x + inked.x, y + inked.y, inked.w, inked.h};
+  }
+  // Drawn pixel for pixel from its art, it touches only where that is inked.
+  void InkFrom(const Texture& art) {
+    if (angle != 0.0f || flip != SDL_FLIP_NONE || Stretched()) return;
+    SDL_Rect inked;
+    if (!SDL_IntersectRect(&art.Inked(), &source, &inked)) inked = {source.x, source.y, 0, 0};
+    Ink({inked.x - source.x, inked.y - source.y, inked.w, inked.h});
   }
 };
 
@@ -216,6 +240,7 @@ class SdlPainter::Copies {
   SDL_Texture* Take(const TextureRef& source, Cmd& c, std::int64_t frame, Make make) {
     c.sized = nullptr;
     c.sizedUse = nullptr;
+    c.ink = {0, 0, -1, -1};
     const SDL_FRect d = Snapped(c.dst);
     const int w = c.turned ? c.placed.w : int(d.w), h = c.turned ? c.placed.h : int(d.h);
     if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxCopyPixels) return nullptr;
@@ -234,6 +259,7 @@ class SdlPainter::Copies {
     if (auto it = entries_.find(key); it != entries_.end()) {
       it->second.lastFrame = frame;
       c.sizedUse = &it->second.lastFrame;
+      c.Ink(it->second.inked);
       return c.sized = it->second.copy;
     }
     if (make == Make::No) return nullptr;
@@ -252,13 +278,15 @@ class SdlPainter::Copies {
         return nullptr;
       }
     }
-    SDL_Texture* copy = MakeCopy(source->Sdl(), c, w, h);
+    SDL_Rect inked{0, 0, w, h};
+    SDL_Texture* copy = MakeCopy(source->Sdl(), c, w, h, inked);
     if (copy == nullptr) return nullptr;
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
-    Entry& entry = entries_.emplace(key, Entry{source, copy, frame, bytes, c.turned}).first->second;
+    Entry& entry = entries_.emplace(key, Entry{source, copy, frame, bytes, c.turned, inked}).first->second;
     bytes_ += bytes;
     if (c.turned) ++turnedOf_[source->Name()].live;
     c.sizedUse = &entry.lastFrame;
+    c.Ink(inked);
     return c.sized = copy;
   }
 
@@ -323,6 +351,7 @@ class SdlPainter::Copies {
     std::int64_t lastFrame = 0;
     std::size_t bytes = 0;
     bool turned = false;
+    SDL_Rect inked{0, 0, 0, 0};  // in the copy's pixels
   };
 
   void Drop(const Entry& e) {
@@ -335,7 +364,8 @@ class SdlPainter::Copies {
     }
   }
 
-  SDL_Texture* MakeCopy(SDL_Texture* source, const Cmd& c, int w, int h) {
+  // `inked` is set to where the copy is not clear.
+  SDL_Texture* MakeCopy(SDL_Texture* source, const Cmd& c, int w, int h, SDL_Rect& inked) {
     SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (copy == nullptr) return nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -361,6 +391,9 @@ class SdlPainter::Copies {
         ok = SDL_RenderCopy(renderer_, source, &c.source, nullptr) == 0;
       }
       SDL_SetTextureBlendMode(source, blend);
+      pixels_.resize(std::size_t(w) * std::size_t(h));
+      if (ok && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) == 0)
+        inked = render_detail::InkedBox(pixels_.data(), w, h, w * 4);
     }
     SDL_SetRenderTarget(renderer_, target);
     if (!ok) {
@@ -382,6 +415,7 @@ class SdlPainter::Copies {
   std::unordered_map<std::string, Turned> turnedOf_;  // by art
   std::size_t bytes_ = 0;
   std::int64_t drops_ = 0;
+  std::vector<std::uint32_t> pixels_;  // a copy read back, to find its ink
 };
 
 SdlPainter::~SdlPainter() { Shutdown(); }
@@ -501,6 +535,7 @@ void SdlPainter::SettlePending() {
       if (!drop) {
         c.source = SourceTexels(c.part, float(c.texture->Width()), float(c.texture->Height()));
         drop = c.source.w <= 0 || c.source.h <= 0;
+        if (!drop) c.InkFrom(*c.texture);
       }
     }
     if (c.kind == Cmd::Kind::Texture) {
@@ -555,6 +590,7 @@ void SdlPainter::DrawTexture(const TextureRef& texture, const Rect& dst, const D
   c.center = {params.pivot.x * d.width, params.pivot.y * d.height};
   c.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (keepsTarget_ && c.angle != 0.0f) c.TurnFromCopy();
+  if (!c.pending) c.InkFrom(*texture);
   Push(c, &texture);
 }
 
@@ -735,7 +771,7 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts, std::size_t kept) {
       if (c.kind != Cmd::Kind::Texture) continue;
       const TextureRef& texture = refs_[ref++];
       if (i < kept || c.sized != nullptr || !c.Stretched() || c.TooLargeToCopy()) continue;
-      SDL_Rect touched = c.Touched();
+      SDL_Rect touched = c.Reach();
       if (!SDL_IntersectRect(&touched, &screen, &touched)) continue;
       bool reached = false, inside = false;
       for (const SDL_Rect& part : parts) {
@@ -757,7 +793,7 @@ bool SdlPainter::ChangedParts(std::vector<SDL_Rect>& parts, std::size_t kept) {
       Cmd& c = cmds_[i];
       const TextureRef* texture = c.kind == Cmd::Kind::Texture ? &refs_[ref++] : nullptr;
       if (i < kept || c.CutsExactly()) continue;
-      SDL_Rect touched = c.Touched();
+      SDL_Rect touched = c.Reach();
       if (!SDL_IntersectRect(&touched, &screen, &touched)) continue;
       SDL_Rect* cut = nullptr;
       for (SDL_Rect& part : parts) {
@@ -796,15 +832,17 @@ void SdlPainter::TakeCopies() {
     Cmd& c = cmds_[i];
     if (c.kind != Cmd::Kind::Texture) continue;
     const TextureRef& texture = refs_[ref++];
+    if (!c.turned && !c.Stretched()) continue;
     c.sized = nullptr;
     c.sizedUse = nullptr;
-    if (!c.turned && !c.Stretched()) continue;
+    c.ink = {0, 0, -1, -1};
     // Drawn as in the last frame, it draws as it did: from the same copy
     // (which Trim keeps, as that frame drew it), or stretched, as what is on
     // screen of it was (ChangedParts gives it a copy and draws it whole).
     if (i < played_.size() && c == played_[i]) {
       c.sized = played_[i].sized;
       c.sizedUse = played_[i].sizedUse;
+      c.ink = played_[i].ink;
       if (c.sizedUse != nullptr) *c.sizedUse = frame;
       continue;
     }

@@ -29,7 +29,7 @@ Texture::Texture(SDL_Texture* texture, int width, int height, std::string name)
     : Texture(texture, width, height, std::move(name), Painter::Current()) {}
 
 Texture::Texture(SDL_Texture* texture, int width, int height, std::string name, const Painter* owner)
-    : texture_(texture), width_(width), height_(height), name_(std::move(name)) {
+    : texture_(texture), width_(width), height_(height), name_(std::move(name)), inked_{0, 0, width, height} {
   if (owner) {
     owner_ = owner->Life();
     ownerPainter_ = owner;
@@ -47,6 +47,50 @@ bool Texture::BelongsTo(const Painter& painter) const {
   // A new painter may reuse a dead one's address: the expired life tells them apart.
   return !hasOwner_ || (ownerPainter_ == &painter && !owner_.expired());
 }
+
+namespace render_detail {
+
+SDL_Rect InkedBox(const void* pixels, int w, int h, int pitch) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch);
+    int first = 0;
+    while (first < w && (row[first] >> 24) == 0) ++first;
+    if (first == w) continue;
+    int last = w - 1;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  if (x1 < 0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace render_detail
+
+namespace {
+
+// Where a picture's pixels are not clear, read from the surface it is made of.
+SDL_Rect InkedOf(SDL_Surface* surface) {
+  const SDL_Rect all{0, 0, surface->w, surface->h};
+  if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_HasColorKey(surface)) return all;
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb == nullptr) return all;
+  SDL_Rect inked = all;
+  if (SDL_LockSurface(argb) == 0) {
+    inked = render_detail::InkedBox(argb->pixels, argb->w, argb->h, argb->pitch);
+    SDL_UnlockSurface(argb);
+  }
+  if (argb != surface) SDL_FreeSurface(argb);
+  return inked;
+}
+
+}  // namespace
 
 // --- art information -------------------------------------------------------------
 
@@ -142,13 +186,6 @@ SDL_Texture* CreateTexture(const Painter& painter, SDL_Surface* surface, const s
   }
   PrepareTexture(t);
   return t;
-}
-
-TextureRef MakeTexture(Painter& painter, SDL_Surface* surface, std::string name) {
-  if (!surface || !painter.Sdl()) return nullptr;
-  SDL_Texture* t = CreateTexture(painter, surface, name);
-  if (!t) return nullptr;
-  return std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), &painter);
 }
 
 SDL_Surface* PlaceholderSurface() {
@@ -313,10 +350,20 @@ void Texture::Settle() const {
     if (texture_) {
       width_ = surface->w;
       height_ = surface->h;
+      inked_ = InkedOf(surface);
       if (placeholder_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // a crisp checker
     }
   }
   if (surface) SDL_FreeSurface(surface);
+}
+
+TextureRef Textures::Make(Painter& painter, SDL_Surface* surface, std::string name) {
+  if (!surface || !painter.Sdl()) return nullptr;
+  SDL_Texture* t = CreateTexture(painter, surface, name);
+  if (!t) return nullptr;
+  auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), &painter);
+  texture->inked_ = InkedOf(surface);
+  return texture;
 }
 
 TextureRef Textures::Get(std::string_view artPath, int pixelWidth, int pixelHeight) {
@@ -380,7 +427,7 @@ TextureRef Textures::Get(Painter& painter, std::string_view artPath, int pixelWi
     surface = PlaceholderSurface();
     placeholder = true;
   }
-  TextureRef t = MakeTexture(painter, surface, std::string(artPath));
+  TextureRef t = Make(painter, surface, std::string(artPath));
   if (surface) SDL_FreeSurface(surface);
   if (!t) return nullptr;
   t->placeholder_ = placeholder;
@@ -410,7 +457,7 @@ TextureRef Textures::White(Painter& painter) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
-  TextureRef t = MakeTexture(painter, s, "white");
+  TextureRef t = Make(painter, s, "white");
   SDL_FreeSurface(s);
   // Kept for the painter's whole life: Trim never sees a recent-enough tick to drop it.
   if (t) pc.entries.emplace(key, Entry{t, std::int64_t(1) << 62});
@@ -418,7 +465,7 @@ TextureRef Textures::White(Painter& painter) {
 }
 
 TextureRef Textures::FromSurface(Painter& painter, SDL_Surface* surface, std::string name) {
-  return MakeTexture(painter, surface, std::move(name));
+  return Make(painter, surface, std::move(name));
 }
 
 void Textures::Clear() {

@@ -19,6 +19,8 @@
 
 #include "engine/render/painter.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Texture;
 struct SDL_Surface;
 
@@ -63,6 +65,13 @@ class Texture {
     if (job_) Settle();
     return placeholder_;
   }
+  // The smallest rectangle of its pixels holding every one that is not fully
+  // clear (all of it when not known, empty when all are clear): drawn
+  // unstretched, it changes nothing outside.
+  [[nodiscard]] const SDL_Rect& Inked() const {
+    if (job_) Settle();
+    return inked_;
+  }
 
  private:
   friend class Textures;
@@ -76,8 +85,15 @@ class Texture {
   const Painter* ownerPainter_ = nullptr;  // compared only while owner_ lives
   bool hasOwner_ = false;
   mutable bool placeholder_ = false;
+  mutable SDL_Rect inked_;
   mutable std::shared_ptr<render_detail::RasterJob> job_;
 };
+
+namespace render_detail {
+// The smallest rectangle of the w x h ARGB8888 pixels (`pitch` bytes a row)
+// holding every one whose alpha is not 0; empty (0 x 0) when there is none.
+[[nodiscard]] SDL_Rect InkedBox(const void* pixels, int w, int h, int pitch);
+}  // namespace render_detail
 
 class Textures {
  public:
@@ -107,6 +123,9 @@ class Textures {
   static void FinishPending(Painter& painter);
   // Rasterisations since start, for tests and benchmarks.
   [[nodiscard]] static int LoadCount();
+
+ private:
+  static TextureRef Make(Painter& painter, SDL_Surface* surface, std::string name);
 };
 
 }  // namespace engine

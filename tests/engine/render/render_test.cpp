@@ -680,6 +680,63 @@ TEST(PainterLifetimeTest, TexturesOutlivingTheirPainterAreHarmless) {
   kept.reset();  // frees nothing twice (the sanitizer build checks)
 }
 
+// What a picture draws where it is fully clear changes nothing: a part drawn
+// again takes in only its inked rectangle, from the art it is cut from. A
+// pixel a breath short of clear still counts.
+TEST(PainterInkTest, PartsTakeInOnlyWhatIsInkedAndMissNothingOutside) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  engine::OffscreenPainter p(200, 200);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s, nullptr, 0x00000000u);
+  const SDL_Rect block{25, 5, 10, 10};
+  SDL_FillRect(s, &block, 0xFF20C040u);
+  static_cast<std::uint32_t*>(s->pixels)[38 * (s->pitch / 4) + 2] = 0x01FFFFFFu;  // almost clear
+  const engine::TextureRef art = engine::Textures::FromSurface(p, s, "inked");
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(art);
+  const SDL_Rect inked = art->Inked();
+  EXPECT_EQ((std::vector<int>{inked.x, inked.y, inked.w, inked.h}), (std::vector<int>{2, 5, 33, 34}));
+
+  const auto draw = [&](int frame) {
+    p.BeginFrame();
+    p.Clear(Color(0.1f, 0.1f, 0.3f));
+    p.FillRect({0, 0, 100, 200}, Color(0.9f, 0.5f, 0.1f, 0.5f));
+    p.DrawTexture(art, {float(20 + 3 * frame), 60, 40, 40});
+    engine::DrawParams rightHalf;
+    rightHalf.source = {0.5f, 0.0f, 0.5f, 1.0f};
+    p.DrawTexture(art, {150, float(100 + 2 * (frame % 5)), 20, 40}, rightHalf);
+    p.EndFrame();
+  };
+  const auto sameAsWhole = [&](int frame) {
+    const SDL_Surface* t = p.Surface();
+    const std::vector<unsigned char> inParts(
+        static_cast<const unsigned char*>(t->pixels),
+        static_cast<const unsigned char*>(t->pixels) + std::size_t(t->pitch) * std::size_t(t->h));
+    SDL_Surface* whole = p.Capture();  // draws the frame again over the target
+    ASSERT_NE(whole, nullptr);
+    std::size_t differ = 0;
+    for (int y = 0; y < t->h; ++y) {
+      const auto* a = inParts.data() + std::size_t(y) * std::size_t(t->pitch);
+      const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
+      for (int x = 0; x < t->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
+    }
+    SDL_FreeSurface(whole);
+    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame at frame " << frame;
+  };
+  draw(0);
+  for (int frame = 1; frame < 12; ++frame) {
+    const std::int64_t drawn = p.PixelsDrawn();
+    draw(frame);
+    ASSERT_TRUE(p.LastFramePlayed());
+    // The moving one's ink before and after (36 x 34) and the bobbing half's
+    // (the art's inked rectangle cut by the half, 15 wide, 34 tall, moved up
+    // to 8): not their 40 x 40 boxes.
+    EXPECT_LE(p.PixelsDrawn() - drawn, 36 * 34 + 15 * 42) << "frame " << frame;
+    sameAsWhole(frame);
+  }
+}
+
 TEST(PainterClipTest, NestedClipsIntersectAndPopRestores) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   engine::OffscreenPainter p(100, 100);
