@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -31,10 +30,19 @@ bool SafeRelative(std::string_view file) {
   return true;
 }
 
-std::optional<std::string> ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
+// In one read of the file's size: a character at a time showed in start-up
+// profiles (the game's sounds are megabytes).
+template <typename Buffer>
+std::optional<Buffer> ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  Buffer out(std::size_t(size), 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
+  out.resize(std::size_t(in.gcount()));
+  return out;
 }
 
 }  // namespace
@@ -55,7 +63,7 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view file) {
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
   for (const char* ext : {".json", ".txt"}) {
-    if (auto p = Resolve(std::string(path) + ext)) return ReadAll(*p);
+    if (auto p = Resolve(std::string(path) + ext)) return ReadAll<std::string>(*p);
   }
   return std::nullopt;
 }
@@ -67,9 +75,7 @@ bool Resources::Exists(std::string_view path) {
 std::optional<std::vector<std::uint8_t>> Resources::LoadBinary(std::string_view file) {
   auto p = Resolve(file);
   if (!p) return std::nullopt;
-  auto text = ReadAll(*p);
-  if (!text) return std::nullopt;
-  return std::vector<std::uint8_t>(text->begin(), text->end());
+  return ReadAll<std::vector<std::uint8_t>>(*p);
 }
 
 }  // namespace engine

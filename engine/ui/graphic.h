@@ -40,6 +40,9 @@ class Graphic : public Component, public AlphaTarget {
 
   // Called by the canvas with the graphic's place on screen.
   virtual void Draw(Painter& painter, const ui_detail::DrawState& state) = 0;
+  // Asks for memory that Draw reads outside the graphic itself (a hint, called
+  // a little before Draw, so that several graphics' waits overlap).
+  virtual void PrefetchDraw() const {}
 
  protected:
   void OnEnable() override;

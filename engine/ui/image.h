@@ -2,6 +2,7 @@
 // no sprite is set. Filled images show only part of the art, for progress bars.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/render/painter.h"
@@ -26,6 +27,7 @@ class Image : public Graphic {
   void SetNativeSize();
 
   void Draw(Painter& painter, const ui_detail::DrawState& state) override;
+  void PrefetchDraw() const override;
 
  private:
   // The texture of the last draw, asked of the cache again only when the art,
@@ -33,7 +35,18 @@ class Image : public Graphic {
   // and the art's aspect, asked again only when the art changes.
   TextureRef texture_;
   const Painter* texturePainter_ = nullptr;
-  std::string texturePath_;
+  // The path they were made for, a short one kept inside the image: telling
+  // whether the art changed reads only the path's own characters.
+  struct KeptPath {
+    static constexpr std::size_t kInline = 48;
+    std::size_t size = 0;
+    char chars[kInline] = {};
+    std::string longer;  // when it does not fit
+
+    [[nodiscard]] bool Is(const std::string& s) const;
+    void Set(const std::string& s);
+  };
+  KeptPath texturePath_;
   float aspect_ = -1.0f;  // < 0: not known yet
   int textureW_ = 0;
   int textureH_ = 0;

@@ -1,6 +1,7 @@
 // Drawing of images; the only part of Image that needs the renderer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/painter.h"
 #include "engine/render/texture.h"
@@ -10,12 +11,32 @@
 
 namespace engine {
 
+bool Image::KeptPath::Is(const std::string& s) const {
+  if (s.size() != size) return false;
+  return size <= kInline ? std::memcmp(s.data(), chars, size) == 0 : s == longer;
+}
+
+void Image::KeptPath::Set(const std::string& s) {
+  size = s.size();
+  if (size <= kInline) {
+    std::memcpy(chars, s.data(), size);
+    longer.clear();
+  } else {
+    longer = s;
+  }
+}
+
+void Image::PrefetchDraw() const {
+  __builtin_prefetch(sprite.data());
+  __builtin_prefetch(texture_.get());
+}
+
 void Image::Draw(Painter& painter, const ui_detail::DrawState& state) {
   const Color c = FinalColor(state.alpha);
   if (c.a <= 0.0f) return;
   // The path is looked at once a draw: the art's aspect and texture are kept for it.
-  if (texturePath_ != sprite) {
-    texturePath_ = sprite;
+  if (!texturePath_.Is(sprite)) {
+    texturePath_.Set(sprite);
     texture_.reset();
     aspect_ = -1.0f;
   }

@@ -41,6 +41,7 @@ class Text : public Graphic {
   [[nodiscard]] bool FitsItsRect() const;
 
   void Draw(Painter& painter, const ui_detail::DrawState& state) override;
+  void PrefetchDraw() const override;
 
  private:
   // The rasterisation of the last draw and what it was made from: a frame that

@@ -109,6 +109,16 @@ bool Text::FitsItsRect() const {
   return !multiLine || size.y <= r.height + slack || size.y <= float(TextRenderer::LineHeight(style)) / scale + slack;
 }
 
+void Text::PrefetchDraw() const {
+  __builtin_prefetch(text.data());
+  __builtin_prefetch(drawn_.text.data());
+  __builtin_prefetch(fit_.text.data());
+  __builtin_prefetch(drawn_.texture.get());
+  __builtin_prefetch(font.data());
+  __builtin_prefetch(fit_.font.data());
+  __builtin_prefetch(drawn_.style.font.data());
+}
+
 void Text::Draw(Painter& painter, const ui_detail::DrawState& state) {
   if (text.empty()) return;
   const Color c = FinalColor(state.alpha);

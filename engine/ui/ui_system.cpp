@@ -746,10 +746,14 @@ void PrefetchGraphic(const Graphic* g) {
 void DrawList(const CanvasList& list, Painter& painter) {
   // A few of the graphics that show are asked for ahead: after the frame is
   // shown they are rarely in the cache, and each would wait for its own.
+  // Two steps: the graphic itself four ahead, then, two ahead, what it points
+  // to (its art's path, its texture).
   constexpr int kAhead = 4;
   const std::vector<Item>& items = list.items;
   std::size_t ahead = 0;  // the graphics that show before it were asked for
   int inFlight = 0;       // of those, the ones not drawn yet
+  std::size_t near = 0;   // the graphics that show before it had PrefetchDraw
+  int nearInFlight = 0;
   int current = -1;
   for (std::size_t i = 0; i < items.size(); ++i) {
     for (; inFlight < kAhead && ahead < items.size(); ++ahead) {
@@ -757,8 +761,16 @@ void DrawList(const CanvasList& list, Painter& painter) {
       PrefetchGraphic(items[ahead].graphic);
       ++inFlight;
     }
+    for (; nearInFlight < kAhead / 2 && near < items.size(); ++near) {
+      if (!items[near].shown) continue;
+      items[near].graphic->PrefetchDraw();
+      ++nearInFlight;
+    }
     const Item& it = items[i];
-    if (it.shown) --inFlight;
+    if (it.shown) {
+      --inFlight;
+      --nearInFlight;
+    }
     if (it.clip != current) {
       if (current >= 0) painter.PopClip();
       current = it.clip;

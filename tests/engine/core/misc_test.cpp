@@ -71,6 +71,20 @@ TEST_F(ResourcesTest, TextByPathWithoutExtension) {
   EXPECT_FALSE(engine::Resources::LoadText("Levels/13").has_value());
 }
 
+TEST_F(ResourcesTest, BinaryFilesComeBackByteForByte) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes.push_back(char((i * 7) % 256));  // NULs and high bytes too
+  { std::ofstream(hw.dataDir() / "blob.bin", std::ios::binary) << bytes; }
+  { std::ofstream(hw.dataDir() / "empty.bin", std::ios::binary); }
+  const auto blob = engine::Resources::LoadBinary("blob.bin");
+  ASSERT_TRUE(blob.has_value());
+  EXPECT_EQ(std::string(blob->begin(), blob->end()), bytes);
+  const auto empty = engine::Resources::LoadBinary("empty.bin");
+  ASSERT_TRUE(empty.has_value()) << "an empty file is there, with nothing in it";
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(engine::Resources::LoadBinary("none.bin").has_value());
+}
+
 TEST_F(ResourcesTest, PathsOutsideTheRootAreRefused) {
   auto old = engine::SetLogSink([](engine::LogLevel, std::string_view) {});
   for (const char* bad : {"../secret", "Levels/../../x", "/etc/passwd", ""}) {

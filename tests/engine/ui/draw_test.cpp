@@ -7,6 +7,8 @@
 
 #include "engine/core/tween.h"
 #include "engine/render/painter.h"
+#include "engine/render/sdl_painter.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_system.h"
@@ -195,6 +197,56 @@ TEST_F(DrawTest, WhatComesIntoViewIsDrawnAndWhatLeavesIsNot) {
     const Recorded r = Draw();
     EXPECT_EQ(r.fills.size(), c.drawn);
     for (const Recorded::Fill& f : r.fills) EXPECT_EQ(f.clipDepth > 0, f.color == clipped->color);
+  }
+}
+
+// Makes textures on an offscreen target and notes the name of each drawn.
+class NamesPainter final : public Painter {
+ public:
+  explicit NamesPainter(OffscreenPainter& target) : target_(target) {}
+  void DrawTexture(const TextureRef& t, const Rect&, const DrawParams&) override { names.push_back(t->Name()); }
+  void FillRect(const Rect&, Color) override {}
+  void PushClip(const Rect&) override {}
+  void PopClip() override {}
+  [[nodiscard]] Vec2 OutputSize() const override { return target_.OutputSize(); }
+  [[nodiscard]] SDL_Renderer* Sdl() const override { return target_.Sdl(); }
+  [[nodiscard]] int DrawCalls() const override { return int(names.size()); }
+
+  std::vector<std::string> names;
+
+ private:
+  OffscreenPainter& target_;
+};
+
+// An image keeps its texture while its art path stands, and draws the new art
+// as soon as the path changes: to one of the same length, in place, short or long.
+TEST_F(DrawTest, AChangedArtPathDrawsTheNewArt) {
+  OffscreenPainter target(1080, 1920);
+  ASSERT_TRUE(target.Ok());
+  NamesPainter painter(target);
+  Image* image = Panel(Root(), "Art", {100, 100, 200, 200});
+  const std::string longer = "art/ui/a-picture-that-is-not-there-and-has-a-long-name.svg";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"a short path", [&] { image->sprite = "art/ui/coin.svg"; }},
+      {"as it was", [] {}},
+      {"changed in place, same length", [&] { image->sprite.replace(7, 4, "lock"); }},
+      {"a long path", [&] { image->sprite = longer; }},
+      {"a long path changed at its end", [&] { image->sprite.back() = 'x'; }},
+      {"the long path again", [&] { image->sprite = longer; }},
+      {"a short one again", [&] { image->sprite = "art/ui/heart.svg"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Frame();
+    painter.names.clear();
+    UiSystem::For(hw.world())->Draw(painter);
+    ASSERT_EQ(painter.names.size(), 1u);
+    EXPECT_EQ(painter.names[0], image->sprite);
   }
 }
 
