@@ -81,10 +81,12 @@ constexpr int kStillFrames = 30;
 constexpr engine::Micros kStillFrameInterval = 50'000;
 // A frame that changed at most this share of the screen moved something small
 // by itself (a candy bobbing, a glint). After a run of such frames, with no
-// input for a while, the loop steps at half the rate: motion that slow looks as
-// smooth at 30 frames a second, and input still wakes the loop at once.
+// input for a while, the loop steps at 2/5 of the rate (24 frames a second at
+// 60 Hz): motion that slow moves about a pixel a frame even so, which is all
+// whole-pixel drawing can show, and input still wakes the loop at once.
 constexpr double kAmbientShare = 0.08;
 constexpr int kAmbientFrames = 10;
+constexpr int kAmbientSlowdownTenths = 25;
 constexpr engine::Micros kQuietAfterInput = 2'000'000;
 
 }  // namespace
@@ -513,15 +515,16 @@ int App::RunWindow() {
     const bool played = window_->LastFramePlayed();
     stillFrames_ = played ? 0 : stillFrames_ + 1;
     const double screen = double(window_->OutputSize().x) * double(window_->OutputSize().y);
-    // Once slowed, frames change twice as much: it stays slowed up to twice the share.
-    const double share = ambientFrames_ >= kAmbientFrames ? 2.0 * kAmbientShare : kAmbientShare;
+    // Once slowed, frames change that much more each: it stays slowed up to that share.
+    const double share =
+        ambientFrames_ >= kAmbientFrames ? kAmbientSlowdownTenths / 10.0 * kAmbientShare : kAmbientShare;
     const bool small = !played || double(window_->LastChangedPixels()) <= share * screen;
     ambientFrames_ = small ? ambientFrames_ + 1 : 0;
     engine::Micros now = SteadyMicros();
     const bool still = !replay_ && stillFrames_ >= kStillFrames;
     const bool ambient = !replay_ && ambientFrames_ >= kAmbientFrames && now - lastInputMicros_ >= kQuietAfterInput;
     deadline += still     ? std::max(kStillFrameInterval, FrameInterval())
-                : ambient ? 2 * FrameInterval()
+                : ambient ? FrameInterval() * kAmbientSlowdownTenths / 10
                           : FrameInterval();
     if (deadline < now) deadline = now;  // late: do not try to catch up
     // Take what came during the frame, then sleep, taking what wakes the loop.

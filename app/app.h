@@ -5,7 +5,7 @@
 // deadline (engine::EventPump: one look for events a frame, a sleep that wakes
 // for input or a sign-in reply), so an idle game uses next to no CPU; while the screen stays as it was the frames come slower, and an event
 // wakes the loop at once. While only something small moves by itself and the
-// player gives no input, frames come at half the rate; input wakes it at once. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
+// player gives no input, frames come at 2/5 of the rate; input wakes it at once. Pause, resume and quit go to World::NotifyPause / NotifyQuit.
 #pragma once
 
 #include <filesystem>
