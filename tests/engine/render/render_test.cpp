@@ -370,6 +370,25 @@ TEST_F(SpriteTest, TilesLaidEdgeToEdgeAtFractionalSizesLeaveNoSeam) {
   }
 }
 
+// How many bytes of the target, as the frames drawn in part left it, differ
+// from the same frame drawn whole again from nothing kept.
+std::size_t BytesDifferingFromWholeFrame(engine::OffscreenPainter& p) {
+  const SDL_Surface* t = p.Surface();
+  const std::vector<unsigned char> inParts(
+      static_cast<const unsigned char*>(t->pixels),
+      static_cast<const unsigned char*>(t->pixels) + std::size_t(t->pitch) * std::size_t(t->h));
+  SDL_Surface* whole = p.Capture();
+  if (whole == nullptr) return inParts.size();
+  std::size_t differ = 0;
+  for (int y = 0; y < t->h; ++y) {
+    const auto* a = inParts.data() + std::size_t(y) * std::size_t(t->pitch);
+    const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
+    for (int x = 0; x < t->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
+  }
+  SDL_FreeSurface(whole);
+  return differ;
+}
+
 class CacheTest : public render_test::RenderFixture {};
 
 TEST_F(CacheTest, SvgIsRasterisedAtTheDrawnSizeAndReusedNearIt) {
@@ -574,20 +593,9 @@ TEST_F(CacheTest, AStillBottomKeptAsideNeverHidesAChangeUnderIt) {
     hw.RunFrames(1);
   };
   const auto sameAsWhole = [this](const char* what) {
-    const SDL_Surface* s = painter.Surface();
-    std::vector<unsigned char> inParts(static_cast<const unsigned char*>(s->pixels),
-                                       static_cast<const unsigned char*>(s->pixels) + std::size_t(s->pitch) * s->h);
-    SDL_Surface* whole = painter.Capture();  // drawn again from nothing kept
-    ASSERT_NE(whole, nullptr);
-    std::size_t differ = 0;
-    for (int y = 0; y < s->h; ++y) {
-      const auto* a = inParts.data() + std::size_t(y) * std::size_t(s->pitch);
-      const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
-      for (int x = 0; x < s->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
-    }
-    SDL_FreeSurface(whole);
-    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame after " << what;
+    EXPECT_EQ(BytesDifferingFromWholeFrame(painter), 0u) << "bytes that differ from a whole frame after " << what;
   };
+
   for (int i = 0; i < 25; ++i) step();
   ASSERT_GE(painter.BackdropCommands(), 4) << "the background, the glow and the two still pictures are kept";
   sameAsWhole("the bottom was kept");
@@ -629,20 +637,9 @@ TEST_F(CacheTest, StretchedPicturesPartsReachGetCopiesWithoutSeams) {
   engine::SpriteRenderer* pulsing = AddSprite("art/map/shine_glow.svg", {-1.2f, -2.0f}, {1.2f, 1.2f});
   engine::SpriteRenderer* mover = AddSolid(Color(0.9f, 0.2f, 0.5f), {-0.5f, 0.0f}, {0.3f, 0.3f}, 5);
   const auto sameAsWhole = [this](int frame) {
-    const SDL_Surface* s = painter.Surface();
-    std::vector<unsigned char> inParts(static_cast<const unsigned char*>(s->pixels),
-                                       static_cast<const unsigned char*>(s->pixels) + std::size_t(s->pitch) * s->h);
-    SDL_Surface* whole = painter.Capture();
-    ASSERT_NE(whole, nullptr);
-    std::size_t differ = 0;
-    for (int y = 0; y < s->h; ++y) {
-      const auto* a = inParts.data() + std::size_t(y) * std::size_t(s->pitch);
-      const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
-      for (int x = 0; x < s->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
-    }
-    SDL_FreeSurface(whole);
-    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame at frame " << frame;
+    EXPECT_EQ(BytesDifferingFromWholeFrame(painter), 0u) << "bytes that differ from a whole frame at frame " << frame;
   };
+
   hw.RunFrames(1);
   // The first move gives the background a copy to be cut from, drawn whole once.
   mover->Object().SetPosition({-0.6f, 0.0f});
@@ -709,21 +706,9 @@ TEST(PainterInkTest, PartsTakeInOnlyWhatIsInkedAndMissNothingOutside) {
     p.EndFrame();
   };
   const auto sameAsWhole = [&](int frame) {
-    const SDL_Surface* t = p.Surface();
-    const std::vector<unsigned char> inParts(
-        static_cast<const unsigned char*>(t->pixels),
-        static_cast<const unsigned char*>(t->pixels) + std::size_t(t->pitch) * std::size_t(t->h));
-    SDL_Surface* whole = p.Capture();  // draws the frame again over the target
-    ASSERT_NE(whole, nullptr);
-    std::size_t differ = 0;
-    for (int y = 0; y < t->h; ++y) {
-      const auto* a = inParts.data() + std::size_t(y) * std::size_t(t->pitch);
-      const auto* b = static_cast<const unsigned char*>(whole->pixels) + std::size_t(y) * std::size_t(whole->pitch);
-      for (int x = 0; x < t->w * 4; ++x) differ += a[x] != b[x] ? 1 : 0;
-    }
-    SDL_FreeSurface(whole);
-    EXPECT_EQ(differ, 0u) << "bytes that differ from a whole frame at frame " << frame;
+    EXPECT_EQ(BytesDifferingFromWholeFrame(p), 0u) << "bytes that differ from a whole frame at frame " << frame;
   };
+
   draw(0);
   for (int frame = 1; frame < 12; ++frame) {
     const std::int64_t drawn = p.PixelsDrawn();
