@@ -17,18 +17,30 @@ const std::string& DefaultFont() {
   return font;
 }
 
+const std::string& FontOf(const Text& t) { return t.font.empty() ? DefaultFont() : t.font; }
+
+int SizePx(const Text& t, float scaleY) { return std::max(1, int(std::lround(t.fontSize * scaleY))); }
+
+int OutlinePx(const Text& t, float scaleY) {
+  return t.outlineWidth > 0.0f ? std::max(1, int(std::lround(t.outlineWidth * scaleY))) : 0;
+}
+
+// The outline goes around the wrapped lines, so they wrap inside it.
+int WrapPx(const Text& t, float scaleX, float rectWidth, int outlinePx) {
+  return t.wrap ? std::max(1, int(std::lround(rectWidth * scaleX)) - 2 * outlinePx) : 0;
+}
+
 // Fills `s` in place: assigning the font keeps its buffer, so a style reused
 // from frame to frame allocates nothing.
 void FillStyle(TextStyle& s, const Text& t, float scaleX, float scaleY, float rectWidth) {
-  s.font = t.font.empty() ? DefaultFont() : t.font;
-  s.sizePx = std::max(1, int(std::lround(t.fontSize * scaleY)));
+  s.font = FontOf(t);
+  s.sizePx = SizePx(t, scaleY);
   s.color = {t.color.r * t.Tint().r, t.color.g * t.Tint().g, t.color.b * t.Tint().b, 1.0f};
   s.bold = t.bold;
   s.align = t.alignment;
-  s.outlinePx = t.outlineWidth > 0.0f ? std::max(1, int(std::lround(t.outlineWidth * scaleY))) : 0;
+  s.outlinePx = OutlinePx(t, scaleY);
   s.outlineColor = t.outlineColor;
-  // The outline goes around the wrapped lines, so they wrap inside it.
-  s.wrapWidthPx = t.wrap ? std::max(1, int(std::lround(rectWidth * scaleX)) - 2 * s.outlinePx) : 0;
+  s.wrapWidthPx = WrapPx(t, scaleX, rectWidth, s.outlinePx);
 }
 
 TextStyle StyleFor(const Text& t, float scaleX, float scaleY, float rectWidth) {
@@ -53,13 +65,13 @@ float CanvasScale(const RectTransform* rt) {
 }  // namespace
 
 int Text::FittedPx(float scaleX, float scaleY, Vec2 rectSize) const {
-  const int maxPx = std::max(1, int(std::lround(fontSize * scaleY)));
+  const int maxPx = SizePx(*this, scaleY);
   if (!shrinkToFit || text.empty() || !(rectSize.x > 0.0f) || !(rectSize.y > 0.0f)) return maxPx;
-  // What the fit depends on, as the style would have it; the style itself is
-  // built only when the fit must be searched again.
-  const int outlinePx = outlineWidth > 0.0f ? std::max(1, int(std::lround(outlineWidth * scaleY))) : 0;
-  const int wrapPx = wrap ? std::max(1, int(std::lround(rectSize.x * scaleX))) - 2 * outlinePx : 0;
-  const std::string& fontPath = font.empty() ? DefaultFont() : font;
+  // What the fit depends on, as the style has it; the style itself is built
+  // only when the fit must be searched again.
+  const int outlinePx = OutlinePx(*this, scaleY);
+  const int wrapPx = WrapPx(*this, scaleX, rectSize.x, outlinePx);
+  const std::string& fontPath = FontOf(*this);
   const float minSize = minFontSize > 0.0f ? std::min(minFontSize, fontSize) : fontSize * 0.5f;
   const int minPx = std::max(1, int(std::lround(minSize * scaleY)));
   const float boxW = rectSize.x * scaleX, boxH = rectSize.y * scaleY;

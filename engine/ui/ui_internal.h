@@ -112,6 +112,11 @@ struct Watches {
   std::vector<WatchedPlace> places;
 
   [[nodiscard]] std::size_t size() const { return objects.size(); }
+  // A new object's entry, with its place beside it.
+  Watched& Add() {
+    places.emplace_back();
+    return objects.emplace_back();
+  }
   void clear() {
     objects.clear();
     places.clear();

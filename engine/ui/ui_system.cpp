@@ -127,10 +127,7 @@ struct Walker {
   ui_detail::Watched* PutWatched(const SceneObject& o) {
     ui_detail::Watches* ws = out.watched;
     if (ws == nullptr) return nullptr;
-    if (!rewrite) {
-      ws->places.emplace_back();
-      return &ws->objects.emplace_back();
-    }
+    if (!rewrite) return &ws->Add();
     if (watch >= ws->size() || ws->objects[watch].object != &o) {
       ok = false;
       return nullptr;
@@ -345,8 +342,7 @@ void UiSystem::CollectNested(Canvas& canvas, CanvasList& out) {
       o->MarkInUi();
       if (out.watched != nullptr) {
         const CanvasGroup* g = rt ? rt->AttachedComponents().group : o->GetComponent<CanvasGroup>();
-        out.watched->places.emplace_back();
-        out.watched->objects.emplace_back().Take(*o, rt, g);
+        out.watched->Add().Take(*o, rt, g);
       }
     }
     if (i + 1 < chain.size()) {
