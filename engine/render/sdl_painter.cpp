@@ -435,9 +435,7 @@ void SdlPainter::Shutdown() {
   played_.clear();
   refs_.clear();
   playedRefs_.clear();
-  DropBackdrop();
-  if (backdrop_) SDL_DestroyTexture(backdrop_);
-  backdrop_ = nullptr;
+  FreeBackdrop();
   copies_.reset();
   Textures::Forget(*this);
   TextRenderer::Forget(*this);
@@ -450,9 +448,7 @@ void SdlPainter::RefreshSize() {
   int w = 0, h = 0;
   if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
   if (float(w) != size_.x || float(h) != size_.y) {
-    DropBackdrop();
-    if (backdrop_) SDL_DestroyTexture(backdrop_);
-    backdrop_ = nullptr;
+    FreeBackdrop();  // made for the old size
   }
   size_ = {float(w), float(h)};
 }
@@ -833,9 +829,6 @@ void SdlPainter::TakeCopies() {
     if (c.kind != Cmd::Kind::Texture) continue;
     const TextureRef& texture = refs_[ref++];
     if (!c.turned && !c.Stretched()) continue;
-    c.sized = nullptr;
-    c.sizedUse = nullptr;
-    c.ink = {0, 0, -1, -1};
     // Drawn as in the last frame, it draws as it did: from the same copy
     // (which Trim keeps, as that frame drew it), or stretched, as what is on
     // screen of it was (ChangedParts gives it a copy and draws it whole).
@@ -940,6 +933,12 @@ void SdlPainter::KeepBackdrop(std::size_t unchanged) {
 void SdlPainter::DropBackdrop() {
   backdropCmds_.clear();
   backdropRefs_.clear();
+}
+
+void SdlPainter::FreeBackdrop() {
+  DropBackdrop();
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
+  backdrop_ = nullptr;
 }
 
 const std::vector<SDL_Rect>& SdlPainter::LastParts() const { return parts_; }

@@ -102,6 +102,8 @@ class SdlPainter : public Painter {
   // drawn aside, so parts drawn again start from it.
   void KeepBackdrop(std::size_t unchanged);
   void DropBackdrop();
+  // Drops it and its picture too.
+  void FreeBackdrop();
   // Points the recorded frame's stretched and turned pictures at the copies
   // they have (turned ones get one made).
   void TakeCopies();
