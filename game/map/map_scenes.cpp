@@ -85,31 +85,23 @@ std::vector<engine::Keyframe> Breath() {
           {8.0f, 1.0f, engine::Ease::InOutSine}};
 }
 
-// A label's glow turns once in eight seconds as it breathes.
+// A glow that breathes in a loop; a label's also turns once in eight seconds.
+engine::AnimatorControllerRef BreathingAnimator(const char* state, bool turning) {
+  engine::ClipBuilder clip;
+  if (turning) clip.Rotation({{0.0f, 0.0f}, {8.0f, -360.0f}});
+  clip.Track(engine::AnimProperty::ScaleX, Breath()).Track(engine::AnimProperty::ScaleY, Breath()).Loop();
+  engine::AnimatorBuilder b;
+  b.State(state, clip.Build());
+  return b.Build();
+}
+
 engine::AnimatorControllerRef ShineAnimator() {
-  static const engine::AnimatorControllerRef controller = [] {
-    engine::AnimatorBuilder b;
-    b.State("Shine", engine::ClipBuilder()
-                         .Rotation({{0.0f, 0.0f}, {8.0f, -360.0f}})
-                         .Track(engine::AnimProperty::ScaleX, Breath())
-                         .Track(engine::AnimProperty::ScaleY, Breath())
-                         .Loop()
-                         .Build());
-    return b.Build();
-  }();
+  static const engine::AnimatorControllerRef controller = BreathingAnimator("Shine", true);
   return controller;
 }
 
 engine::AnimatorControllerRef BreathAnimator() {
-  static const engine::AnimatorControllerRef controller = [] {
-    engine::AnimatorBuilder b;
-    b.State("Breathe", engine::ClipBuilder()
-                           .Track(engine::AnimProperty::ScaleX, Breath())
-                           .Track(engine::AnimProperty::ScaleY, Breath())
-                           .Loop()
-                           .Build());
-    return b.Build();
-  }();
+  static const engine::AnimatorControllerRef controller = BreathingAnimator("Breathe", false);
   return controller;
 }
 
